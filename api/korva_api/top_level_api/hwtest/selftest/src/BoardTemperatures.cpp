@@ -21,13 +21,6 @@ namespace {
 
 constexpr float kTempDiffThreshold = 10.0f;
 
-// The whole text one number, nothing before or after it.
-bool parseWholeFloat(const std::string& text, float& value) {
-  const char* end = text.data() + text.size();
-  const auto [last, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && last == end;
-}
-
 std::string rtrim(std::string text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   return text;
@@ -49,6 +42,12 @@ int readCalibrationTemperature(int board, std::string& text) {
 }
 
 }  // namespace
+
+bool parseWholeFloat(const std::string& text, float& value) {
+  const char* end = text.data() + text.size();
+  const auto [last, ec] = std::from_chars(text.data(), end, value);
+  return !text.empty() && ec == std::errc() && last == end;
+}
 
 int readBoardTemperatures(int boardNo, const std::function<void(int, const char*, const std::string&)>& store) {
   std::vector<std::int32_t> boards;

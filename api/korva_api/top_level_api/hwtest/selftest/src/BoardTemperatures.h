@@ -17,6 +17,10 @@ inline constexpr const char* kTemperatureUnread = "False";
 // 260801 (no calibration node). The results merged.
 int readBoardTemperatures(int boardNo, const std::function<void(int, const char*, const std::string&)>& store);
 
+// The whole text one number, nothing before or after it, read the same
+// under any locale of the host.
+bool parseWholeFloat(const std::string& text, float& value);
+
 // True when both texts are whole numbers 10 degrees or more apart; an
 // unread or unstated temperature says nothing about the board's drift.
 bool temperaturesCallForWiderLimits(const std::string& base, const std::string& cal);

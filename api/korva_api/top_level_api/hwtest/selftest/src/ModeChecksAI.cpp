@@ -42,17 +42,6 @@ constexpr const char* kInherentItems[] = {"lpfilter_type",  "lpfilter_order", "l
 
 std::string channelTarget(int board, int channel) { return fmt::format("BoardId{}/AI{}", board, channel); }
 
-// The whole text one number: a bridge resistance must not be guessed
-// from a text that only starts like one.
-bool parseWholeNumber(const std::string& text, float& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const float parsed = std::strtof(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0') return false;
-  value = parsed;
-  return true;
-}
-
 // The definition's "Version": 0 without the attribute, -1 for a text that
 // is not a whole int.
 int definitionVersion(const pugi::xml_node& definition) {
@@ -200,8 +189,9 @@ int ModeChecksAI::RetrieveDynamicTestcaseData(std::vector<ModeChecksAITestTest*>
     std::string text;
     const int rc = korva_trace::logResult(
         InternalGetParamStruct_str(channelTarget(test->board, test->channel), "BridgeRes", text));
+    // A text that only starts like a number is no resistance to rely on.
     float ohms = 0.0f;
-    if (rc > 0 || !parseWholeNumber(text, ohms)) {
+    if (rc > 0 || !parseWholeFloat(text, ohms)) {
       test->setFinalState(kStateSetupError, -1);
       continue;
     }
