@@ -2,7 +2,9 @@
 // every element of the document read as a hardware-check and as a
 // mode-check test case (at a set value from its "Set" attribute) and as a
 // setup rule, and a test case read evaluated on a measured value from its
-// "Meas" attribute. The rules meet a few property rows, so that the items
+// "Meas" attribute; each element read as a hardware-check definition of a
+// channel whose cases, measured or calculated, then give the channel's
+// result document. The rules meet a few property rows, so that the items
 // they may reach are read too.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,8 @@
 
 #include "PropertyTable.h"
 #include "SelfMeasTestCases.h"
+#include "SelfTestAI.h"
+#include "SelfTestTestList.h"
 #include "TargetInfo.h"
 #include "ValueText.h"
 
@@ -41,6 +45,23 @@ void readAndEvaluate(const pugi::xml_node& element) {
   test.setMeasuredValue(measured);
 }
 
+// The element as a channel's definition, its cases finished as a run would
+// finish them, and the channel's document.
+void readAsDefinition(const pugi::xml_node& element) {
+  HWChecksAITestList list;
+  if (list.read(0, 1, element, 2, {}) != 0) return;
+  const CalcValues values = {{"D0.02", 1.0}, {"A1_B1", 2.0}};
+  for (HWChecksAITestTest& test : list.tests) {
+    if (test.isCalc()) {
+      evaluateCalcTest(test, values);
+    } else if (test.isPending()) {
+      test.setReferenceValue({8.0f, 0x00010000});
+      test.setMeasuredValue({8.0f, 0x00010000});
+    }
+  }
+  buildAICheckResultXML(0, 1, -1, list.getTestsOfChannel(0, 1), "25.0", "False");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readAndEvaluate<ModeChecksAITestTest>(element);
     HWChecksAITestSetupRule rule;
     readSetupRule(rule, element);
+    readAsDefinition(element);
   }
   return 0;
 }

@@ -158,10 +158,11 @@ TEST_F(AiHardwareChecks, ATestMapTheBoardLacksReportsNoTests) {
   }
 }
 
-// The host's own acquisition: AI0 at 30000 Hz.
-void startAcquiring() {
+// The host's own acquisition at 30000 Hz on the channels below `used`.
+void startAcquiring(int used = 1) {
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
-  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), 0);
+  for (int c = 0; c < 8; ++c)
+    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < used ? "True" : "False"), 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 50), 0);
   for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
@@ -187,6 +188,60 @@ TEST_F(AiHardwareChecks, AnotherMeasurementsRegistrationIsLeftAlone) {
   const TextAnswer balance = getText("BoardId0/AI0", "amplifieroffset", 1 << 20);
   EXPECT_NE(balance.text.find("<Check"), std::string::npos) << balance.text;
   api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
+}
+
+// Frees what the ring holds, as a host's read loop does, until `done`
+// or about 4 s have passed.
+template <class Done>
+bool freeUntil(Done done) {
+  for (int i = 0; i < 800; ++i) {
+    if (done()) return true;
+    int32_t available = 0;
+    if (api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available) != 0) return false;
+    if (available > 0) EXPECT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+bool measured(const std::string& channel) {
+  pugi::xml_document doc;
+  const pugi::xml_node check = checkOf(doc, channel);
+  return check && check.child("ID0");
+}
+
+TEST_F(AiHardwareChecks, OnAHostsAcquisitionTheHostsFreesDriveTheCheck) {
+  ASSERT_NO_FATAL_FAILURE(startAcquiring(4));
+  ASSERT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), 0);
+  EXPECT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), ERR_BOARD_ALREADY_STARTED) << "a run is on";
+  EXPECT_TRUE(freeUntil([] { return measured("AI3"); }));
+  for (int c = 0; c < 8; ++c) {
+    SCOPED_TRACE(c);
+    pugi::xml_document doc;
+    const pugi::xml_node check = checkOf(doc, "AI" + std::to_string(c));
+    ASSERT_TRUE(check);
+    EXPECT_STREQ(check.attribute("Passed").value(), c < 4 ? "True" : "NA");
+    EXPECT_EQ(static_cast<bool>(check.child("ID2")), c < 4);
+  }
+  EXPECT_NE(acquisitionState(), 0) << "the host's acquisition runs on";
+
+  // A stop of the host's acquisition ends the next run's open groups with
+  // its code.
+  ASSERT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), 0);
+  EXPECT_TRUE(freeUntil([] {
+    int32_t available = 0;
+    return api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available) == 0 && available > 0;
+  }));
+  ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+  pugi::xml_document doc;
+  const pugi::xml_node check = checkOf(doc, "AI0");
+  ASSERT_TRUE(check);
+  EXPECT_STREQ(check.attribute("Passed").value(), "SetupError");
+  const pugi::xml_node last = check.child("ID2");
+  EXPECT_STREQ(last.attribute("Passed").value(), "SetupError");
+  EXPECT_NE(std::string(last.attribute("TestErrorCode").value()).find("-100201"), std::string::npos)
+      << last.attribute("TestErrorCode").value();
+  EXPECT_EQ(setText("BoardId0/AIAll", "hardwarecheck", "ExcitationTest"), 0) << "nothing left open";
 }
 
 }  // namespace

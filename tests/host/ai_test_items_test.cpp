@@ -1,8 +1,7 @@
 // The AI channel test items, the limit monitor and the analog-output items
-// of a simulated 4130 LV through the exports. The board self tests and the
-// self-test executors are not part of the library yet: what the items
-// refuse shows before their services are reached, which then answer that
-// they are not implemented.
+// of a simulated 4130 LV through the exports: what the items refuse shows
+// before their services are reached; the self-test executors not built yet
+// answer that they are not implemented.
 #include <pugixml.hpp>
 
 #include "sim_support.h"

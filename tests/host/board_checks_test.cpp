@@ -165,16 +165,20 @@ TEST_F(BoardChecks, ADataTransferCheckNeedsItsDefinition) {
   EXPECT_STREQ(board.child("Check").attribute("Passed").value(), "Undone");
 }
 
+// Before any range check its document holds the channel undone.
+TEST_F(BoardChecks, BeforeAnyRangeCheckTheChannelIsUndone) {
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/AI0", "hardwarecheckrange"), p));
+  EXPECT_STREQ(p.root.name(), "HardwareCheckRange");
+  const pugi::xml_node check = p.root.child("BoardId0").child("Check");
+  EXPECT_STREQ(check.attribute("Target").value(), "AI0");
+  EXPECT_STREQ(check.attribute("Passed").value(), "Undone");
+}
+
 // A listing whose first expander check writes three digits and whose
 // second has no hexadecimal address: both fail before the bus is touched.
 // The third becomes a common-mode potentiometer test of two steps, which
 // that procedure cannot run.
-TEST_F(BoardChecks, TheRangeCheckDocumentWaitsForTheSelfTestExecutors) {
-  // The driver holds no AI self-test executors yet: their range check's
-  // progress cannot be read.
-  EXPECT_EQ(getText("BoardId0/AI0", "hardwarecheckrange").result, ERR_FUNCTION_NOT_IMPLEMENTED);
-}
-
 class BadCheckDefinitions : public HostTest {
  protected:
   bool runWithBadListing() {

@@ -332,7 +332,7 @@ int SelfTestAI::performCheck(int boardNo, int channelNo, int testMapType, AIChec
   // Another self-measurement drains the board: its registration is not
   // ours to overwrite.
   for (const int b : boards)
-    if (korva_seams::backgroundMeasurementRegistered(b)) return korva_trace::logResult(ERR_DAQ_ALREADY_STARTED);
+    if (background::isBackgroundMeasurementRegistered(b)) return korva_trace::logResult(ERR_DAQ_ALREADY_STARTED);
   storedConfigs.clear();
   if (korva_trace::logResult(PushBoardConfig(storedConfigs, boardNo)) != ERR_NONE)
     KORVA_LOG(LogDeveloperDebug, "was not able to store away current Board-Configurations - aborting");
