@@ -55,9 +55,6 @@ class SelfTestAI : public SelfMeasExecutor<HWChecksAITestTest> {
   // The "BaseTemp", "ConTemp" and calibration temperature of the boards;
   // the results merged.
   int getBoardTemperatures(int board);
-  // The calibration temperature of the base EEPROM document ("25.0" and
-  // 260802 without one).
-  int updateTemperatureFromBaseCal(int board);
   // The limits are relaxed when both readings are numbers 10 degrees or
   // more apart; an unreadable one says nothing about the board's drift.
   bool checkAiTestLimitUpdate(int board) const;
@@ -96,7 +93,7 @@ class SelfTestAI : public SelfMeasExecutor<HWChecksAITestTest> {
 // (1 + first / 100) x (1 + second / 100) - 1 of its set value's row, in
 // "%"; a case whose row or values are missing ends "NA" (5) or "False"
 // (11). 0.
-int evaluateCalcTest(HWChecksAITestTest& test, const CalcValues& values);
+int evaluateCalcTest(SelfMeasTestTest& test, const CalcValues& values);
 
 // One channel's result document; its unfinished test cases end SetupError
 // with errorValue. Empty on failure.

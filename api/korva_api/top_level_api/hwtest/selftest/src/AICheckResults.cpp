@@ -12,6 +12,7 @@
 #include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
+#include "BoardTemperatures.h"
 #include "ErrorMerge.h"
 #include "HwTestFacet.h"
 #include "KorvaBoardMgr.h"
@@ -26,8 +27,7 @@ namespace {
 constexpr int kArchetype4130LV = 1;
 constexpr std::uint32_t kResultVolt = makeUnitCode(UNITKIND_VOLTAGE, 0);
 constexpr std::uint32_t kPercent = makeUnitCode(UNITKIND_PERCENTAGE, 0);
-constexpr const char* kUnread = "False";
-constexpr const char* kAssumedCalTemp = "25.0";
+constexpr const char* kUnread = kTemperatureUnread;
 
 struct CalcRow {
   VALUEUNIT value;
@@ -39,18 +39,6 @@ constexpr CalcRow kCalcRangeTable[] = {
     {{50.0f, kResultVolt}, "D0.02", "A1_B2"},
     {{10.0f, kResultVolt}, "D0.02", "A1_B5"},
 };
-
-// The whole text one number, nothing before or after it.
-bool parseWholeFloat(const std::string& text, float& value) {
-  const char* end = text.data() + text.size();
-  const auto [last, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && last == end;
-}
-
-std::string rtrim(std::string text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  return text;
-}
 
 bool isAdc(int kind) { return kind == kHwGain || kind == kHwOffset; }
 bool isExcitationKind(int kind) { return kind == kHwExcitationVoltage || kind == kHwExcitationCurrent; }
@@ -131,47 +119,16 @@ void SelfTestAI::storeTemperature(int board, const std::string& name, const std:
   temperatures[fmt::format("BoardId{}_{}", board, name)] = value;
 }
 
-int SelfTestAI::updateTemperatureFromBaseCal(int board) {
-  std::string text = kAssumedCalTemp;
-  int code = ERROR_XML_FILE_NOT_FOUND;
-  const auto facets = getBoardMgr().isValidBoard(board) ? getBoardMgr().part<BoardFacetAccess>(board) : nullptr;
-  const std::shared_ptr<pugi::xml_document> eeprom = facets ? facets->getBaseE2PromXML() : nullptr;
-  const pugi::xml_node node =
-      eeprom ? eeprom->document_element().first_element_by_path("BoardInfo/BaseCal/BaseBoardTemp") : pugi::xml_node();
-  if (node) {
-    text = rtrim(node.text().get());
-    const std::size_t deg = text.find("deg");
-    if (text.size() >= 3 && deg != std::string::npos) text.erase(deg);
-    code = ERR_NONE;
-  }
-  storeTemperature(board, "CalTemp", text);
-  return code;
-}
-
 int SelfTestAI::getBoardTemperatures(int board) {
-  std::vector<std::int32_t> boards;
-  expandBoardList(boards, board, 0);
-  int result = ERR_NONE;
-  for (const int b : boards) {
-    for (const char* name : {"BaseTemp", "ConTemp"}) {
-      std::string text;
-      const int rc = korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}", b), name, text));
-      if (rc != ERR_NONE) text = kUnread;
-      storeTemperature(b, name, text);
-      result = mergeErrorCode(result, rc);
-    }
-    result = mergeErrorCode(result, updateTemperatureFromBaseCal(b));
-  }
-  return result;
+  return readBoardTemperatures(
+      board, [this](int b, const char* name, const std::string& text) { storeTemperature(b, name, text); });
 }
 
 bool SelfTestAI::checkAiTestLimitUpdate(int board) const {
-  float base = 0.0f, cal = 0.0f;
-  if (!parseWholeFloat(readBaseTemp(board), base) || !parseWholeFloat(readCalTemp(board), cal)) return false;
-  return base <= cal - 10.0f || base >= cal + 10.0f;
+  return temperaturesCallForWiderLimits(readBaseTemp(board), readCalTemp(board));
 }
 
-int evaluateCalcTest(HWChecksAITestTest& test, const CalcValues& values) {
+int evaluateCalcTest(SelfMeasTestTest& test, const CalcValues& values) {
   const CalcRow* row = std::find_if(std::begin(kCalcRangeTable), std::end(kCalcRangeTable),
                                     [&](const CalcRow& r) { return valueUnitEqual(test.setValue, r.value); });
   if (row == std::end(kCalcRangeTable)) {

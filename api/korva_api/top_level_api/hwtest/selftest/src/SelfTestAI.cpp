@@ -27,6 +27,7 @@
 #include "HwTestFacet.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "ModeChecksAI.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
 #include "SelfTestDefinitions.h"
@@ -415,10 +416,12 @@ std::shared_ptr<SelfTestAI> selfTestAIInstance() { return instanceSlot(); }
 
 int createSelfTestAISingleton() {
   if (!instanceSlot()) instanceSlot() = std::make_shared<SelfTestAI>();
+  createModeCheckExecutors();
   return ERR_NONE;
 }
 
 int releaseSelfTestAISingleton() {
+  releaseModeCheckExecutors();
   instanceSlot().reset();
   return ERR_NONE;
 }

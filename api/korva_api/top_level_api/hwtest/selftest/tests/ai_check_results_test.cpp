@@ -122,10 +122,14 @@ class AICheckOnABoard : public ::testing::Test {
   void TearDown() override { selftest_rows::releaseBoards(); }
 };
 
-TEST_F(AICheckOnABoard, WithoutBaseEepromTheCalibrationTemperatureIsAssumed) {
+// An assumed calibration temperature would relax the limits of every
+// board 10 degrees away from it.
+TEST_F(AICheckOnABoard, WithoutBaseEepromNoCalibrationTemperatureIsAssumed) {
   SelfTestAI st;
-  EXPECT_EQ(st.updateTemperatureFromBaseCal(0), ERROR_XML_FILE_NOT_FOUND);
-  EXPECT_EQ(st.readCalTemp(0), "25.0");
+  st.getBoardTemperatures(0);
+  EXPECT_EQ(st.readCalTemp(0), "False");
+  st.storeTemperature(0, "BaseTemp", "40.0");
+  EXPECT_FALSE(st.checkAiTestLimitUpdate(0));
 }
 
 TEST(AICheckCalculatedCases, TheGainErrorOfTwoValues) {

@@ -55,10 +55,14 @@ void registerRows(PropertyTableBuilder& tables) {
       {kSet, kGet, "ExtTrigger"}, {kNoCall, kGet, "acqclkchaininfo"},
   };
   static constexpr PropertyTableEntry kAi[] = {
-      {kSet, kGet, "Mode"},          {kSet, kGet, "InputType"},
-      {kSet, kGet, "range"},         {kSet, kGet, "inputoffset"},
-      {kSet, kGet, "Used"},          {kSet, kGet, "lpfilter_type"},
-      {kSet, kGet, "hardwarecheck"}, {kSet, kGet, "bridgeres", kMatchPrefix},
+      {kSet, kGet, "Mode"},           {kSet, kGet, "InputType"},
+      {kSet, kGet, "range"},          {kSet, kGet, "inputoffset"},
+      {kSet, kGet, "Used"},           {kSet, kGet, "lpfilter_type"},
+      {kSet, kGet, "hardwarecheck"},  {kSet, kGet, "bridgeres", kMatchPrefix},
+      {kSet, kGet, "lpfilter_order"}, {kSet, kGet, "lpfilter_val"},
+      {kSet, kGet, "hpfilter_type"},  {kSet, kGet, "hpfilter_order"},
+      {kSet, kGet, "hpfilter_val"},   {kSet, kGet, "Excitation"},
+      {kSet, kGet, "BridgeRes"},
   };
   static constexpr PropertyTableEntry kARef[] = {{kSet, kGet, "Mode"}, {kSet, kGet, "Value"}};
   // What an "AcqProp" rule must not reach: the board's own items.

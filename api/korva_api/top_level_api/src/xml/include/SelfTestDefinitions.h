@@ -17,8 +17,8 @@ pugi::xml_node GetThreeWireLineResistanceNode(const pugi::xml_node& parent, int*
 
 // Every child whose name contains "Invalid" is named "Checkpoint" again.
 pugi::xml_node RestoreInvalidCheckpoints(pugi::xml_node node);
-// The first check point (with "Excitation") whose trimmed "Unit" is the
-// map's unit for the key is named "Invalid".
+// Every check point (with "Excitation") whose trimmed "Unit" is the map's
+// unit for the key is named "Invalid".
 pugi::xml_node InvalidateCheckpointByUnit(pugi::xml_node node, const std::map<std::string, std::string>& units,
                                           const std::string& key);
 // The map's "<excitation> <unit>" for the key goes into every check point

@@ -81,9 +81,9 @@ pugi::xml_node InvalidateCheckpointByUnit(pugi::xml_node node, const std::map<st
   for (pugi::xml_node child : node.children()) {
     pugi::xml_node element = xpugi::toElement(child);
     if (!element.first_attribute() || !element.attribute("Excitation") || !element.attribute("Unit")) continue;
-    if (xpugi::trim(element.attribute("Unit").value()) != unit->second) continue;
-    element.set_name("Invalid");
-    break;
+    // Every one of them: a check point left in would be rewritten to the
+    // channel's excitation and measured twice.
+    if (xpugi::trim(element.attribute("Unit").value()) == unit->second) element.set_name("Invalid");
   }
   return node;
 }

@@ -65,13 +65,14 @@ TEST(SelfTestCheckpointEdits, InvalidateSetAndRestore) {
   SetCheckpointExcitation(definition, {{"AI0", "5 V"}}, "AI0");
   EXPECT_EQ(xpugi::toString(definition, false),
             "<D><Invalid Range=\"1\" Unit=\" mA \" Excitation=\"1\"/>"
-            "<Checkpoint Range=\"2\" Unit=\"V\" Excitation=\"5\"/>"
+            "<Invalid Range=\"2\" Unit=\"mA\" Excitation=\"1\"/>"
             "<Checkpoint Range=\"3\" Unit=\"MA\" Excitation=\"1\"/>"
             "<Checkpoint Range=\"4\" Unit=\"V\" Excitation=\"5\"/>"
             "<Checkpoint Range=\"5\" Unit=\"Ohm\" Excitation=\"1\"/>"
             "<Checkpoint Range=\"6\" Unit=\"V\"/></D>");
   RestoreInvalidCheckpoints(definition);
   EXPECT_STREQ(definition.first_child().name(), "Checkpoint");
+  EXPECT_STREQ(definition.first_child().next_sibling().name(), "Checkpoint");
 
   // A value without unit changes nothing and says why.
   korva_test::CapturedDevLog log(LogOnError);
