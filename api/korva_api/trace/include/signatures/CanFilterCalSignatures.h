@@ -176,4 +176,17 @@ inline constexpr TraceSite kCalPointSampleRateSites[] = {{"cal::GetCalPointInfoS
 using CalPointConnectorTrace = FunctionTraceScope<TraceDec<"int board">, TraceDec<"int channel">>;
 inline constexpr TraceSite kCalPointConnectorSites[] = {{"cal::GetCalPointInfoConnector", 4}};
 
+// The SUB module calibration updaters: the module's TEDS template, and a gain
+// turned into its register word.
+using SubModuleTemplateTrace = FunctionTraceScope<TraceNode<"pugi::xml_node node">>;
+inline constexpr TraceSite kSubModuleTemplateSites[] = {
+    {"cal::sub_ct::CalUpdaterSubCT::calculateRawGainOffset", 4},
+    {"cal::sub_ct::CalUpdaterSubCT::update", 4},
+    {"cal::sub_xv::CalUpdaterSubXV::calculateRawGainOfset", 4},
+    {"cal::sub_xv::CalUpdaterSubXV::update", 4},
+};
+
+using SubModuleGainTrace = FunctionTraceScope<TraceDouble<"double gain">>;
+inline constexpr TraceSite kSubModuleGainSites[] = {{"cal::sub_ct::CalRegisterValues::calc_gain_register", 4}};
+
 }  // namespace korva_trace

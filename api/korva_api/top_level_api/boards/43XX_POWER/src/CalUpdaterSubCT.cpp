@@ -9,13 +9,11 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "TraceResultLog.h"
+#include "signatures/CanFilterCalSignatures.h"
 #include "signatures/SharedSignatures.h"
 
 namespace cal::sub_ct {
 namespace {
-
-using TemplateNodeTrace = FunctionTraceScope<korva_trace::TraceNode<"pugi::xml_node node">>;
-using GainTrace = FunctionTraceScope<korva_trace::TraceDouble<"double gain">>;
 
 constexpr int kModuleChannels = 8;
 constexpr int kRanges = 2;
@@ -31,7 +29,8 @@ constexpr std::uint32_t kPairSize = 8;
 }  // namespace
 
 std::uint32_t CalRegisterValues::calc_gain_register(int& error, double gain) {
-  GainTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::sub_ct::CalRegisterValues::calc_gain_register", gain);
+  korva_trace::SubModuleGainTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                        "cal::sub_ct::CalRegisterValues::calc_gain_register", gain);
   float x = static_cast<float>(gain);
   std::uint32_t halvings = 0;
   while (!(x < kHalvingLimit)) {
@@ -54,8 +53,8 @@ std::uint32_t CalRegisterValues::calc_gain_register(int& error, double gain) {
 }
 
 std::vector<RangeCalData> CalUpdaterSubCT::calculateRawGainOffset(const pugi::xml_node& templateNode) {
-  TemplateNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::sub_ct::CalUpdaterSubCT::calculateRawGainOffset",
-                          templateNode);
+  korva_trace::SubModuleTemplateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                            "cal::sub_ct::CalUpdaterSubCT::calculateRawGainOffset", templateNode);
   // The compensation shifts the displayed values as the record keeps it, in
   // single precision.
   const double shift = static_cast<double>(static_cast<float>(m_offset_compensation));
@@ -63,7 +62,8 @@ std::vector<RangeCalData> CalUpdaterSubCT::calculateRawGainOffset(const pugi::xm
 }
 
 int CalUpdaterSubCT::update(const pugi::xml_node& templateNode) {
-  TemplateNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::sub_ct::CalUpdaterSubCT::update", templateNode);
+  korva_trace::SubModuleTemplateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                            "cal::sub_ct::CalUpdaterSubCT::update", templateNode);
   if (m_channel < 0 || m_channel >= kModuleChannels) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   if (selectSubChannel(m_board, m_channel) != ERR_NONE) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   const std::vector<RangeCalData> lines = calculateRawGainOffset(templateNode);

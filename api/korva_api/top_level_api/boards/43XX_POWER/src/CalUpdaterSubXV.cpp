@@ -12,12 +12,11 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "TraceResultLog.h"
+#include "signatures/CanFilterCalSignatures.h"
 #include "signatures/SharedSignatures.h"
 
 namespace cal::sub_xv {
 namespace {
-
-using TemplateNodeTrace = FunctionTraceScope<korva_trace::TraceNode<"pugi::xml_node node">>;
 
 constexpr int kModuleChannels = 8;
 constexpr std::size_t kRanges = 4;
@@ -70,13 +69,14 @@ bool sampleCountWord(float count, std::uint32_t& word) {
 }  // namespace
 
 std::vector<RangeCalData> CalUpdaterSubXV::calculateRawGainOfset(const pugi::xml_node& templateNode) {
-  TemplateNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::sub_xv::CalUpdaterSubXV::calculateRawGainOfset",
-                          templateNode);
+  korva_trace::SubModuleTemplateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                            "cal::sub_xv::CalUpdaterSubXV::calculateRawGainOfset", templateNode);
   return readSubRangeLines(templateNode, static_cast<int>(kRanges), 0.0);
 }
 
 int CalUpdaterSubXV::update(const pugi::xml_node& templateNode) {
-  TemplateNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::sub_xv::CalUpdaterSubXV::update", templateNode);
+  korva_trace::SubModuleTemplateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                            "cal::sub_xv::CalUpdaterSubXV::update", templateNode);
   if (m_channel < 0 || m_channel >= kModuleChannels) return ERR_INTERNAL_ERROR;
   if (selectSubChannel(m_board, m_channel) != ERR_NONE) return ERR_INTERNAL_ERROR;
   const std::vector<RangeCalData> lines = calculateRawGainOfset(templateNode);
