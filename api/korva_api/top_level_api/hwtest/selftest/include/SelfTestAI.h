@@ -95,6 +95,14 @@ class SelfTestAI : public SelfMeasExecutor<HWChecksAITestTest> {
 // (11). 0.
 int evaluateCalcTest(SelfMeasTestTest& test, const CalcValues& values);
 
+// Ends the unfinished cases SetupError with errorValue; the highest state
+// of all of them (kStateNone without any).
+int finishOpenTests(const std::vector<HWChecksAITestTest*>& tests, int errorValue);
+// A result document's "Check" element for AI<channel> with its date, time
+// and the two temperature texts.
+pugi::xml_node appendCheckElement(pugi::xml_document& document, int channel, const char* type, const char* test,
+                                  const std::string& passed, const std::string& baseTemp, const std::string& conTemp);
+
 // One channel's result document; its unfinished test cases end SetupError
 // with errorValue. Empty on failure.
 std::shared_ptr<pugi::xml_document> buildAICheckResultXML(int board, int channel, int errorValue,

@@ -75,7 +75,10 @@ class SelfTestTestList {
   std::map<int, BoardAcqSettings> boardAcqSettings;
 
  protected:
-  static int checkDefinitionNamed(const pugi::xml_node& element, const char* name, int formatVersion);
+  // The definitions of the self-calibration measurements name no "Target":
+  // they are AI-only by their element name.
+  static int checkDefinitionNamed(const pugi::xml_node& element, const char* name, int formatVersion,
+                                  bool withTarget = true);
 
  private:
   template <class Keep>

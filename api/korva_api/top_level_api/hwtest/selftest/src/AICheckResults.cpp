@@ -172,24 +172,36 @@ int SelfTestAI::performcalctests(int boardno) {
   }
 }
 
-std::shared_ptr<pugi::xml_document> buildAICheckResultXML(int, int channel, int errorValue,
-                                                          const std::vector<HWChecksAITestTest*>& tests,
-                                                          const std::string& baseTemp, const std::string& conTemp) {
+int finishOpenTests(const std::vector<HWChecksAITestTest*>& tests, int errorValue) {
   int highest = kStateNone;
   for (HWChecksAITestTest* test : tests) {
     if (test->state <= kStateRunning) test->setFinalState(kStateSetupError, errorValue);
     highest = std::max(highest, test->state);
   }
+  return highest;
+}
+
+pugi::xml_node appendCheckElement(pugi::xml_document& document, int channel, const char* type, const char* test,
+                                  const std::string& passed, const std::string& baseTemp, const std::string& conTemp) {
+  pugi::xml_node root = document.append_child("Check");
+  root.append_attribute("Target") = fmt::format("AI{}", channel).c_str();
+  root.append_attribute("Type") = type;
+  root.append_attribute("Test") = test;
+  root.append_attribute("Passed") = passed.c_str();
+  addDateTimeNodes(root);
+  root.append_child("BaseBoardTemp").text() = baseTemp.c_str();
+  root.append_child("ConPanelTemp").text() = conTemp.c_str();
+  return root;
+}
+
+std::shared_ptr<pugi::xml_document> buildAICheckResultXML(int, int channel, int errorValue,
+                                                          const std::vector<HWChecksAITestTest*>& tests,
+                                                          const std::string& baseTemp, const std::string& conTemp) {
+  const int highest = finishOpenTests(tests, errorValue);
   try {
     auto document = std::make_shared<pugi::xml_document>();
-    pugi::xml_node root = document->append_child("Check");
-    root.append_attribute("Target") = fmt::format("AI{}", channel).c_str();
-    root.append_attribute("Type") = "HardwareCheck";
-    root.append_attribute("Test") = "AICheck";
-    root.append_attribute("Passed") = tests.empty() ? "NA" : TestStateAsString(highest).c_str();
-    addDateTimeNodes(root);
-    root.append_child("BaseBoardTemp").text() = baseTemp.c_str();
-    root.append_child("ConPanelTemp").text() = conTemp.c_str();
+    pugi::xml_node root = appendCheckElement(*document, channel, "HardwareCheck", "AICheck",
+                                             tests.empty() ? "NA" : TestStateAsString(highest), baseTemp, conTemp);
     std::vector<VALUEUNIT> adc, excitation;
     int k = 0;
     for (std::size_t i = 0; i < tests.size(); ++i) {

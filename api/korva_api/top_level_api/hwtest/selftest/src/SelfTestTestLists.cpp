@@ -60,9 +60,10 @@ int SelfTestTestList<TestT>::read(int board, int channel, const pugi::xml_node& 
 }
 
 template <class TestT>
-int SelfTestTestList<TestT>::checkDefinitionNamed(const pugi::xml_node& element, const char* name, int formatVersion) {
+int SelfTestTestList<TestT>::checkDefinitionNamed(const pugi::xml_node& element, const char* name, int formatVersion,
+                                                  bool withTarget) {
   if (std::string_view(element.name()) != name || !element.first_attribute()) return 2;
-  if (std::string_view(element.attribute("Target").value()) != "AI") return 2;
+  if (withTarget && std::string_view(element.attribute("Target").value()) != "AI") return 2;
   const pugi::xml_attribute version = element.attribute("Version");
   int number = 0;
   return version && parseWholeNumber(version.value(), number) && number == formatVersion ? 0 : 2;
