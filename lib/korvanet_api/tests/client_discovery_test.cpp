@@ -3,7 +3,12 @@
 // on one base port that the first node picked. Events are read from the
 // queue as the main window's event thread reads them: wait, at most 4
 // bytes of data, release with 0.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +23,7 @@
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/control_frame.h"
 #include "korvanet_api/net_base.h"
+#include "node_test_support.h"
 #include "test_node/test_node_process.h"
 #include "uni/event_queue.h"
 #include "uni/socket.h"
@@ -299,6 +305,77 @@ TEST(ClientDiscovery, AnAnswerNamingAnotherAddressThanItsSenderAddsNoNode) {
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
   EXPECT_EQ(events.size(), 1u);
   EXPECT_FALSE(waitFor(s.queue, KORVANetClient::EVENT_ADDED, 1200));
+}
+
+// A TCP connection to the client's log server from one loopback address,
+// as a node opens it; -1 when it could not connect.
+int connectFrom(const std::string& local, int port) {
+  const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  ::inet_pton(AF_INET, local.c_str(), &address.sin_addr);
+  if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(handle);
+    return -1;
+  }
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(handle);
+    return -1;
+  }
+  return handle;
+}
+
+// Whether the peer closed the connection within the time.
+bool closedByPeer(int handle, int timeoutMs) {
+  pollfd entry{handle, POLLIN, 0};
+  if (::poll(&entry, 1, timeoutMs) <= 0) return false;
+  char byte = 0;
+  return ::recv(handle, &byte, 1, 0) == 0;
+}
+
+TEST(ClientLogServer, KnownNodesLogThroughTheClientAndOthersAreClosed) {
+  Node node("127.0.0.2", 0);
+  ASSERT_GT(node.port(), 0);
+  korvanet_test::KorvanetLog log;
+  Started s(node.port(), {"127.0.0.2"});
+  ASSERT_EQ(s.result, 0);
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_ADDED, 2500));
+
+  const int stranger = connectFrom("127.0.0.9", node.port() + 2);
+  ASSERT_GE(stranger, 0);
+  EXPECT_TRUE(closedByPeer(stranger, 2000));
+  ::close(stranger);
+
+  const int known = connectFrom("127.0.0.2", node.port() + 2);
+  ASSERT_GE(known, 0);
+  const struct {
+    const char* payload;
+    std::uint16_t command;
+  } frames[] = {
+      {"<Log Severity=\"warning\">fan stopped</Log>", protocol::command::kLog},
+      {"<Other/>", protocol::command::kLog},
+      {"<Log Severity=\"error\">not a log frame</Log>", protocol::command::kNodeInfo},
+      {"<Log Severity=\"error\">board 1 lost</Log>", protocol::command::kLog},
+  };
+  for (const auto& frame : frames) {
+    const auto bytes = protocol::encodeFrame({1, frame.command, frame.payload});
+    ASSERT_EQ(::send(known, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  }
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOG_MSG, 2000));
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOG_MSG, 2000));
+  EXPECT_FALSE(waitFor(s.queue, KORVANetClient::EVENT_LOG_MSG, 300));
+  EXPECT_EQ(log.find(UniLogSeverityLevel::warning, "[127.0.0.2] fan stopped").size(), 1u);
+  EXPECT_EQ(log.find(UniLogSeverityLevel::error, "[127.0.0.2] board 1 lost").size(), 1u);
+  EXPECT_TRUE(log.find(UniLogSeverityLevel::error, "not a log frame").empty());
+
+  // A damaged frame ends the connection: its framing is lost.
+  auto damaged = protocol::encodeFrame({2, protocol::command::kLog, "<Log Severity=\"info\">x</Log>"});
+  damaged.back() ^= 1;
+  ASSERT_EQ(::send(known, damaged.data(), damaged.size(), 0), static_cast<ssize_t>(damaged.size()));
+  EXPECT_TRUE(closedByPeer(known, 2000));
+  ::close(known);
 }
 
 }  // namespace

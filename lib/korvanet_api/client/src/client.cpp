@@ -9,10 +9,12 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <pugixml.hpp>
 #include <string>
 
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/control_frame.h"
+#include "korvanet_api/korvanet_codes.h"
 #include "korvanet_api/korvanet_logger.h"
 #include "korvanet_api/net_base.h"
 #include "uni/event_queue.h"
@@ -29,6 +31,9 @@ constexpr std::uint64_t kRoundMicroseconds = 1000000;
 constexpr std::uint64_t kSilentRounds = 3;
 constexpr int kIdentifyAnswers = 1;
 constexpr int kIdentifyAnnouncements = 2;
+constexpr int kLogPortOffset = 2;
+// A log frame that started must be whole within this time.
+constexpr std::uint64_t kLogFrameMicroseconds = 2000000;
 
 }  // namespace
 
@@ -61,6 +66,18 @@ struct KORVANetClient::Impl {
     Impl& impl_;
   };
 
+  class LogServer : public uni::Thread {
+   public:
+    explicit LogServer(Impl& impl) : uni::Thread("KORVANetLogServer", true), impl_(impl) {}
+    ~LogServer() override { stop(); }
+
+   protected:
+    void run() override { impl_.serveLogs(*this); }
+
+   private:
+    Impl& impl_;
+  };
+
   explicit Impl(KORVANetClientParameters p) : parameters(std::move(p)) {
     basePort = parameters.basePort == 0 ? protocol::kDefaultBasePort : static_cast<int>(parameters.basePort);
     std::uint64_t now = 0;
@@ -78,6 +95,10 @@ struct KORVANetClient::Impl {
   void sendRound();
   void take(const std::uint8_t* bytes, int size, const std::string& from);
   void endRound();
+  bool isKnownAddress(const std::string& address);
+  void serveLogs(uni::Thread& thread);
+  // False when the connection is to be closed.
+  bool readLog(uni::TCPSocket& connection);
 
   KORVANetClientParameters parameters;
   int basePort = protocol::kDefaultBasePort;
@@ -95,7 +116,9 @@ struct KORVANetClient::Impl {
   uni::UDPSocket requests{uni::socket_flags::kReceiver | uni::socket_flags::kSender | uni::socket_flags::kBroadcast};
   uni::UDPSocket announcements{uni::socket_flags::kReceiver | uni::socket_flags::kReuseAddress};
   bool listening = false;
+  uni::TCPSocket logListener{uni::socket_flags::kListener | uni::socket_flags::kReuseAddress};
   std::unique_ptr<Discovery> discovery;
+  std::unique_ptr<LogServer> logServer;
 };
 
 std::int32_t KORVANetClient::Impl::openSockets() {
@@ -253,10 +276,77 @@ void KORVANetClient::Impl::discover(uni::Thread& thread) {
   }
 }
 
+bool KORVANetClient::Impl::isKnownAddress(const std::string& address) {
+  std::lock_guard<std::mutex> lock(listLock);
+  return std::any_of(nodes.begin(), nodes.end(),
+                     [&](const auto& item) { return item.second.node->getIpAddress() == address; });
+}
+
+bool KORVANetClient::Impl::readLog(uni::TCPSocket& connection) {
+  std::uint64_t now = 0;
+  protocol::Frame frame;
+  const protocol::ReadResult read = protocol::readFrame(connection, frame, uni::microTime(now) + kLogFrameMicroseconds);
+  const std::string peer = connection.getRemoteAddressString();
+  if (read.code != 0) {
+    if (read.code != kNotConnected)
+      UNI_LOG(KORVANET, warning) << "Log connection from " << peer << " closed: " << uni::interfaceCodeName(read.code);
+    return false;
+  }
+  if (frame.command != protocol::command::kLog) {
+    UNI_LOG(KORVANET, warning) << "Dropped frame 0x" << std::hex << frame.command << " on the log connection from "
+                               << peer;
+    return true;
+  }
+  pugi::xml_document document;
+  const pugi::xml_node log =
+      document.load_buffer(frame.payload.data(), frame.payload.size()) ? document.child("Log") : pugi::xml_node();
+  if (!log) {
+    UNI_LOG(KORVANET, warning) << "Dropped a log frame from " << peer << " that is no Log document";
+    return true;
+  }
+  BOOST_LOG_SEV(unilogger_KORVANET::get(), uni::log::severityFromName(log.attribute("Severity").value()))
+      << "[" << peer << "] " << log.text().get();
+  post(EVENT_LOG_MSG, nullptr);
+  return true;
+}
+
+void KORVANetClient::Impl::serveLogs(uni::Thread& thread) {
+  std::vector<std::unique_ptr<uni::TCPSocket>> connections;
+  while (thread.state() != uni::Thread::Stopping) {
+    uni::SocketSet set;
+    set.add(&logListener);
+    for (const auto& connection : connections) set.add(connection.get());
+    const timeval limit{0, 100000};
+    uni::Socket* ready = nullptr;
+    if (set.wait(&ready, &limit) != 0 || ready == nullptr) continue;
+    if (ready == &logListener) {
+      auto connection = std::make_unique<uni::TCPSocket>();
+      if (connection->accept(&logListener) != 0) continue;
+      const std::string peer = connection->getRemoteAddressString();
+      // Only nodes of the list may write into the explorer's log.
+      if (!isKnownAddress(peer) || connections.size() >= uni::SocketSet::kMaxHandles - 1) {
+        UNI_LOG(KORVANET, warning) << "Log connection from " << peer << " refused: no known node";
+        continue;
+      }
+      connection->setReceiveTimeout(100);
+      connections.push_back(std::move(connection));
+      continue;
+    }
+    for (auto it = connections.begin(); it != connections.end(); ++it)
+      if (it->get() == ready) {
+        if (!readLog(**it)) connections.erase(it);
+        break;
+      }
+  }
+}
+
 KORVANetClient::KORVANetClient(KORVANetClientParameters parameters)
     : impl_(std::make_unique<Impl>(std::move(parameters))) {}
 
-KORVANetClient::~KORVANetClient() { impl_->discovery.reset(); }
+KORVANetClient::~KORVANetClient() {
+  impl_->logServer.reset();
+  impl_->discovery.reset();
+}
 
 void KORVANetClient::attachEventQueue(uni::EventQueue* queue) { impl_->queue.store(queue); }
 
@@ -266,6 +356,16 @@ std::int32_t KORVANetClient::startClient() {
   if (impl_->discovery) return 0;
   if (impl_->parameters.discoveryEnabled == 0) return 0;
   if (const std::int32_t result = impl_->openSockets(); result != 0) return result;
+  if (impl_->parameters.logServerEnabled != 0) {
+    impl_->logListener.setLocalAddress("0.0.0.0", impl_->basePort + kLogPortOffset);
+    if (const int result = impl_->logListener.open(); result != 0) {
+      UNI_LOG(KORVANET, error) << "Log server not listening on TCP port " << impl_->basePort + kLogPortOffset
+                               << ": code " << uni::toInterfaceCode(result);
+      return uni::toInterfaceCode(result);
+    }
+    impl_->logServer = std::make_unique<Impl::LogServer>(*impl_);
+    impl_->logServer->start();
+  }
   impl_->discovery = std::make_unique<Impl::Discovery>(*impl_);
   impl_->discovery->start();
   return 0;

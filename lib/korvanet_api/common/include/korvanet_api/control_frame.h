@@ -29,6 +29,9 @@ namespace command {
 // and the node's NetBase, and the announcement a starting node sends.
 inline constexpr std::uint16_t kDiscover = 0x1001;
 inline constexpr std::uint16_t kAnnounce = 0x1002;
+// A log record a node sends over its log connection to the client's TCP
+// port B + 2: <Log Severity="info">text</Log>.
+inline constexpr std::uint16_t kLog = 0x1200;
 inline constexpr std::uint16_t kStructRead = 0x1101;
 inline constexpr std::uint16_t kStructWrite = 0x1102;
 inline constexpr std::uint16_t kXmlRead = 0x1103;
