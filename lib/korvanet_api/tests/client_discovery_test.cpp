@@ -307,6 +307,41 @@ TEST(ClientDiscovery, AnAnswerNamingAnotherAddressThanItsSenderAddsNoNode) {
   EXPECT_FALSE(waitFor(s.queue, KORVANetClient::EVENT_ADDED, 1200));
 }
 
+TEST(ClientDiscovery, ADamagedAnswerOnTheControlConnectionTaintsTheNode) {
+  Node node("127.0.0.1", 0);
+  Started s(node.port(), {"127.0.0.1"});
+  const auto added = waitFor(s.queue, KORVANetClient::EVENT_ADDED, 2500);
+  ASSERT_TRUE(added);
+  KORVANetClientNode* found = s.client.findNode(added->node, true);
+  ASSERT_EQ(found->connect(), 0);
+  std::string text;
+  EXPECT_EQ(found->getParamStruct_Str("BoardID0", "corrupt", text), 700019);
+  const auto tainted = waitFor(s.queue, KORVANetClient::EVENT_TAINTED, 2500);
+  ASSERT_TRUE(tainted);
+  EXPECT_EQ(tainted->node, added->node);
+  // Once per damage.
+  EXPECT_FALSE(waitFor(s.queue, KORVANetClient::EVENT_TAINTED, 1500));
+}
+
+TEST(ClientDiscovery, ANodeAnnouncingInALoopPostsOneEventPerRound) {
+  Node node("127.0.0.1", 0, {"--flood", "200"});
+  Started s(node.port(), {"127.0.0.1"});
+  std::vector<Event> events;
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_DISCOVERED, 2500, &events));
+  const auto begin = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  const double rounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() + 1;
+  const std::size_t queued = s.queue.queuedEvents();
+  // 200 changes a round reach the list; the queue grows by one a round.
+  EXPECT_GE(queued, 1u);
+  EXPECT_LE(static_cast<double>(queued), rounds + 1);
+  while (auto event = nextEvent(s.queue, 0)) {
+    if (event->id != KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED) {
+      EXPECT_EQ(event->id, KORVANetClient::EVENT_STATE_CHANGED);
+    }
+  }
+}
+
 // A TCP connection to the client's log server from one loopback address,
 // as a node opens it; -1 when it could not connect.
 int connectFrom(const std::string& local, int port) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <pugixml.hpp>
@@ -46,6 +47,7 @@ struct KORVANetClient::Impl {
     std::int32_t pendingFirst = 0;
     bool pendingSync = false;
     bool pendingState = false;
+    bool pendingTainted = false;
   };
 
   // Removed nodes wait here until the removal event has been read.
@@ -213,13 +215,18 @@ void KORVANetClient::Impl::take(const std::uint8_t* bytes, int size, const std::
 
 void KORVANetClient::Impl::endRound() {
   std::vector<std::pair<std::int32_t, std::uint32_t>> events;
+  // Freed after the lock: a node's end waits for its request in flight.
+  std::vector<Retired> freed;
   {
     std::lock_guard<std::mutex> lock(listLock);
     uni::EventQueue* target = queue.load();
     // The event thread has read every event posted before the last round:
     // the removals among them are read too.
     const bool drained = target == nullptr || target->queuedEvents() == 0;
-    std::erase_if(retired, [&](const Retired& r) { return drained && r.round + 1 < round; });
+    const auto kept = std::partition(retired.begin(), retired.end(),
+                                     [&](const Retired& r) { return !drained || r.round + 1 >= round; });
+    std::move(kept, retired.end(), std::back_inserter(freed));
+    retired.erase(kept, retired.end());
     for (auto it = nodes.begin(); it != nodes.end();) {
       Entry& entry = it->second;
       const std::uint32_t id = it->first;
@@ -231,10 +238,14 @@ void KORVANetClient::Impl::endRound() {
         it = nodes.erase(it);
         continue;
       }
+      entry.pendingTainted = entry.node->takeTainted() || entry.pendingTainted;
       if (entry.pendingFirst != 0) {
         events.emplace_back(entry.pendingFirst, id);
         entry.pendingFirst = 0;
         entry.pendingSync = entry.pendingState = false;
+      } else if (entry.pendingTainted) {
+        events.emplace_back(EVENT_TAINTED, id);
+        entry.pendingTainted = false;
       } else if (entry.pendingSync) {
         events.emplace_back(EVENT_SYNC_CHANGED, id);
         entry.pendingSync = false;

@@ -20,6 +20,7 @@ constexpr int kControlTimeoutMs = 5000;
 // How often a waiting receive looks at its deadline.
 constexpr int kReceiveSliceMs = 100;
 constexpr std::int32_t kTimedOut = interfaceCode(uni::Failure::Error);
+constexpr std::int32_t kDamaged = interfaceCode(uni::Failure::Checksum);
 
 std::string toXml(const pugi::xml_document& document) {
   std::ostringstream out;
@@ -118,6 +119,7 @@ std::int32_t KORVANetClientNode::request(std::uint16_t command, const std::strin
     protocol::Frame reply;
     const protocol::ReadResult read = protocol::readFrame(*socket_, reply, deadline);
     if (read.code == kTimedOut && !read.midFrame) return kTimedOut;
+    if (read.code == kDamaged) tainted_.store(true);
     if (read.code != 0) {
       UNI_LOG(KORVANET, error) << "Control connection to " << address_ << " closed: code " << read.code << " "
                                << uni::interfaceCodeName(read.code);

@@ -14,7 +14,8 @@
 // read at every request, overrides lines "SyncState N", "State N",
 // "Name X" ("-" for none) and "Silent 1" (no answer). --announce sends one announcement (0x1002) to
 // the group at start and to every address that asked; --forge-address
-// names another address in its NetBase than its own.
+// names another address in its NetBase than its own; --flood N answers
+// every request with N announcements whose State changes each time.
 //
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
@@ -59,6 +60,7 @@ struct Options {
   std::string stateFile;
   bool announce = false;
   std::string forgeAddress;
+  int flood = 0;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
@@ -111,9 +113,9 @@ std::string hwAddress(const Options& options) {
   return std::string(kHwAddress).substr(0, 15) + options.address.substr(options.address.rfind('.') + 1);
 }
 
-void appendNetBase(pugi::xml_node parent, const Model& model, const Options& options) {
+void appendNetBase(pugi::xml_node parent, const Model& model, const Options& options,
+                   std::map<std::string, std::string> state) {
   pugi::xml_node base = parent.append_child("NetBase");
-  auto state = readState(options);
   const auto value = [&](const char* key, const std::string& fallback) {
     const auto found = state.find(key);
     return found == state.end() ? fallback : found->second;
@@ -150,7 +152,7 @@ std::string nodeInformation(const Model& model, const Options& options) {
   pugi::xml_document document;
   pugi::xml_node rsp = document.append_child("Rsp");
   rsp.append_child("Result").text().set(0);
-  appendNetBase(rsp, model, options);
+  appendNetBase(rsp, model, options, readState(options));
   pugi::xml_node boards = rsp.append_child("Boards");
   for (std::size_t i = 0; i < model.boards.size(); ++i) {
     pugi::xml_node board = boards.append_child("Board");
@@ -278,11 +280,11 @@ void serveGroup(const Options& options) {
 }
 
 std::vector<std::uint8_t> discoveryFrame(std::uint16_t frameId, std::uint16_t command, const Model& model,
-                                         const Options& options) {
+                                         const Options& options, std::map<std::string, std::string> state) {
   pugi::xml_document document;
   {
     std::lock_guard<std::mutex> lock(modelLock);
-    appendNetBase(document, model, options);
+    appendNetBase(document, model, options, std::move(state));
   }
   return protocol::encodeFrame({frameId, command, toXml(document)});
 }
@@ -299,7 +301,7 @@ void serveDiscovery(const Model& model, const Options& options) {
   const std::uint16_t announce = command::kAnnounce;
   if (options.announce) {
     socket.setRemoteAddress(protocol::kConfigGroup, options.port);
-    const auto bytes = discoveryFrame(0, announce, model, options);
+    const auto bytes = discoveryFrame(0, announce, model, options, readState(options));
     socket.send(bytes.data(), static_cast<int>(bytes.size()));
   }
   std::vector<std::uint8_t> datagram(65536);
@@ -311,10 +313,17 @@ void serveDiscovery(const Model& model, const Options& options) {
     if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), request) != 0 ||
         request.command != command::kDiscover)
       continue;
-    if (readState(options)["Silent"] == "1") continue;
-    const std::uint16_t reply = options.announce ? announce : command::kDiscover | protocol::kAnswer;
-    const auto bytes = discoveryFrame(options.announce ? 0 : request.frameId, reply, model, options);
+    auto state = readState(options);
+    if (state["Silent"] == "1") continue;
     socket.setRemoteAddress(from, port);
+    for (int i = 0; i < options.flood; ++i) {
+      state["State"] = i % 2 == 0 ? "3" : "5";
+      const auto bytes = discoveryFrame(0, announce, model, options, state);
+      socket.send(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    if (options.flood > 0) continue;
+    const std::uint16_t reply = options.announce ? announce : command::kDiscover | protocol::kAnswer;
+    const auto bytes = discoveryFrame(options.announce ? 0 : request.frameId, reply, model, options, state);
     socket.send(bytes.data(), static_cast<int>(bytes.size()));
   }
 }
@@ -341,6 +350,8 @@ int main(int argc, char** argv) {
       options.stateFile = argv[++i];
     } else if (argument == "--forge-address" && i + 1 < argc) {
       options.forgeAddress = argv[++i];
+    } else if (argument == "--flood" && i + 1 < argc) {
+      options.flood = std::atoi(argv[++i]);
     } else if (argument == "--announce") {
       options.announce = true;
     } else if (argument == "--document-bytes" && i + 1 < argc) {

@@ -41,6 +41,9 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   // Takes what a discovery datagram said about the node; answers which of
   // its parts changed.
   NetBaseChanges applyNetBase(const NetBase& base);
+  // Whether an answer failed its digest check since the last call: the
+  // connection carried damaged or forged frames.
+  bool takeTainted() { return tainted_.exchange(false); }
 
   std::int32_t getNodeId() const { return nodeId_; }
   std::int32_t getNrEnclosures() const;
@@ -106,6 +109,7 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   std::unique_ptr<uni::TCPSocket> socket_;
   std::atomic<bool> connected_{false};
   std::atomic<bool> inUse_{false};
+  std::atomic<bool> tainted_{false};
   std::atomic<std::int32_t> state_{Starting};
   // Guards record_, which readers copy from.
   mutable std::mutex recordLock_;
