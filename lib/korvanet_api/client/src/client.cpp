@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <pugixml.hpp>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "korvanet_api/net_base.h"
 #include "uni/event_queue.h"
 #include "uni/micro_time.h"
+#include "uni/net_if_monitor.h"
 #include "uni/random.h"
 #include "uni/socket.h"
 #include "uni/thread.h"
@@ -80,6 +82,13 @@ struct KORVANetClient::Impl {
     Impl& impl_;
   };
 
+  // Marks the interface list stale when an address comes, goes or
+  // changes, so that discovery follows a cable plugged in later.
+  struct InterfaceWatch : uni::IfNetIfNotifications {
+    void notifyNetIfChange(std::uint32_t, int) override { changed.store(true); }
+    std::atomic<bool> changed{true};
+  };
+
   explicit Impl(KORVANetClientParameters p) : parameters(std::move(p)) {
     basePort = parameters.basePort == 0 ? protocol::kDefaultBasePort : static_cast<int>(parameters.basePort);
     std::uint64_t now = 0;
@@ -118,6 +127,10 @@ struct KORVANetClient::Impl {
   uni::UDPSocket requests{uni::socket_flags::kReceiver | uni::socket_flags::kSender | uni::socket_flags::kBroadcast};
   uni::UDPSocket announcements{uni::socket_flags::kReceiver | uni::socket_flags::kReuseAddress};
   bool listening = false;
+  std::shared_ptr<InterfaceWatch> watch = std::make_shared<InterfaceWatch>();
+  uni::NetIfMonitor monitor;
+  // Read on the discovery thread only.
+  uni::IpAddressList interfaces;
   uni::TCPSocket logListener{uni::socket_flags::kListener | uni::socket_flags::kReuseAddress};
   std::unique_ptr<Discovery> discovery;
   std::unique_ptr<LogServer> logServer;
@@ -132,6 +145,12 @@ std::int32_t KORVANetClient::Impl::openSockets() {
   announcements.setLocalAddress("0.0.0.0", basePort);
   announcements.setRemoteAddress(protocol::kConfigGroup, basePort);
   listening = announcements.open() == 0;
+  monitor.setReceiver(watch);
+  try {
+    monitor.start();
+  } catch (const std::runtime_error& refused) {
+    UNI_LOG(KORVANET, warning) << refused.what() << " Discovery reads the interfaces every round.";
+  }
   if (!listening) UNI_LOG(KORVANET, warning) << "Node announcements on UDP port " << basePort << " cannot be heard";
   return 0;
 }
@@ -146,8 +165,13 @@ void KORVANetClient::Impl::sendRound() {
   std::vector<std::string> targets;
   for (const uni::IpAddress& address : parameters.addresses)
     if (!address.isEmpty()) targets.push_back(address.address());
+  // Without the monitor the list is read every round.
+  if (watch->changed.exchange(false) || !monitor.isRegistered()) {
+    interfaces = uni::getLocalIpAddresses();
+    UNI_LOG(KORVANET, debug) << "Discovery on " << uni::ipAddressListToString(interfaces);
+  }
   // Loopback carries no broadcast; the address list reaches nodes there.
-  for (const uni::IpAddress& local : uni::getLocalIpAddresses()) {
+  for (const uni::IpAddress& local : interfaces) {
     const std::uint32_t value = uni::inetAddr(local.address());
     if (local.netmask() == 0 || local.address().rfind("127.", 0) == 0) continue;
     targets.push_back(uni::ipToString(value | ~local.netmask()));

@@ -291,13 +291,7 @@ std::vector<std::uint8_t> discoveryFrame(std::uint16_t frameId, std::uint16_t co
 
 // Answers discovery requests on the node's own address, as long as the
 // state file does not silence it.
-void serveDiscovery(const Model& model, const Options& options) {
-  uni::UDPSocket socket(0x0130);
-  socket.setLocalAddress(options.address, options.port);
-  if (socket.open() != 0) {
-    std::fprintf(stderr, "korvanet_test_node: cannot answer discovery\n");
-    return;
-  }
+void serveDiscovery(uni::UDPSocket& socket, const Model& model, const Options& options) {
   const std::uint16_t announce = command::kAnnounce;
   if (options.announce) {
     socket.setRemoteAddress(protocol::kConfigGroup, options.port);
@@ -368,6 +362,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.port = listener.getLocalPort();
+  // Bound before the port is told, so that the first request is answered.
+  static uni::UDPSocket discovery(0x0130);
+  discovery.setLocalAddress(options.address, options.port);
+  if (discovery.open() != 0) {
+    std::fprintf(stderr, "korvanet_test_node: cannot answer discovery on port %d\n", options.port);
+    return 1;
+  }
   std::printf("PORT %d\n", options.port);
   std::fflush(stdout);
   record.open(options.record, std::ios::app);
@@ -377,7 +378,7 @@ int main(int argc, char** argv) {
   if (options.documentBytes > first.size() + 7)
     first.insert(first.size() - std::strlen("</BoardProperties>"),
                  "<!--" + std::string(options.documentBytes - first.size() - 7, 'p') + "-->");
-  std::thread(serveDiscovery, std::cref(model), options).detach();
+  std::thread(serveDiscovery, std::ref(discovery), std::cref(model), options).detach();
   std::uint64_t now = 0;
   uni::microTimeInit(now);
   for (;;) {
