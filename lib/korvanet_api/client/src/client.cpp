@@ -10,8 +10,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "korvanet_api/client_node.h"
