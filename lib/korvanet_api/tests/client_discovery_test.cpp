@@ -218,6 +218,31 @@ TEST(ClientDiscovery, ChangesOfANodeAndItsSilencePostTheirEvents) {
   EXPECT_EQ(s.client.getNode(event->node)->getIpAddress(), "127.0.0.3");
 }
 
+TEST(ClientDiscovery, WithoutNetworkDiscoveryTheAddressListIsStillAsked) {
+  Node node("127.0.0.1", 0);
+  KORVANetClientParameters parameters = parametersFor(node.port(), {"127.0.0.1"});
+  parameters.discoveryEnabled = 0;
+  uni::EventQueue queue;
+  KORVANetClient client(parameters);
+  client.attachEventQueue(&queue);
+  client.acceptIdentifications();
+  ASSERT_EQ(client.startClient(), 0);
+  EXPECT_EQ(client.startClient(), 0);
+  const auto added = waitFor(queue, KORVANetClient::EVENT_ADDED, 2500);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(client.getNode(added->node)->getIpAddress(), "127.0.0.1");
+}
+
+TEST(ClientDiscovery, AnOccupiedLogPortFailsTheStart) {
+  Node node("127.0.0.1", 0);
+  uni::TCPSocket occupant(uni::socket_flags::kListener);
+  occupant.setLocalAddress("0.0.0.0", node.port() + 2);
+  ASSERT_EQ(occupant.open(), 0);
+  Started s(node.port(), {"127.0.0.1"});
+  EXPECT_EQ(s.result, 700016);
+  EXPECT_FALSE(waitFor(s.queue, KORVANetClient::EVENT_ADDED, 1500));
+}
+
 TEST(ClientDiscovery, ClaimClearsTheAvailabilityAndReleaseSetsItAgain) {
   Node first("127.0.0.1", 0);
   Started s(first.port(), {"127.0.0.1"});

@@ -104,6 +104,7 @@ struct KORVANetClient::Impl {
   std::int32_t openSockets();
   void discover(uni::Thread& thread);
   void sendRound();
+  void send(const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& targets);
   void take(const std::uint8_t* bytes, int size, const std::string& from);
   void endRound();
   bool isKnownAddress(const std::string& address);
@@ -127,6 +128,7 @@ struct KORVANetClient::Impl {
   uni::UDPSocket requests{uni::socket_flags::kReceiver | uni::socket_flags::kSender | uni::socket_flags::kBroadcast};
   uni::UDPSocket announcements{uni::socket_flags::kReceiver | uni::socket_flags::kReuseAddress};
   bool listening = false;
+  bool started = false;
   std::shared_ptr<InterfaceWatch> watch = std::make_shared<InterfaceWatch>();
   uni::NetIfMonitor monitor;
   // Read on the discovery thread only.
@@ -165,6 +167,10 @@ void KORVANetClient::Impl::sendRound() {
   std::vector<std::string> targets;
   for (const uni::IpAddress& address : parameters.addresses)
     if (!address.isEmpty()) targets.push_back(address.address());
+  if (parameters.discoveryEnabled == 0) {
+    send(bytes, targets);
+    return;
+  }
   // Without the monitor the list is read every round.
   if (watch->changed.exchange(false) || !monitor.isRegistered()) {
     interfaces = uni::getLocalIpAddresses();
@@ -177,6 +183,10 @@ void KORVANetClient::Impl::sendRound() {
     targets.push_back(uni::ipToString(value | ~local.netmask()));
   }
   targets.push_back(protocol::kConfigGroup);
+  send(bytes, targets);
+}
+
+void KORVANetClient::Impl::send(const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& targets) {
   for (const std::string& target : targets) {
     requests.setRemoteAddress(target, basePort);
     if (requests.send(bytes.data(), static_cast<int>(bytes.size())) <= 0)
@@ -388,9 +398,7 @@ void KORVANetClient::attachEventQueue(uni::EventQueue* queue) { impl_->queue.sto
 void KORVANetClient::acceptIdentifications(bool accept) { impl_->accept.store(accept); }
 
 std::int32_t KORVANetClient::startClient() {
-  if (impl_->discovery) return 0;
-  if (impl_->parameters.discoveryEnabled == 0) return 0;
-  if (const std::int32_t result = impl_->openSockets(); result != 0) return result;
+  if (impl_->started) return 0;
   if (impl_->parameters.logServerEnabled != 0) {
     impl_->logListener.setLocalAddress("0.0.0.0", impl_->basePort + kLogPortOffset);
     if (const int result = impl_->logListener.open(); result != 0) {
@@ -398,6 +406,10 @@ std::int32_t KORVANetClient::startClient() {
                                << ": code " << uni::toInterfaceCode(result);
       return uni::toInterfaceCode(result);
     }
+  }
+  if (const std::int32_t result = impl_->openSockets(); result != 0) return result;
+  impl_->started = true;
+  if (impl_->parameters.logServerEnabled != 0) {
     impl_->logServer = std::make_unique<Impl::LogServer>(*impl_);
     impl_->logServer->start();
   }

@@ -21,7 +21,9 @@ class KORVANetClientNode;
 // The client's construction record; the main window starts from these
 // defaults. It stays an aggregate in this order.
 struct KORVANetClientParameters {
-  // Discovery runs: requests go out every second.
+  // Discovery of the local networks: requests go out every second to the
+  // broadcast address of each interface and to the group 224.1.1.1. The
+  // address list below is asked every second in any case.
   std::int32_t discoveryEnabled = 1;
   // The base port B of discovery (UDP B), of the nodes' control ports and of
   // the log server (TCP B + 2); 0 means 9237.
@@ -75,7 +77,8 @@ class KORVANetClient {
   // Identifications make list entries only while this is set (initially
   // not).
   void acceptIdentifications(bool accept = true);
-  // Starts discovery; 0, or the code of the socket that could not open.
+  // Starts the log server (when the parameters enable it) and discovery;
+  // 0, or the code of the socket that could not open.
   std::int32_t startClient();
 
   // The node stays valid until the event thread has read the removal event
