@@ -5,6 +5,9 @@
 // a node that announces itself in a loop cannot grow the window's queue.
 #include "korvanet_api/client.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -176,14 +179,19 @@ void KORVANetClient::Impl::sendRound() {
     interfaces = uni::getLocalIpAddresses();
     UNI_LOG(KORVANET, debug) << "Discovery on " << uni::ipAddressListToString(interfaces);
   }
+  send(bytes, targets);
   // Loopback carries no broadcast; the address list reaches nodes there.
+  // The broadcast leaves by its subnet's interface; the group request is
+  // sent out of each interface in turn.
   for (const uni::IpAddress& local : interfaces) {
     const std::uint32_t value = uni::inetAddr(local.address());
     if (local.netmask() == 0 || local.address().rfind("127.", 0) == 0) continue;
-    targets.push_back(uni::ipToString(value | ~local.netmask()));
+    in_addr out{};
+    out.s_addr = value;
+    if (::setsockopt(requests.handle(), IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out) != 0)
+      UNI_LOG(KORVANET, debug) << "No group requests from " << local.address();
+    send(bytes, {uni::ipToString(value | ~local.netmask()), protocol::kConfigGroup});
   }
-  targets.push_back(protocol::kConfigGroup);
-  send(bytes, targets);
 }
 
 void KORVANetClient::Impl::send(const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& targets) {
