@@ -20,6 +20,7 @@ constexpr int kControlTimeoutMs = 5000;
 // How often a waiting receive looks at its deadline.
 constexpr int kReceiveSliceMs = 100;
 constexpr std::int32_t kTimedOut = interfaceCode(uni::Failure::Error);
+constexpr std::int32_t kDamaged = interfaceCode(uni::Failure::Checksum);
 
 std::string toXml(const pugi::xml_document& document) {
   std::ostringstream out;
@@ -35,26 +36,11 @@ std::string command(std::initializer_list<std::pair<const char*, std::string>> c
   return toXml(document);
 }
 
-std::int32_t toInt(const char* text) {
-  try {
-    return static_cast<std::int32_t>(std::stol(text));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 struct KORVANetClientNode::Record {
-  std::string name;
-  std::string hwAddress;
-  std::string address;
-  std::string netMask;
-  std::int32_t dhcp = 0;
-  std::int32_t simulated = 0;
-  KORVANetSyncState syncState = KORVANET_SYNC_NONE;
-  std::string serverVersion;
-  std::string firmwareVersion;
+  // What the node last said about itself, by discovery or on connect.
+  NetBase base;
   std::int32_t enclosures = 0;
   std::vector<std::string> boards;
   std::string localAddress;
@@ -74,7 +60,7 @@ KORVANetClientNode::KORVANetClientNode(std::int32_t nodeId, std::string address,
       record_(std::make_unique<Record>()) {
   std::uint64_t now = 0;
   uni::microTimeInit(now);
-  record_->address = address_;
+  record_->base.address = address_;
 }
 
 KORVANetClientNode::~KORVANetClientNode() { disconnect(); }
@@ -133,6 +119,7 @@ std::int32_t KORVANetClientNode::request(std::uint16_t command, const std::strin
     protocol::Frame reply;
     const protocol::ReadResult read = protocol::readFrame(*socket_, reply, deadline);
     if (read.code == kTimedOut && !read.midFrame) return kTimedOut;
+    if (read.code == kDamaged) tainted_.store(true);
     if (read.code != 0) {
       UNI_LOG(KORVANET, error) << "Control connection to " << address_ << " closed: code " << read.code << " "
                                << uni::interfaceCodeName(read.code);
@@ -161,16 +148,9 @@ std::int32_t KORVANetClientNode::readNodeInformation() {
   if (!base) return interfaceCode(uni::Failure::Format);
   std::lock_guard<std::mutex> lock(recordLock_);
   Record& record = *record_;
-  record.name = base.child_value("Name");
-  record.hwAddress = base.child_value("HwAddr");
-  if (*base.child_value("Address") != '\0') record.address = base.child_value("Address");
-  record.netMask = base.child_value("NetMask");
-  record.dhcp = toInt(base.child_value("Dhcp"));
-  record.simulated = toInt(base.child_value("Simulated"));
-  record.syncState = static_cast<KORVANetSyncState>(toInt(base.child_value("SyncState")));
-  const pugi::xml_node versions = base.child("Versions");
-  record.serverVersion = versions.attribute("Server").value();
-  record.firmwareVersion = versions.attribute("Firmware").value();
+  const std::string address = record.base.address;
+  readNetBase(base, record.base);
+  if (record.base.address.empty()) record.base.address = address;
   record.enclosures = 0;
   for (pugi::xml_node e = base.child("Enclosures").child("Enclosure"); e; e = e.next_sibling("Enclosure"))
     ++record.enclosures;
@@ -181,39 +161,52 @@ std::int32_t KORVANetClientNode::readNodeInformation() {
     if (record.boards.size() <= index) record.boards.resize(index + 1);
     record.boards[index] = b.text().get();
   }
-  state_.store(toInt(base.child_value("State")) == Occupied ? Occupied : Ready);
+  state_.store(record.base.state == Occupied ? Occupied : Ready);
   return 0;
 }
 
 std::string KORVANetClientNode::getName() const {
-  return readRecord([&](const Record& r) { return r.name; });
+  return readRecord([&](const Record& r) { return r.base.name.empty() ? std::string("[RemoteNode]") : r.base.name; });
 }
+
+NetBaseChanges KORVANetClientNode::applyNetBase(const NetBase& base) {
+  std::lock_guard<std::mutex> lock(recordLock_);
+  NetBase& known = record_->base;
+  const std::int32_t state = base.state == Occupied || base.state == Ready ? base.state : Starting;
+  NetBaseChanges changes;
+  changes.syncState = known.syncState != base.syncState;
+  changes.state = state_.load() != state || known.name != base.name || known.versions != base.versions;
+  known = base;
+  state_.store(state);
+  return changes;
+}
+
 std::int32_t KORVANetClientNode::getNrEnclosures() const {
   return readRecord([&](const Record& r) { return r.enclosures; });
 }
 std::int32_t KORVANetClientNode::isSimulated() const {
-  return readRecord([&](const Record& r) { return r.simulated; });
+  return readRecord([&](const Record& r) { return r.base.simulated; });
 }
 std::int32_t KORVANetClientNode::isDhcp() const {
-  return readRecord([&](const Record& r) { return r.dhcp; });
+  return readRecord([&](const Record& r) { return r.base.dhcp; });
 }
 std::string KORVANetClientNode::getIpAddress() const {
-  return readRecord([&](const Record& r) { return r.address; });
+  return readRecord([&](const Record& r) { return r.base.address; });
 }
 std::string KORVANetClientNode::getNetMask() const {
-  return readRecord([&](const Record& r) { return r.netMask; });
+  return readRecord([&](const Record& r) { return r.base.netMask; });
 }
 std::string KORVANetClientNode::getHwAddress() const {
-  return readRecord([&](const Record& r) { return r.hwAddress; });
+  return readRecord([&](const Record& r) { return r.base.hwAddress; });
 }
 KORVANetSyncState KORVANetClientNode::getSyncState() const {
-  return readRecord([&](const Record& r) { return r.syncState; });
+  return readRecord([&](const Record& r) { return static_cast<KORVANetSyncState>(r.base.syncState); });
 }
 std::string KORVANetClientNode::getFirmwareVersion() const {
-  return readRecord([&](const Record& r) { return r.firmwareVersion; });
+  return readRecord([&](const Record& r) { return r.base.firmwareVersion; });
 }
 std::string KORVANetClientNode::getServerVersion() const {
-  return readRecord([&](const Record& r) { return r.serverVersion; });
+  return readRecord([&](const Record& r) { return r.base.serverVersion; });
 }
 std::string KORVANetClientNode::getBoardPropertyText(std::uint32_t board) const {
   return readRecord([&](const Record& r) { return board < r.boards.size() ? r.boards[board] : std::string(); });
@@ -237,7 +230,7 @@ std::int32_t KORVANetClientNode::setName(const std::string& name) {
   const std::int32_t result = request(protocol::command::kRename, command({{"Name", name}}), answer);
   if (result == 0) {
     std::lock_guard<std::mutex> lock(recordLock_);
-    record_->name = name;
+    record_->base.name = name;
   }
   return result;
 }

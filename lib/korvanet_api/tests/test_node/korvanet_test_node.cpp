@@ -5,8 +5,17 @@
 // of a gigabyte. It prints "PORT <n>" once it listens and writes every
 // request it receives to the record file as "0x<command> <payload>".
 //
-//   korvanet_test_node --record FILE [--port N] [--refuse-renames] [--held]
-//                      [--deaf] [--document-bytes N]
+//   korvanet_test_node --record FILE [--port N] [--address A] [--refuse-renames]
+//                      [--held] [--deaf] [--document-bytes N] [--state FILE]
+//                      [--announce] [--forge-address A]
+//
+// --address is its loopback address (127.0.0.1 by default). It answers
+// discovery requests on UDP at its port with its NetBase; the --state file,
+// read at every request, overrides lines "SyncState N", "State N",
+// "Name X" ("-" for none) and "Silent 1" (no answer). --announce sends one announcement (0x1002) to
+// the group at start and to every address that asked; --forge-address
+// names another address in its NetBase than its own; --flood N answers
+// every request with N announcements whose State changes each time.
 //
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
@@ -47,12 +56,19 @@ struct Options {
   bool held = false;
   bool deaf = false;
   std::size_t documentBytes = 0;
+  std::string address = "127.0.0.1";
+  std::string stateFile;
+  bool announce = false;
+  std::string forgeAddress;
+  int flood = 0;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
 
 // Guards the record file, written by the control and the group thread.
 std::mutex recordLock;
+// Guards the model, renamed by the control thread and told by discovery.
+std::mutex modelLock;
 std::ofstream record;
 
 void note(const std::string& line) {
@@ -83,19 +99,36 @@ std::string answer(int result, const char* valueName = nullptr, const std::strin
   return toXml(document);
 }
 
-std::string nodeInformation(const Model& model, const Options& options) {
-  pugi::xml_document document;
-  pugi::xml_node rsp = document.append_child("Rsp");
-  rsp.append_child("Result").text().set(0);
-  pugi::xml_node base = rsp.append_child("NetBase");
-  const std::pair<const char*, std::string> fields[] = {{"Name", model.name},
-                                                        {"HwAddr", kHwAddress},
-                                                        {"Address", "127.0.0.1"},
-                                                        {"NetMask", "255.0.0.0"},
-                                                        {"Dhcp", "1"},
-                                                        {"Simulated", "1"},
-                                                        {"State", options.held ? "3" : "5"},
-                                                        {"SyncState", "2"}};
+// Lines "key value" of the state file; empty when there is none.
+std::map<std::string, std::string> readState(const Options& options) {
+  std::map<std::string, std::string> state;
+  if (options.stateFile.empty()) return state;
+  std::ifstream in(options.stateFile);
+  for (std::string key, value; in >> key >> value;) state[key] = value;
+  return state;
+}
+
+std::string hwAddress(const Options& options) {
+  // One hardware address per loopback address, so that two nodes differ.
+  return std::string(kHwAddress).substr(0, 15) + options.address.substr(options.address.rfind('.') + 1);
+}
+
+void appendNetBase(pugi::xml_node parent, const Model& model, const Options& options,
+                   std::map<std::string, std::string> state) {
+  pugi::xml_node base = parent.append_child("NetBase");
+  const auto value = [&](const char* key, const std::string& fallback) {
+    const auto found = state.find(key);
+    return found == state.end() ? fallback : found->second;
+  };
+  const std::pair<const char*, std::string> fields[] = {
+      {"Name", value("Name", model.name) == "-" ? std::string() : value("Name", model.name)},
+      {"HwAddr", options.address == "127.0.0.1" ? std::string(kHwAddress) : hwAddress(options)},
+      {"Address", options.forgeAddress.empty() ? options.address : options.forgeAddress},
+      {"NetMask", "255.0.0.0"},
+      {"Dhcp", "1"},
+      {"Simulated", "1"},
+      {"State", value("State", options.held ? "3" : "5")},
+      {"SyncState", value("SyncState", "2")}};
   for (const auto& [name, value] : fields) base.append_child(name).text().set(value.c_str());
   pugi::xml_node versions = base.append_child("Versions");
   versions.append_attribute("Server") = "3.4.1";
@@ -113,6 +146,13 @@ std::string nodeInformation(const Model& model, const Options& options) {
     slot.append_attribute("Board") = static_cast<unsigned>(i);
     slot.append_attribute("Serial") = static_cast<unsigned>(1001 + i);
   }
+}
+
+std::string nodeInformation(const Model& model, const Options& options) {
+  pugi::xml_document document;
+  pugi::xml_node rsp = document.append_child("Rsp");
+  rsp.append_child("Result").text().set(0);
+  appendNetBase(rsp, model, options, readState(options));
   pugi::xml_node boards = rsp.append_child("Boards");
   for (std::size_t i = 0; i < model.boards.size(); ++i) {
     pugi::xml_node board = boards.append_child("Board");
@@ -207,7 +247,7 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
 
 void serveGroup(const Options& options) {
   uni::UDPSocket group(0x0110);
-  group.setLocalAddress("127.0.0.1", options.port);
+  group.setLocalAddress(options.address, options.port);
   group.setRemoteAddress(protocol::kConfigGroup, options.port);
   if (group.open() != 0) {
     std::fprintf(stderr, "korvanet_test_node: cannot join the group\n");
@@ -239,6 +279,49 @@ void serveGroup(const Options& options) {
   }
 }
 
+std::vector<std::uint8_t> discoveryFrame(std::uint16_t frameId, std::uint16_t command, const Model& model,
+                                         const Options& options, std::map<std::string, std::string> state) {
+  pugi::xml_document document;
+  {
+    std::lock_guard<std::mutex> lock(modelLock);
+    appendNetBase(document, model, options, std::move(state));
+  }
+  return protocol::encodeFrame({frameId, command, toXml(document)});
+}
+
+// Answers discovery requests on the node's own address, as long as the
+// state file does not silence it.
+void serveDiscovery(uni::UDPSocket& socket, const Model& model, const Options& options) {
+  const std::uint16_t announce = command::kAnnounce;
+  if (options.announce) {
+    socket.setRemoteAddress(protocol::kConfigGroup, options.port);
+    const auto bytes = discoveryFrame(0, announce, model, options, readState(options));
+    socket.send(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  std::vector<std::uint8_t> datagram(65536);
+  for (;;) {
+    std::string from;
+    int port = 0;
+    const int got = socket.receiveFrom(datagram.data(), static_cast<int>(datagram.size()), from, port, true);
+    protocol::Frame request;
+    if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), request) != 0 ||
+        request.command != command::kDiscover)
+      continue;
+    auto state = readState(options);
+    if (state["Silent"] == "1") continue;
+    socket.setRemoteAddress(from, port);
+    for (int i = 0; i < options.flood; ++i) {
+      state["State"] = i % 2 == 0 ? "3" : "5";
+      const auto bytes = discoveryFrame(0, announce, model, options, state);
+      socket.send(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    if (options.flood > 0) continue;
+    const std::uint16_t reply = options.announce ? announce : command::kDiscover | protocol::kAnswer;
+    const auto bytes = discoveryFrame(options.announce ? 0 : request.frameId, reply, model, options, state);
+    socket.send(bytes.data(), static_cast<int>(bytes.size()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +338,16 @@ int main(int argc, char** argv) {
       options.held = true;
     } else if (argument == "--deaf") {
       options.deaf = true;
+    } else if (argument == "--address" && i + 1 < argc) {
+      options.address = argv[++i];
+    } else if (argument == "--state" && i + 1 < argc) {
+      options.stateFile = argv[++i];
+    } else if (argument == "--forge-address" && i + 1 < argc) {
+      options.forgeAddress = argv[++i];
+    } else if (argument == "--flood" && i + 1 < argc) {
+      options.flood = std::atoi(argv[++i]);
+    } else if (argument == "--announce") {
+      options.announce = true;
     } else if (argument == "--document-bytes" && i + 1 < argc) {
       options.documentBytes = static_cast<std::size_t>(std::atol(argv[++i]));
     } else {
@@ -263,21 +356,29 @@ int main(int argc, char** argv) {
     }
   }
   uni::TCPSocket listener(0x0140);
-  listener.setLocalAddress("127.0.0.1", options.port);
+  listener.setLocalAddress(options.address, options.port);
   if (listener.open() != 0) {
     std::fprintf(stderr, "korvanet_test_node: cannot listen on port %d\n", options.port);
     return 1;
   }
   options.port = listener.getLocalPort();
+  // Bound before the port is told, so that the first request is answered.
+  static uni::UDPSocket discovery(0x0130);
+  discovery.setLocalAddress(options.address, options.port);
+  if (discovery.open() != 0) {
+    std::fprintf(stderr, "korvanet_test_node: cannot answer discovery on port %d\n", options.port);
+    return 1;
+  }
   std::printf("PORT %d\n", options.port);
   std::fflush(stdout);
   record.open(options.record, std::ios::app);
   std::thread(serveGroup, options).detach();
-  Model model;
+  static Model model;
   std::string& first = model.boards[0];
   if (options.documentBytes > first.size() + 7)
     first.insert(first.size() - std::strlen("</BoardProperties>"),
                  "<!--" + std::string(options.documentBytes - first.size() - 7, 'p') + "-->");
+  std::thread(serveDiscovery, std::ref(discovery), std::cref(model), options).detach();
   std::uint64_t now = 0;
   uni::microTimeInit(now);
   for (;;) {
@@ -293,6 +394,7 @@ int main(int argc, char** argv) {
       std::ostringstream line;
       line << "0x" << std::hex << request.command << " " << request.payload;
       note(line.str());
+      std::unique_lock<std::mutex> lock(modelLock);
       if (!serve(connection, request, model, options)) break;
     }
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvanet_api/if_client_node.h"
+#include "korvanet_api/net_base.h"
 #include "korvanet_api/sync_state.h"
 
 namespace uni {
@@ -34,8 +35,15 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   bool isConnected() const;
   void disconnect();
   void setInUse() { inUse_.store(true); }
-  void release() { inUse_.store(false); }
+  // Makes the node available again; answers whether it already was.
+  bool release() { return !inUse_.exchange(false); }
   bool isInUse() const { return inUse_.load(); }
+  // Takes what a discovery datagram said about the node; answers which of
+  // its parts changed.
+  NetBaseChanges applyNetBase(const NetBase& base);
+  // Whether an answer failed its digest check since the last call: the
+  // connection carried damaged or forged frames.
+  bool takeTainted() { return tainted_.exchange(false); }
 
   std::int32_t getNodeId() const { return nodeId_; }
   std::int32_t getNrEnclosures() const;
@@ -56,6 +64,7 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   std::string getLocalIpAddress() const;
   std::string getLocalNetMask() const;
 
+  // "[RemoteNode]" while the node has told no name.
   std::string getName() const override;
   std::int32_t getParamStruct_Str(const std::string& target, const std::string& item, std::string& text) override;
   std::int32_t setParamStruct_Str(const std::string& target, const std::string& item,
@@ -100,6 +109,7 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   std::unique_ptr<uni::TCPSocket> socket_;
   std::atomic<bool> connected_{false};
   std::atomic<bool> inUse_{false};
+  std::atomic<bool> tainted_{false};
   std::atomic<std::int32_t> state_{Starting};
   // Guards record_, which readers copy from.
   mutable std::mutex recordLock_;

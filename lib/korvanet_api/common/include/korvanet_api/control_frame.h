@@ -25,6 +25,13 @@ inline constexpr int kDefaultBasePort = 9237;
 inline constexpr const char* kConfigGroup = "224.1.1.1";
 
 namespace command {
+// Discovery over UDP B: a request (empty payload), answered with 0x9001
+// and the node's NetBase, and the announcement a starting node sends.
+inline constexpr std::uint16_t kDiscover = 0x1001;
+inline constexpr std::uint16_t kAnnounce = 0x1002;
+// A log record a node sends over its log connection to the client's TCP
+// port B + 2: <Log Severity="info">text</Log>.
+inline constexpr std::uint16_t kLog = 0x1200;
 inline constexpr std::uint16_t kStructRead = 0x1101;
 inline constexpr std::uint16_t kStructWrite = 0x1102;
 inline constexpr std::uint16_t kXmlRead = 0x1103;
