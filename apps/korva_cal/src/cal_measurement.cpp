@@ -10,8 +10,9 @@ constexpr std::int32_t kPending = 100011;  // ERR_FUNCTION_NOT_IMPLEMENTED
 }
 
 std::vector<std::string> PendingCalMeasurement::operations() {
-  return {"startBoards",      "stopBoards",       "setBoardId",      "setupMeasurement",
-          "parameterUpdated", "setAvgBlockCount", "setFilterPoints", "setFilterTrigger"};
+  return {"startBoards",       "stopBoards",          "setBoardId",       "setupMeasurement", "parameterUpdated",
+          "setAvgBlockCount",  "setFilterPoints",     "setFilterTrigger", "resultText",       "evaluateHardwareCheck",
+          "hardwareCheckText", "clearHardwareChecks", "runInternalTest"};
 }
 
 std::int32_t PendingCalMeasurement::pending(const char* operation) {

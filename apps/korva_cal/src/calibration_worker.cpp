@@ -151,6 +151,7 @@ CalibrationWorker::CalibrationWorker(std::shared_ptr<logging::LogBuffer> logBuff
 CalibrationWorker::~CalibrationWorker() { stop(); }
 
 void CalibrationWorker::run() {
+  Q_EMIT started();
   CAL_LOG(info) << "KORVA_CAL listener started";
   logBuffer_->addLogEntry(Status, "KORVA_CAL listener started");
   try {
@@ -164,6 +165,7 @@ void CalibrationWorker::run() {
   if (task_) task_->close();
   CAL_LOG(info) << "KORVA_CAL listener stopped";
   logBuffer_->addLogEntry(Status, "KORVA_CAL listener stopped");
+  Q_EMIT stopped();
 }
 
 bool CalibrationWorker::pass() {

@@ -4,7 +4,6 @@
 
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/command_executor_impl.h"
-#include "korva_cal/e2prom_backup.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/pickering_pil.h"
 
@@ -211,7 +210,11 @@ std::int32_t KorvaCalCommandExecutor::executeGetIntCommand64(CMD cmd, std::int32
 
 std::int32_t KorvaCalCommandExecutor::executeSetStrCommand(CMD cmd, const std::string& target, const std::string& item,
                                                            const std::string& value) {
-  if (cmd == VeMaSetParamStruct_str) return access_->setParamStruct_Str(target, item, value);
+  if (cmd == VeMaSetParamStruct_str) {
+    bool handled = false;
+    const std::int32_t result = handleInternalTest(target, item, value, handled);
+    return handled ? result : access_->setParamStruct_Str(target, item, value);
+  }
   if (cmd == VeMaSetParamXML_str) return access_->setParamXML_Str(target, item, value);
   return kRefused;
 }
@@ -221,10 +224,9 @@ std::int32_t KorvaCalCommandExecutor::executeGetStrCommand(CMD cmd, const std::s
   std::string w = arg;
   std::int32_t result = kRefused;
   if (cmd == VeMaGetParamStruct_str) {
-    if (const std::string libraryItem = e2PromFileItem(item); !libraryItem.empty())
-      result = writeE2PromBackup(*access_, defaultE2PromBackupFolder(paths_), target, libraryItem, arg);
-    else
-      result = access_->getParamStruct_Str(target, item, w);
+    bool handled = false;
+    result = handleHardwareCheck(target, item, w, handled);
+    if (!handled) result = access_->getParamStruct_Str(target, item, w);
   } else if (cmd == VeMaGetParamXML_str)
     result = access_->getParamXML_Str(target, item, w);
   answer = w;

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cal_log.h"
@@ -127,6 +129,7 @@ class WorkerTest : public korvanet_test::DeviceLibraryTest {
     return answer;
   }
 
+  const std::thread::id testThread_ = std::this_thread::get_id();
   KorvaAccess access_;
   ScriptedExecutor executor_;
   std::shared_ptr<logging::LogBuffer> log_ = std::make_shared<logging::LogBuffer>();
@@ -249,6 +252,30 @@ TEST_F(WorkerTest, AScriptRunAnswersOnlyTheLogsAndEndsByItself) {
   EXPECT_EQ(peer_->received(1, 100ms), "") << "a script run writes to no port";
 }
 
+TEST_F(WorkerTest, StartedAndStoppedComeFromTheWorkerThreadAroundTheLoop) {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  std::vector<Entry> loggedBeforeStopped;
+  const auto onWorker = [&] { return std::this_thread::get_id() != testThread_ ? " on the worker" : " elsewhere"; };
+  QObject::connect(&worker_, &CalibrationWorker::started, [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back(std::string("started") + onWorker() + (log_->isEmpty() ? " before any entry" : " late"));
+  });
+  QObject::connect(&worker_, &CalibrationWorker::stopped, [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back(std::string("stopped") + onWorker());
+    loggedBeforeStopped = drain(*log_);
+  });
+  worker_.setTask(std::make_shared<CalScriptTask>(std::vector<CalCommand>{}));
+  worker_.start();
+  const auto until = Clock::now() + 5s;
+  while (worker_.state() != uni::Thread::Stopped && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  const std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, (std::vector<std::string>{"started on the worker before any entry", "stopped on the worker"}));
+  ASSERT_FALSE(loggedBeforeStopped.empty());
+  EXPECT_EQ(loggedBeforeStopped.back(), (Entry{"Status", "KORVA_CAL listener stopped"}));
+}
+
 TEST_F(WorkerTest, AStopDuringAWaitReturnsAfterTheWaitAndTheAnswerIsStillSent) {
   auto access = std::make_shared<KorvaAccess>();
   KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
@@ -287,6 +314,8 @@ TEST_F(WorkerTest, TheServersExecutorAnswersOverTheLine) {
       {"PIL_SwitchGet;3;4\r", "!03; " + E(-1) + "; 0\r"},
       {"MS_WAIT 2147483647\r", E(-1) + "\r"},
       {"VeMaSetParam_i32;1;CMD_UPDATE_PARAM_ALL;0\r", "!01; " + E(100011) + "\r"},
+      {"VeMaSetParamStruct_str;BoardId2/AI0;INTERNALTEST;NOPE\r", "!02; 100011\r"},
+      {"VeMaGetParamStruct_str;BoardId1/AI0;MAX\r", "!01; " + E(100011) + "\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -42,8 +42,33 @@ class RecordingMeasurement : public IfCalMeasurement {
   }
   std::int32_t setAvgBlockCount(int count) override { return note("setAvgBlockCount " + std::to_string(count)); }
   std::int32_t setFilterPoints(int points) override { return note("setFilterPoints " + std::to_string(points)); }
-  std::int32_t setFilterTrigger(double trigger) override {
-    return note("setFilterTrigger " + std::to_string(static_cast<int>(trigger)));
+  std::int32_t setFilterTrigger(double trigger) override { return note("setFilterTrigger " + std::to_string(trigger)); }
+  // Results exist once valid is set; the stored check texts live in checks.
+  bool valid = false;
+  std::map<std::string, std::string> checks;
+  std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) override {
+    note("resultText " + channel + " " + keyword);
+    if (!valid) return 515;
+    text = keyword + " of " + channel;
+    return 0;
+  }
+  std::int32_t evaluateHardwareCheck(const std::string& document, bool& passed) override {
+    checks["BRDNAME"] = document;
+    passed = document.find("Passed=\"True\"") != std::string::npos;
+    return note("evaluateHardwareCheck");
+  }
+  std::int32_t hardwareCheckText(const std::string& checkTarget, std::string& text) override {
+    const auto found = checks.find(checkTarget == "BrdName" ? "BRDNAME" : checkTarget);
+    text = found == checks.end() ? "empty" : found->second;
+    return note("hardwareCheckText " + checkTarget);
+  }
+  std::int32_t clearHardwareChecks() override {
+    checks.clear();
+    return note("clearHardwareChecks");
+  }
+  std::int32_t runInternalTest(int board, const std::string& test) override {
+    note("runInternalTest " + std::to_string(board) + " " + test);
+    return test == "KORVA-6716-BASE_BASECP" ? result : 1;
   }
 
  private:
@@ -91,7 +116,7 @@ TEST_F(ExecutorTest, TheServersOwnCodesGoToTheMeasurementAndTheRestToTheLibrary)
       {16, 0, {"setBoardId 1", "setupMeasurement"}},
       {40961, 8, {"setAvgBlockCount 8"}},
       {40962, 5, {"setFilterPoints 5"}},
-      {40963, 3, {"setFilterTrigger 3"}},
+      {40963, 3, {"setFilterTrigger 3.000000"}},
       {18, 0, {"parameterUpdated 18 0"}},
       {23, 0, {"parameterUpdated 23 0"}},
       {263, 100, {}},
@@ -261,6 +286,131 @@ TEST(BackupName, NameAndSerialComeFromTheDocumentWithoutPathCharacters) {
   for (const auto& c : cases) EXPECT_EQ(e2PromBackupName("ConEEProm", c.document), c.name) << c.document;
 }
 
+TEST_F(ExecutorTest, TheServersOwnStringItemsReachTheMeasurementAndTheOthersTheLibrary) {
+  auto run = executor(measurement_);
+  measurement_->checks["AI3"] = "stored";
+  std::string libraryText;
+  const std::int32_t libraryResult = access_->getParamStruct_Str("BoardId1/AI0", "rms", libraryText);
+  const struct {
+    bool get;
+    const char* target;
+    const char* item;
+    const char* value;
+    std::int32_t result;
+    const char* answer;  // of a get
+    std::vector<std::string> calls;
+  } cases[] = {
+      // Before any results the keyword answers 515 with the command's text.
+      {true, "BoardId1/AI0", "MAX", "v", 515, "v", {"resultText AI0 MAX"}},
+      // Result keywords are case-sensitive: "rms" is the library's.
+      {true, "BoardId1/AI0", "rms", "", libraryResult, libraryText.c_str(), {}},
+      {true, "BoardId0", "gethwcheck", "", 0, "empty", {"hardwareCheckText BrdName"}},
+      {true, "BoardId0/AI3", "GETHWCHECK", "", 0, "stored", {"hardwareCheckText AI3"}},
+      {false, "BoardId2/AI0", "INTERNALTEST", "NOPE", 1, "", {"setBoardId 2", "runInternalTest 2 NOPE"}},
+      {false,
+       "BoardId2/AI0",
+       "internaltest",
+       "KORVA-6716-BASE_BASECP",
+       0,
+       "",
+       {"setBoardId 2", "runInternalTest 2 KORVA-6716-BASE_BASECP"}},
+      {false, "BoardId1/AI0", "AVG_BLOCK_COUNT", " -3x", 0, "", {"setAvgBlockCount -3"}},
+      {false, "BoardId1/AI0", "filter_points", "12", 0, "", {"setFilterPoints 12"}},
+      {false, "BoardId1/AI0", "FILTER_TRIGGER", "2.5", 0, "", {"setFilterTrigger 2.500000"}},
+      {false, "BoardId1/AI0", "FILTER_TRIGGER", "x", 0, "", {"setFilterTrigger 0.000000"}},
+      // A count without digits would reach the measurement as 0, a divisor.
+      {false, "BoardId1/AI0", "AVG_BLOCK_COUNT", "many", 100007, "", {}},
+      {false, "BoardId1/AI0", "FILTER_POINTS", "", 100007, "", {}},
+      {false, "BoardId1/AI0", "FILTER_POINTS", "99999999999", 100007, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.value);
+    measurement_->calls.clear();
+    if (c.get) {
+      std::string answer;
+      EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, c.target, c.item, c.value, answer),
+                c.result);
+      EXPECT_EQ(answer, c.answer);
+    } else {
+      EXPECT_EQ(run.executeSetStrCommand(commands::VeMaSetParamStruct_str, c.target, c.item, c.value), c.result);
+    }
+    EXPECT_EQ(measurement_->calls, c.calls);
+  }
+  // With results, an unknown channel is the measurement's to answer.
+  measurement_->valid = true;
+  std::string answer;
+  EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId1/AI0", "FILT", "", answer), 0);
+  EXPECT_EQ(answer, "FILT of AI0");
+}
+
+TEST_F(ExecutorTest, ANewHardwareCheckForgetsTheStoredTextsBeforeTheLibraryStartsIt) {
+  auto run = executor(measurement_);
+  measurement_->checks["BRDNAME"] = "old";
+  const std::int32_t started =
+      run.executeSetStrCommand(commands::VeMaSetParamStruct_str, "BoardId0", "CalibrationHardwareCheck", "");
+  EXPECT_EQ(started, access_->setParamStruct_Str("BoardId0", "HardwareCheck", ""));
+  EXPECT_EQ(measurement_->calls, (std::vector<std::string>{"clearHardwareChecks"}));
+  std::string answer;
+  EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId0", "GETHWCHECK", "", answer), 0);
+  EXPECT_EQ(answer, "empty");
+}
+
+TEST_F(ExecutorTest, FailedCheckReadsAnswerTheLibrarysCode) {
+  auto run = executor(measurement_);
+  // Board 7 does not exist: neither read may be answered as a success.
+  for (const char* item : {"CalibrationHardwareCheck", "OffsetCompensationMeasurement"}) {
+    SCOPED_TRACE(item);
+    std::string answer;
+    const std::int32_t result =
+        run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId7", item, "", answer);
+    EXPECT_NE(result, 0);
+    std::string direct;
+    EXPECT_EQ(result,
+              access_->getParamStruct_Str(
+                  "BoardId7",
+                  std::string(item) == "CalibrationHardwareCheck" ? "HardwareCheck" : "OffsetCompensationMeasurement",
+                  direct));
+  }
+  EXPECT_TRUE(measurement_->calls.empty()) << "nothing to evaluate";
+}
+
+TEST(OffsetCompensation, OnlyAPassedCheckGivesTheCompensationText) {
+  const struct {
+    const char* document;
+    std::int32_t result;
+    const char* answer;
+  } cases[] = {
+      {"<R><Check Passed='true'/><OffsetCompensation>0.25</OffsetCompensation></R>", 0, "0.25"},
+      {"<r><a><offsetcompensation>1;2</offsetcompensation></a><CHECK Passed='TRUE'/></r>", 0, "1;2"},
+      {"<R><Check Passed='true'/></R>", 100010, "Passed = true"},
+      {"<R><Check Passed='False'/><OffsetCompensation>1</OffsetCompensation></R>", 100010, "Passed = False"},
+      {"<R><Check/><OffsetCompensation>1</OffsetCompensation></R>", 100010, "Passed = "},
+      // Only the first check counts.
+      {"<R><Check Passed='no'/><Check Passed='true'/><OffsetCompensation>1</OffsetCompensation></R>", 100010,
+       "Passed = no"},
+      {"<R><Check Passed='true'>", 100010, ""},
+      {"", 100010, ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.document;
+    EXPECT_EQ(offsetCompensationAnswer(text), c.result) << c.document;
+    EXPECT_EQ(text, c.answer) << c.document;
+  }
+}
+
+TEST_F(ExecutorTest, WhileTheMeasurementIsPendingItsStringItemsAnswer100011) {
+  CalLog log;
+  auto run = executor(std::make_shared<PendingCalMeasurement>());
+  std::string answer;
+  EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId1/AI0", "MAX", "v", answer), 100011);
+  EXPECT_EQ(answer, "v");
+  EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId1", "GETHWCHECK", "", answer), 100011);
+  EXPECT_EQ(run.executeSetStrCommand(commands::VeMaSetParamStruct_str, "BoardId2/AI0", "INTERNALTEST", "NOPE"), 100011);
+  EXPECT_EQ(run.executeSetStrCommand(commands::VeMaSetParamStruct_str, "BoardId1", "AVG_BLOCK_COUNT", "4"), 100011);
+  EXPECT_EQ(log.find("IfCalMeasurement::resultText is pending").size(), 1u);
+  EXPECT_EQ(log.find("IfCalMeasurement::runInternalTest is pending").size(), 1u);
+}
+
 TEST(PendingMeasurement, TheCheckedInListNamesExactlyTheUnfilledOperations) {
   std::ifstream list(KORVA_CAL_PENDING_SEAMS);
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
@@ -282,6 +432,13 @@ TEST(PendingMeasurement, TheCheckedInListNamesExactlyTheUnfilledOperations) {
   pending.setAvgBlockCount(1);
   pending.setFilterPoints(1);
   pending.setFilterTrigger(1);
+  std::string text;
+  bool passed = false;
+  pending.resultText("AI0", "MAX", text);
+  pending.evaluateHardwareCheck("", passed);
+  pending.hardwareCheckText("BrdName", text);
+  pending.clearHardwareChecks();
+  pending.runInternalTest(0, "");
   for (const std::string& name : unfilled) EXPECT_EQ(log.find(name + " is pending").size(), 1u) << name;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QtCore/QMetaMethod>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -311,6 +312,67 @@ TEST(BindingWithoutBackEnd, ErrorTextsSayTheApiIsNotLoaded) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The window and the measurement call the operations by name, so their
+// order, names and parameter names are part of the interface.
+TEST(BindingMetaObject, TheOperationsAreInvokableByNameInTheirOrder) {
+  struct Operation {
+    const char* name;
+    std::vector<const char*> parameters;
+  };
+  const std::vector<Operation> want = {
+      {"getBoardCount", {}},
+      {"getBoardData", {"BrdData", "BoardId"}},
+      {"getAPIVersion", {"Version"}},
+      {"getDriverVersion", {"Version"}},
+      {"setParam_i32", {"board", "cmd_id", "val"}},
+      {"getParam_i32", {"board", "cmd_id", "val"}},
+      {"setParam_i64", {"board", "cmd_id", "val"}},
+      {"getParam_i64", {"board", "cmd_id", "val"}},
+      {"setParamStruct_Str", {"tgt", "cmd", "str"}},
+      {"getParamStruct_Str", {"tgt", "cmd", "str"}},
+      {"getParamStruct_StrLen", {"tgt", "cmd", "len"}},
+      {"setParamXML_Str", {"tgt", "cmd", "str"}},
+      {"getParamXML_Str", {"tgt", "cmd", "str"}},
+      {"getParamXML_StrLen", {"tgt", "cmd", "len"}},
+      {"getBoardString", {"board", "target", "item", "result"}},
+      {"getBoardString", {"board", "target", "item", "input", "result"}},
+      {"setBoardString", {"board", "target", "item", "value"}},
+      {"getBoardStringXML", {"board", "target", "item", "result"}},
+      {"setBoardStringXML", {"board", "target", "item", "value"}},
+      {"setChannelString", {"board", "target", "channel", "item", "value"}},
+      {"getChannelString", {"board", "target", "channel", "item", "result"}},
+      {"readCANRawFrameEx", {"board", "frames", "max_frame_cnt", "frame_cnt"}},
+      {"readCANEx", {"board", "frames", "max_frame_cnt", "frame_cnt"}},
+      {"readCANNg", {"board", "frames", "max_frame_cnt", "frame_cnt"}},
+      {"toError", {"err"}},
+  };
+  const QMetaObject& meta = KorvaAccess::staticMetaObject;
+  std::vector<QMetaMethod> invokable;
+  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+    if (meta.method(i).methodType() == QMetaMethod::Method) invokable.push_back(meta.method(i));
+  ASSERT_EQ(invokable.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].name);
+    EXPECT_EQ(invokable[i].name().toStdString(), want[i].name);
+    std::vector<std::string> names;
+    for (const QByteArray& name : invokable[i].parameterNames()) names.push_back(name.toStdString());
+    EXPECT_EQ(names, std::vector<std::string>(want[i].parameters.begin(), want[i].parameters.end()));
+  }
+}
+
+TEST(BindingMetaObject, AnOperationCalledByNameRunsTheWrapper) {
+  KorvaAccess access;
+  std::int32_t count = -1;
+  ASSERT_TRUE(
+      QMetaObject::invokeMethod(&access, "getBoardCount", Qt::DirectConnection, Q_RETURN_ARG(std::int32_t, count)));
+  EXPECT_EQ(count, 0);
+  // The text depends on the back end an earlier case of this process chose.
+  std::string text = "not called";
+  ASSERT_TRUE(QMetaObject::invokeMethod(&access, "toError", Qt::DirectConnection, Q_RETURN_ARG(std::string, text),
+                                        Q_ARG(std::uint32_t, 7u)));
+  EXPECT_EQ(text, access.toError(7));
 }
 
 TEST(BindingHelpers, NumbersReadAsAStreamReadsThem) {

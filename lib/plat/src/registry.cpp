@@ -70,6 +70,59 @@ bool valueFile(HKEY key, const char* name, fs::path& out) {
   return true;
 }
 
+bool isPortName(const std::string& name) {
+  return name.size() > 3 && name.compare(0, 3, "COM") == 0 &&
+         std::all_of(name.begin() + 3, name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+void writeValueFile(const fs::path& file, DWORD type, const void* data, DWORD size, std::error_code& ec) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  unsigned char header[4] = {static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
+                             static_cast<unsigned char>(type >> 16), static_cast<unsigned char>(type >> 24)};
+  out.write(reinterpret_cast<const char*>(header), 4);
+  if (size) out.write(static_cast<const char*>(data), size);
+  if (!out) ec = std::make_error_code(std::errc::io_error);
+}
+
+// The serial map follows <root>/dev: one value "\device\<port>" per port,
+// none for a port that is gone.
+void refreshSerialComm(const fs::path& folder) {
+  static std::mutex refreshMutex;  // two opens rebuild the folder one after the other
+  std::lock_guard lock(refreshMutex);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  for (const auto& entry : fs::directory_iterator(platRoot() / "dev", ec)) {
+    const std::string port = entry.path().filename().string();
+    // A link whose device is gone names no port.
+    std::error_code gone;
+    if (!isPortName(port) || !fs::exists(entry.path(), gone)) continue;
+    std::error_code writeError;
+    writeValueFile(folder / ("\\device\\" + lower(port) + ".value"), REG_SZ, port.c_str(),
+                   static_cast<DWORD>(port.size() + 1), writeError);
+  }
+}
+
+std::vector<fs::path> valueFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".value") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The stored type and data of a value file; false when it is not one.
+bool readValueFile(const fs::path& file, DWORD& type, std::vector<unsigned char>& data) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 4) return false;
+  type = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (DWORD(bytes[3]) << 24);
+  data.assign(bytes.begin() + 4, bytes.end());
+  return true;
+}
+
 HKEY registerKey(const fs::path& folder) {
   std::lock_guard lock(keyMutex);
   std::uintptr_t id = nextKey;
@@ -84,6 +137,8 @@ LSTATUS RegOpenKeyExA(HKEY root, const char* subKey, DWORD, DWORD, HKEY* result)
   if (!result) return ERROR_INVALID_PARAMETER;
   fs::path folder;
   if (!keyFolder(root, subKey, folder)) return ERROR_INVALID_HANDLE;
+  fs::path serialComm;
+  if (keyFolder(HKEY_LOCAL_MACHINE, kSerialCommKey, serialComm) && folder == serialComm) refreshSerialComm(folder);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return ERROR_FILE_NOT_FOUND;
   *result = registerKey(folder);
@@ -112,12 +167,10 @@ LSTATUS RegCloseKey(HKEY key) {
 LSTATUS RegQueryValueExA(HKEY key, const char* name, DWORD* type, void* data, DWORD* size) {
   fs::path file;
   if (!valueFile(key, name, file)) return ERROR_INVALID_HANDLE;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return ERROR_FILE_NOT_FOUND;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 4) return ERROR_FILE_NOT_FOUND;
-  DWORD storedType = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (DWORD(bytes[3]) << 24);
-  DWORD length = static_cast<DWORD>(bytes.size() - 4);
+  DWORD storedType = REG_NONE;
+  std::vector<unsigned char> bytes;
+  if (!readValueFile(file, storedType, bytes)) return ERROR_FILE_NOT_FOUND;
+  DWORD length = static_cast<DWORD>(bytes.size());
   if (type) *type = storedType;
   if (!data) {
     if (size) *size = length;
@@ -128,7 +181,7 @@ LSTATUS RegQueryValueExA(HKEY key, const char* name, DWORD* type, void* data, DW
     *size = length;
     return ERROR_MORE_DATA;
   }
-  std::memcpy(data, bytes.data() + 4, length);
+  std::memcpy(data, bytes.data(), length);
   *size = length;
   return ERROR_SUCCESS;
 }
@@ -138,13 +191,9 @@ LSTATUS RegSetValueExA(HKEY key, const char* name, DWORD type, const void* data,
   if (!data && size) return ERROR_INVALID_PARAMETER;
   fs::path file;
   if (!valueFile(key, name, file)) return ERROR_INVALID_HANDLE;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return ERROR_ACCESS_DENIED;
-  unsigned char header[4] = {static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
-                             static_cast<unsigned char>(type >> 16), static_cast<unsigned char>(type >> 24)};
-  out.write(reinterpret_cast<const char*>(header), 4);
-  if (size) out.write(static_cast<const char*>(data), size);
-  return out ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
+  std::error_code ec;
+  writeValueFile(file, type, data, size, ec);
+  return ec ? ERROR_GEN_FAILURE : ERROR_SUCCESS;
 }
 
 LSTATUS RegDeleteValueA(HKEY key, const char* name) {
@@ -153,6 +202,41 @@ LSTATUS RegDeleteValueA(HKEY key, const char* name) {
   if (!valueFile(key, name, file)) return ERROR_INVALID_HANDLE;
   std::error_code ec;
   return fs::remove(file, ec) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LSTATUS RegQueryInfoKeyA(HKEY key, DWORD* valueCount) {
+  fs::path folder;
+  if (!keyFolder(key, nullptr, folder)) return ERROR_INVALID_HANDLE;
+  if (valueCount) *valueCount = static_cast<DWORD>(valueFiles(folder).size());
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, void* data, DWORD* dataSize) {
+  if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+  fs::path folder;
+  if (!keyFolder(key, nullptr, folder)) return ERROR_INVALID_HANDLE;
+  const std::vector<fs::path> files = valueFiles(folder);
+  if (index >= files.size()) return ERROR_NO_MORE_ITEMS;
+  std::string stored = files[index].stem().string();
+  if (stored == "@") stored.clear();
+  DWORD storedType = REG_NONE;
+  std::vector<unsigned char> bytes;
+  if (!readValueFile(files[index], storedType, bytes)) return ERROR_NO_MORE_ITEMS;
+  // Win32 counts the name without its terminator but needs room for it.
+  if (*nameSize <= stored.size()) {
+    *nameSize = static_cast<DWORD>(stored.size() + 1);
+    return ERROR_MORE_DATA;
+  }
+  if (data && (!dataSize || *dataSize < bytes.size())) {
+    if (dataSize) *dataSize = static_cast<DWORD>(bytes.size());
+    return ERROR_MORE_DATA;
+  }
+  std::memcpy(name, stored.c_str(), stored.size() + 1);
+  *nameSize = static_cast<DWORD>(stored.size());
+  if (type) *type = storedType;
+  if (data) std::memcpy(data, bytes.data(), bytes.size());
+  if (dataSize) *dataSize = static_cast<DWORD>(bytes.size());
+  return ERROR_SUCCESS;
 }
 
 }  // namespace plat

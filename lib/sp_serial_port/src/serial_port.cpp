@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "plat/registry.h"
 #include "plat/root.h"
 #include "uni/log.h"
 
@@ -255,6 +256,28 @@ bool SerialPortPosix::write(const void* data, std::size_t count) {
     }
   }
   return true;
+}
+
+std::vector<std::string> listSerialPorts() {
+  std::vector<std::string> ports;
+  plat::HKEY key = nullptr;
+  if (plat::RegOpenKeyExA(plat::HKEY_LOCAL_MACHINE, plat::kSerialCommKey, 0, plat::KEY_READ, &key) !=
+      plat::ERROR_SUCCESS)
+    return ports;
+  plat::DWORD count = 0;
+  plat::RegQueryInfoKeyA(key, &count);
+  for (plat::DWORD index = 0; index < count; ++index) {
+    char name[255];
+    char data[255];
+    plat::DWORD nameSize = sizeof name;
+    plat::DWORD dataSize = sizeof data;
+    plat::DWORD type = plat::REG_NONE;
+    // A value that does not fit or cannot be read names no port.
+    if (plat::RegEnumValueA(key, index, name, &nameSize, &type, data, &dataSize) != plat::ERROR_SUCCESS) continue;
+    ports.emplace_back(data, ::strnlen(data, dataSize));
+  }
+  plat::RegCloseKey(key);
+  return ports;
 }
 
 void printConversionError(const char* text) { std::printf("Conversion error: %s\n", text ? text : ""); }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -201,6 +202,20 @@ TEST_F(SerialPortTest, AHungUpLineEndsAReadSoonWithAnError) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   // A hung-up terminal reads as end of file: three tries, then the error.
   EXPECT_EQ(log.errors(), std::vector<std::string>(3, "COM1: SerialPortWindows::read failed (nread = 0)"));
+}
+
+// The list follows <plat root>/dev as ports come and go; entries that are
+// no "COM<n>" name no port.
+TEST_F(SerialPortTest, TheListNamesThePortsTheMachineHasNow) {
+  EXPECT_EQ(sp::listSerialPorts(), (std::vector<std::string>{"COM1"}));
+  auto second = std::make_unique<PtyPeer>(root_, "COM12");
+  for (const char* other : {"COMX", "COM", "ttyS0", "COM3.bak"}) std::ofstream(root_ / "dev" / other) << "";
+  EXPECT_EQ(sp::listSerialPorts(), (std::vector<std::string>{"COM1", "COM12"}));
+  second.reset();
+  peer_.reset();
+  EXPECT_EQ(sp::listSerialPorts(), std::vector<std::string>{});
+  fs::remove_all(root_ / "dev");
+  EXPECT_EQ(sp::listSerialPorts(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -34,5 +34,18 @@ LSTATUS RegCloseKey(HKEY key);
 LSTATUS RegQueryValueExA(HKEY key, const char* name, DWORD* type, void* data, DWORD* size);
 LSTATUS RegSetValueExA(HKEY key, const char* name, DWORD type, const void* data, DWORD size);
 LSTATUS RegDeleteValueA(HKEY key, const char* name);
+// The number of values of the key (the one field of the Win32 call that
+// its users read here).
+LSTATUS RegQueryInfoKeyA(HKEY key, DWORD* valueCount);
+// The value at index in the key's enumeration order (by stored name);
+// ERROR_NO_MORE_ITEMS past the last. nameSize and dataSize are in/out as in
+// Win32: a too small buffer gives ERROR_MORE_DATA. Stored names come back
+// lower-cased.
+LSTATUS RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, void* data, DWORD* dataSize);
+
+// "HARDWARE\DEVICEMAP\SERIALCOMM" lists one value per "COM<n>" entry of
+// <root>/dev, as the system's serial drivers keep it; opening the key
+// brings it up to date.
+inline constexpr const char* kSerialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
 }  // namespace plat

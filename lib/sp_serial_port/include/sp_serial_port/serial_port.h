@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sp {
 
@@ -70,6 +71,10 @@ class SerialPortPosix final : public IfSerialPort {
   SerialPortSettings settings_;
   int fd_ = -1;
 };
+
+// The machine's serial port names (such as "COM1") in the system's
+// enumeration order; empty when the system lists none.
+std::vector<std::string> listSerialPorts();
 
 // "Conversion error: <text>" on standard output.
 void printConversionError(const char* text);

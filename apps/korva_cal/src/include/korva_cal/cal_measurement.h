@@ -24,6 +24,18 @@ class IfCalMeasurement {
   virtual std::int32_t setAvgBlockCount(int count) = 0;
   virtual std::int32_t setFilterPoints(int points) = 0;
   virtual std::int32_t setFilterTrigger(double trigger) = 0;
+
+  // The channel's text for a result keyword ("FILT": the filtered result);
+  // 515 (ERR_DAQ_NOT_STARTED) before the first results.
+  virtual std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) = 0;
+  // Stores the text of every check of a hardware-check document under its
+  // check target; passed tells whether the whole check passed.
+  virtual std::int32_t evaluateHardwareCheck(const std::string& document, bool& passed) = 0;
+  // The stored text of the last evaluated check of the target, or "empty".
+  virtual std::int32_t hardwareCheckText(const std::string& checkTarget, std::string& text) = 0;
+  virtual std::int32_t clearHardwareChecks() = 0;
+  // The named production test on the board; 1 for a test name it lacks.
+  virtual std::int32_t runInternalTest(int board, const std::string& test) = 0;
 };
 
 class PendingCalMeasurement : public IfCalMeasurement {
@@ -36,6 +48,13 @@ class PendingCalMeasurement : public IfCalMeasurement {
   std::int32_t setAvgBlockCount(int) override { return pending("setAvgBlockCount"); }
   std::int32_t setFilterPoints(int) override { return pending("setFilterPoints"); }
   std::int32_t setFilterTrigger(double) override { return pending("setFilterTrigger"); }
+  std::int32_t resultText(const std::string&, const std::string&, std::string&) override {
+    return pending("resultText");
+  }
+  std::int32_t evaluateHardwareCheck(const std::string&, bool&) override { return pending("evaluateHardwareCheck"); }
+  std::int32_t hardwareCheckText(const std::string&, std::string&) override { return pending("hardwareCheckText"); }
+  std::int32_t clearHardwareChecks() override { return pending("clearHardwareChecks"); }
+  std::int32_t runInternalTest(int, const std::string&) override { return pending("runInternalTest"); }
 
   // Every operation of the unfilled form, as the pending list names them.
   static std::vector<std::string> operations();

@@ -2,6 +2,7 @@
 // a task (the serial line or a script), has the executor run it and sends
 // the answer line back; every line and answer also goes to the log buffer.
 #pragma once
+#include <QtCore/QObject>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -89,7 +90,12 @@ class ResponseVisitor {
   std::string buildResponse(const CalCommand& command, std::int32_t code, const std::string& text) const;
 };
 
-class CalibrationWorker : public uni::Thread {
+// The window follows the loop through started() and stopped(); both are
+// emitted on the worker thread, so a receiver in another thread gets them
+// queued.
+class CalibrationWorker : public QObject, public uni::Thread {
+  Q_OBJECT
+
  public:
   explicit CalibrationWorker(std::shared_ptr<logging::LogBuffer> logBuffer);
   ~CalibrationWorker() override;
@@ -101,6 +107,10 @@ class CalibrationWorker : public uni::Thread {
     executor_ = nullptr;
     task_.reset();
   }
+
+ Q_SIGNALS:
+  void started();
+  void stopped();
 
  protected:
   void run() override;

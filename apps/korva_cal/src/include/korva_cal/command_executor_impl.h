@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "korva_cal/cal_measurement.h"
@@ -16,6 +17,15 @@ class PickeringPilInterface;
 }
 
 namespace korva_cal {
+
+// The 13 item names a get answers from the measurement's results, compared
+// case-sensitively.
+const std::set<std::string>& resultKeywords();
+
+// The offset-compensation text of a library answer whose check passed (0),
+// else "Passed = " and the check's state with 100010; an answer that does
+// not parse becomes empty with 100010.
+std::int32_t offsetCompensationAnswer(std::string& document);
 
 struct VersionInfo {
   std::string server;  // "8.3.1 [c]"
@@ -49,6 +59,13 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
                                     const std::string& arg, std::string& answer) override;
 
  private:
+  // The string items the server answers itself; handled false sends the
+  // command on to the library unchanged. The get form writes its answer
+  // into value.
+  std::int32_t handleHardwareCheck(const std::string& target, const std::string& item, std::string& value,
+                                   bool& handled);
+  std::int32_t handleInternalTest(const std::string& target, const std::string& item, const std::string& value,
+                                  bool& handled);
   // The server's own numeric codes; false for a code the library takes.
   bool runSpecialCode(std::int32_t board, std::int32_t code, std::int32_t value, std::int32_t& result);
   std::int32_t reloadLibrary();

@@ -9,6 +9,7 @@
 // end and opening the system hold it exclusively, so no call runs through
 // a library that is being unbound.
 #pragma once
+#include <QtCore/QObject>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,45 +53,55 @@ struct BOARD_DATA {
   std::string chassisNumber;
 };
 
-class KorvaAccess {
+// A QObject so that the window and the measurement can reach the
+// operations by name through the meta-object system (invokeMethod).
+class KorvaAccess : public QObject {
+  Q_OBJECT
+
  public:
   enum BackendKind : std::int32_t { Local = 0, Network = 1, None = 2 };
 
-  std::int32_t getBoardCount() const { return boardCount_; }
-  std::int32_t getBoardData(BOARD_DATA* BrdData, int BoardId);
-  std::int32_t getAPIVersion(std::string& Version);
-  std::int32_t getDriverVersion(std::string& Version);
-  std::int32_t setParam_i32(std::uint32_t board, std::uint32_t cmd_id, std::int32_t val);
-  std::int32_t getParam_i32(std::uint32_t board, std::uint32_t cmd_id, std::int32_t& val);
-  std::int32_t setParam_i64(std::uint32_t board, std::uint32_t cmd_id, std::int64_t val);
-  std::int32_t getParam_i64(std::uint32_t board, std::uint32_t cmd_id, std::int64_t& val);
-  std::int32_t setParamStruct_Str(std::string tgt, std::string cmd, std::string str);
+  explicit KorvaAccess(QObject* parent = nullptr) : QObject(parent) {}
+
+  Q_INVOKABLE std::int32_t getBoardCount() const { return boardCount_; }
+  Q_INVOKABLE std::int32_t getBoardData(BOARD_DATA* BrdData, int BoardId);
+  Q_INVOKABLE std::int32_t getAPIVersion(std::string& Version);
+  Q_INVOKABLE std::int32_t getDriverVersion(std::string& Version);
+  Q_INVOKABLE std::int32_t setParam_i32(std::uint32_t board, std::uint32_t cmd_id, std::int32_t val);
+  Q_INVOKABLE std::int32_t getParam_i32(std::uint32_t board, std::uint32_t cmd_id, std::int32_t& val);
+  Q_INVOKABLE std::int32_t setParam_i64(std::uint32_t board, std::uint32_t cmd_id, std::int64_t val);
+  Q_INVOKABLE std::int32_t getParam_i64(std::uint32_t board, std::uint32_t cmd_id, std::int64_t& val);
+  Q_INVOKABLE std::int32_t setParamStruct_Str(std::string tgt, std::string cmd, std::string str);
   // Grows the shared buffer as the library asks, at most four times.
-  std::int32_t getParamStruct_Str(std::string tgt, std::string cmd, std::string& str);
-  std::int32_t getParamStruct_StrLen(std::string tgt, std::string cmd, std::uint32_t& len);
-  std::int32_t setParamXML_Str(std::string tgt, std::string cmd, std::string str);
+  Q_INVOKABLE std::int32_t getParamStruct_Str(std::string tgt, std::string cmd, std::string& str);
+  Q_INVOKABLE std::int32_t getParamStruct_StrLen(std::string tgt, std::string cmd, std::uint32_t& len);
+  Q_INVOKABLE std::int32_t setParamXML_Str(std::string tgt, std::string cmd, std::string str);
   // One read into a 100 KiB buffer; a longer document answers the
   // library's code and leaves str as it was.
-  std::int32_t getParamXML_Str(std::string tgt, std::string cmd, std::string& str);
-  std::int32_t getParamXML_StrLen(std::string tgt, std::string cmd, std::uint32_t& len);
-  std::int32_t getBoardString(std::uint32_t board, const char* target, const char* item, std::string& result);
+  Q_INVOKABLE std::int32_t getParamXML_Str(std::string tgt, std::string cmd, std::string& str);
+  Q_INVOKABLE std::int32_t getParamXML_StrLen(std::string tgt, std::string cmd, std::uint32_t& len);
+  Q_INVOKABLE std::int32_t getBoardString(std::uint32_t board, const char* target, const char* item,
+                                          std::string& result);
   // The input text travels to the library as the answer buffer's content.
-  std::int32_t getBoardString(std::uint32_t board, const char* target, const char* item, const char* input,
-                              std::string& result);
-  std::int32_t setBoardString(std::uint32_t board, const char* target, const char* item, const char* value);
-  std::int32_t getBoardStringXML(std::uint32_t board, const char* target, const char* item, std::string& result);
-  std::int32_t setBoardStringXML(std::uint32_t board, const char* target, const char* item, const char* value);
-  std::int32_t setChannelString(std::uint32_t board, const char* target, std::uint32_t channel, const char* item,
-                                std::string value);
-  std::int32_t getChannelString(std::uint32_t board, const char* target, std::uint32_t channel, const char* item,
-                                std::string& result);
-  std::int32_t readCANRawFrameEx(std::uint32_t board, void* frames, std::size_t max_frame_cnt, std::size_t& frame_cnt);
-  std::int32_t readCANEx(std::uint32_t board, BOARD_CAN_FD_FRAME* frames, std::size_t max_frame_cnt,
-                         std::size_t& frame_cnt);
-  std::int32_t readCANNg(std::uint32_t board, BOARD_CAN_FD_FRAME_NG* frames, std::size_t max_frame_cnt,
-                         std::size_t& frame_cnt);
+  Q_INVOKABLE std::int32_t getBoardString(std::uint32_t board, const char* target, const char* item, const char* input,
+                                          std::string& result);
+  Q_INVOKABLE std::int32_t setBoardString(std::uint32_t board, const char* target, const char* item, const char* value);
+  Q_INVOKABLE std::int32_t getBoardStringXML(std::uint32_t board, const char* target, const char* item,
+                                             std::string& result);
+  Q_INVOKABLE std::int32_t setBoardStringXML(std::uint32_t board, const char* target, const char* item,
+                                             const char* value);
+  Q_INVOKABLE std::int32_t setChannelString(std::uint32_t board, const char* target, std::uint32_t channel,
+                                            const char* item, std::string value);
+  Q_INVOKABLE std::int32_t getChannelString(std::uint32_t board, const char* target, std::uint32_t channel,
+                                            const char* item, std::string& result);
+  Q_INVOKABLE std::int32_t readCANRawFrameEx(std::uint32_t board, void* frames, std::size_t max_frame_cnt,
+                                             std::size_t& frame_cnt);
+  Q_INVOKABLE std::int32_t readCANEx(std::uint32_t board, BOARD_CAN_FD_FRAME* frames, std::size_t max_frame_cnt,
+                                     std::size_t& frame_cnt);
+  Q_INVOKABLE std::int32_t readCANNg(std::uint32_t board, BOARD_CAN_FD_FRAME_NG* frames, std::size_t max_frame_cnt,
+                                     std::size_t& frame_cnt);
   // "Api not loaded" without a back end.
-  std::string toError(std::uint32_t err);
+  Q_INVOKABLE std::string toError(std::uint32_t err);
 
   // Closes all boards and unloads the bound library, then (for a new kind)
   // replaces the back end: 0 local, 1 network; any other kind keeps the
