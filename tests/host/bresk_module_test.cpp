@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "acquired_channels.h"
 #include "channel_stats.h"
 
 namespace korva_host {
@@ -175,47 +176,11 @@ TEST_F(BreskModule, TheUsedChannelsAcquireTheirGeneratorsSignals) {
   ASSERT_EQ(buildRingOfBoard0(1000, 16), 0);
   const TextAnswer descriptor = getText("BoardId0/AIAll", "ScanDescriptor_v3");
   ASSERT_EQ(descriptor.result, 0);
-  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
-  ASSERT_GT(scanSize.value, 0);
-  KorvaSampleSlot slots[kUsed];
-  KorvaChannelStats stats[kUsed];
-  for (int c = 0; c < kUsed; ++c) {
-    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0)
-        << descriptor.text;
-    korvaStatsInit(&stats[c]);
-  }
   KorvaSampleSlot unused;
   EXPECT_NE(korvaFindSampleSlot(descriptor.text.c_str(), "AI5", &unused), 0) << "AI5 is not used";
-  int64_t start = 0, end = 0;
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), 0);
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
-  int64_t taken = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (taken < 4000 && std::chrono::steady_clock::now() < until) {
-    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    ASSERT_EQ(waiting.result, 0);
-    if (waiting.value > 0) {
-      int64_t position = 0;
-      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), 0);
-      for (int32_t i = 0; i < waiting.value; ++i) {
-        int64_t at = position + int64_t{i} * scanSize.value;
-        if (at >= end) at -= end - start;
-        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
-        for (int c = 0; c < kUsed; ++c)
-          korvaStatsAdd(&stats[c], korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
-      }
-      taken += waiting.value;
-      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
-  ASSERT_GE(taken, 4000);
-  const double sines[2] = {kRate / 100.0, kRate / 40.0};
-  for (int c = 0; c < 2; ++c)
-    EXPECT_NEAR(korvaStatsFrequency(&stats[c], kRate), sines[c], 0.01 * sines[c]) << "AI" << c;
-  for (int c = 0; c < kUsed; ++c) EXPECT_GT(stats[c].max, stats[c].min) << "AI" << c << " carries a signal";
+  const AcquiredChannels acquired = acquireChannels(kUsed, kRate, 1000, 0.8);
+  EXPECT_GE(acquired.taken, 4000);
+  expectGeneratorSignals(acquired, kRate);
 }
 
 // The TEDS reads still go through the module's DS2482-800 beside the

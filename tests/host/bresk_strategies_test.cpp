@@ -47,7 +47,9 @@ class BreskReference : public BreskModule {
  protected:
   static int reference(const char* mode, const char* value = nullptr) {
     EXPECT_EQ(setText("BoardId0/ARef0", "Mode", mode), 0);
-    if (value) EXPECT_EQ(setText("BoardId0/ARef0", "Value", value), 0) << value;
+    if (value) {
+      EXPECT_EQ(setText("BoardId0/ARef0", "Value", value), 0) << value;
+    }
     return api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0);
   }
 };

@@ -83,8 +83,12 @@ TEST_F(ChassisController, EachRoutedLineWritesItsOwnByteOfTheOutSelWord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + " " + c.mode + " " + (c.source ? c.source : ""));
     ASSERT_EQ(setLine(c.line, "Mode", c.mode), ERR_NONE);
-    if (c.source) ASSERT_EQ(setLine(c.line, "Source", c.source), ERR_NONE);
-    if (c.inverted) ASSERT_EQ(setLine(c.line, "InvertSignal", c.inverted), ERR_NONE);
+    if (c.source) {
+      ASSERT_EQ(setLine(c.line, "Source", c.source), ERR_NONE);
+    }
+    if (c.inverted) {
+      ASSERT_EQ(setLine(c.line, "InvertSignal", c.inverted), ERR_NONE);
+    }
     ASSERT_EQ(updateLines(), ERR_NONE);
     // Lines left in "DIO" write 0 into their bytes on every update.
     const int shift = 8 * (c.line - 8);

@@ -69,7 +69,9 @@ TEST_F(TimingSync, Timing3TimeSourceFollowsTheInputMode) {
     EXPECT_EQ(field(control, 1, 1), c.loop);
     EXPECT_EQ(field(control, 11, 1), 0u) << "the input is not inverted by default";
     EXPECT_EQ(simulatedBar1Register(kCorrectionLimit), c.limit);
-    if (c.loop == 1) EXPECT_EQ(simulatedBar1Register(kCoefficients), (10u << 16) | 100u);
+    if (c.loop == 1) {
+      EXPECT_EQ(simulatedBar1Register(kCoefficients), (10u << 16) | 100u);
+    }
   }
   EXPECT_EQ(simulatedBar1Register(kControlValue), 32768u) << "VCXO's tuning word stays";
   // Nothing else is an input mode of the board.
