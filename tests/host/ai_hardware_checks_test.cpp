@@ -232,10 +232,21 @@ TEST_F(AiHardwareChecks, OnAHostsAcquisitionTheHostsFreesDriveTheCheck) {
   // A stop of the host's acquisition ends the next run's open groups with
   // its code.
   ASSERT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), 0);
-  EXPECT_TRUE(freeUntil([] {
+  // The run under way: its first block handed over, the next one waiting.
+  int handed = 0;
+  for (int i = 0; i < 800 && handed < 2; ++i) {
     int32_t available = 0;
-    return api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available) == 0 && available > 0;
-  }));
+    ASSERT_EQ(api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available), 0);
+    if (available > 0) {
+      if (handed == 0) {
+        EXPECT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+      }
+      ++handed;
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(handed, 2) << "the host's acquisition delivers blocks";
   ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
   pugi::xml_document doc;
   const pugi::xml_node check = checkOf(doc, "AI0");
