@@ -164,7 +164,9 @@ void startAcquiring(int used = 1) {
   for (int c = 0; c < 8; ++c)
     ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < used ? "True" : "False"), 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 50), 0);
+  // Five seconds of scans: the tests read the documents between their frees,
+  // which on a loaded machine would otherwise overrun the host's ring.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 500), 0);
   for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
                                        std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
     ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
