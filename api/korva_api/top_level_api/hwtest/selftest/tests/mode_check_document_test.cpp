@@ -14,7 +14,7 @@ namespace {
 
 using namespace selftest_units;
 
-struct Spec {
+struct CaseRow {
   int kind;
   VALUEUNIT setValue;
   int state;
@@ -33,9 +33,9 @@ std::string groupsOf(const pugi::xml_node& check) {
   return out;
 }
 
-std::shared_ptr<pugi::xml_document> build(std::vector<ModeChecksAITestTest>& cases, const std::vector<Spec>& specs,
+std::shared_ptr<pugi::xml_document> build(std::vector<ModeChecksAITestTest>& cases, const std::vector<CaseRow>& rows,
                                           int channel = 0) {
-  for (const Spec& s : specs) {
+  for (const CaseRow& s : rows) {
     ModeChecksAITestTest test(2, 0, channel);
     test.kind = s.kind;
     test.setValue = s.setValue;
@@ -68,7 +68,7 @@ TEST(ModeCheckDocument, AChannelWithoutCasesHasNoGroup) {
 TEST(ModeCheckDocument, CasesGroupByFamilyAndSetValue) {
   struct Case {
     const char* what;
-    std::vector<Spec> specs;
+    std::vector<CaseRow> rows;
     const char* groups;
     const char* passed;
   };
@@ -96,7 +96,7 @@ TEST(ModeCheckDocument, CasesGroupByFamilyAndSetValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<ModeChecksAITestTest> tests;
-    const auto doc = build(tests, c.specs);
+    const auto doc = build(tests, c.rows);
     ASSERT_TRUE(doc);
     const pugi::xml_node check = doc->document_element();
     EXPECT_EQ(groupsOf(check), c.groups);
@@ -107,11 +107,11 @@ TEST(ModeCheckDocument, CasesGroupByFamilyAndSetValue) {
 
 TEST(ModeCheckDocument, MembersShowTheirValues) {
   std::vector<ModeChecksAITestTest> tests;
-  std::vector<Spec> specs{{kModeGain, {2, kV}, kStateTrue},
-                          {kModeCompletionVoltage, {5, kV}, kStateTrue},
-                          {kModeLineResistance, {5, kV}, kStateTrue},
-                          {kModeLineResistance, {5, kV}, kStateTrue}};
-  for (const Spec& s : specs) {
+  std::vector<CaseRow> rows{{kModeGain, {2, kV}, kStateTrue},
+                            {kModeCompletionVoltage, {5, kV}, kStateTrue},
+                            {kModeLineResistance, {5, kV}, kStateTrue},
+                            {kModeLineResistance, {5, kV}, kStateTrue}};
+  for (const CaseRow& s : rows) {
     ModeChecksAITestTest t(2, 0, 0);
     t.kind = s.kind;
     t.setValue = s.setValue;
