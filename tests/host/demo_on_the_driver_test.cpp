@@ -175,7 +175,8 @@ TEST_F(DemoOnTheDriver, GivesTheSimulationsBoardsScanDescriptorsAndResultCodes) 
 // A reader that stops freeing scans: once the ring of 4 x 1000 scans at
 // 10000 scans/s is full (0.4 s at the earliest), the query of the waiting
 // scans answers the overwrite; a stop and a start then acquire again from
-// an empty ring.
+// an empty ring, with nothing of the first run in it (a phase jump of the
+// sines would show it).
 TEST_F(DemoOnTheDriver, AFullRingReportsTheOverwriteAndARestartReadsFromAnEmptyRing) {
   useDriver();
   ASSERT_EQ(start().boards, kBoards);
@@ -198,6 +199,9 @@ TEST_F(DemoOnTheDriver, AFullRingReportsTheOverwriteAndARestartReadsFromAnEmptyR
   EXPECT_GE(full, std::chrono::milliseconds(400));
   EXPECT_LE(most, kBlockScans * kBlocks);
   EXPECT_EQ(getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE).result, ERR_BUFFER_OVERWRITE) << "until stopped";
+  // Meanwhile the board goes on converting into its FIFO, which no transfer
+  // empties any more: none of those scans may open the next run's ring.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);

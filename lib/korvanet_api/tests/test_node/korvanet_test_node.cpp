@@ -245,14 +245,7 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
   return sendBytes(socket, bytes, bytes.size());
 }
 
-void serveGroup(const Options& options) {
-  uni::UDPSocket group(0x0110);
-  group.setLocalAddress(options.address, options.port);
-  group.setRemoteAddress(protocol::kConfigGroup, options.port);
-  if (group.open() != 0) {
-    std::fprintf(stderr, "korvanet_test_node: cannot join the group\n");
-    return;
-  }
+void serveGroup(uni::UDPSocket& group, const Options& options) {
   std::vector<std::uint8_t> datagram(65536);
   for (;;) {
     std::string from;
@@ -369,10 +362,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvanet_test_node: cannot answer discovery on port %d\n", options.port);
     return 1;
   }
+  // The group is joined before the port is told too: a client that sends
+  // the IP configuration at once must find a member.
+  static uni::UDPSocket group(0x0110);
+  group.setLocalAddress(options.address, options.port);
+  group.setRemoteAddress(protocol::kConfigGroup, options.port);
+  if (group.open() != 0) {
+    std::fprintf(stderr, "korvanet_test_node: cannot join the group\n");
+    return 1;
+  }
+  record.open(options.record, std::ios::app);
   std::printf("PORT %d\n", options.port);
   std::fflush(stdout);
-  record.open(options.record, std::ios::app);
-  std::thread(serveGroup, options).detach();
+  std::thread(serveGroup, std::ref(group), options).detach();
   static Model model;
   std::string& first = model.boards[0];
   if (options.documentBytes > first.size() + 7)

@@ -84,8 +84,11 @@ void LegacyDma::writeCsr(std::uint32_t value) {
   }
 }
 
+// A reset engine holds nothing: the bytes its FIFO kept from before (the
+// tail of a run whose transfers ended) must not open the next session.
 void LegacyDma::resetEngine(std::uint32_t e) {
   Engine& engine = engines_[e];
+  engine.fifo.clear();
   engine.on = false;
   engine.walking = false;
   engine.index = 0;

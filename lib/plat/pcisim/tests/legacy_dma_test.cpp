@@ -168,12 +168,21 @@ TEST_F(PciLegacyDma, ResetsStuckBitsAndUnmappedMemory) {
   dma.write32(LegacyDma::kEngineReset, 1);
   EXPECT_EQ(dma.read32(LegacyDma::kEngineReset), 0u);
   EXPECT_EQ(dma.read32(LegacyDma::kCsr), 0x300u);
-  // An engine reset bit stops a running engine.
+  // An engine reset bit stops a running engine and empties its FIFO; the
+  // other engine keeps its bytes.
   describe(0, 1, 64);
   dma.write32(LegacyDma::kCsr, 0x301);
   EXPECT_TRUE(dma.engineOn(0));
+  const std::vector<std::uint8_t> kept = pattern(96, 3);
+  dma.pushFifo(0, kept.data(), 96);
+  dma.pushFifo(1, kept.data(), 40);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 32u);
   dma.write32(LegacyDma::kCsr, 0x10300);
   EXPECT_FALSE(dma.engineOn(0));
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 0u);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel1), 40u);
+  dma.write32(LegacyDma::kEngineReset, 1);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel1), 0u);
   // A descriptor at an address nobody mapped: the bytes are lost, counted.
   dma.write32(LegacyDma::kCsr, 0x300);
   dma.write32(LegacyDma::kTable0, 0x0F000000);
