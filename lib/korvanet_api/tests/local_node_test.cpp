@@ -76,16 +76,24 @@ TEST_F(LocalNodeTest, CommandCodesPassUnchangedAndOthersReachNoLibraryCall) {
             (std::vector<std::string>{"VeMaSetParam_i32 0 1104 0", "VeMaSetParam_i32 1 1569 200"}));
   EXPECT_EQ(fakeCalls("VeMaGetParam_i32"), std::vector<std::string>{"VeMaGetParam_i32 1 50"});
 
-  // Not in the shared table: the raw register word and unknown codes.
-  for (int32_t command : {0x7777, 0x0502, 0x00300502, -1}) {
+  // The raw register word reaches the library with its register offset in
+  // the high bits, as do the codes the library serves without a name.
+  EXPECT_EQ(node.getParam_i32(0, 0x00040502, value), 0);
+  EXPECT_EQ(node.setParam_i32(2, 0x00300501, 7), 0);
+  EXPECT_EQ(node.setParam_i32(0, 0x0414, 0), 0);
+  // Unknown codes, and high bits on a code that takes no argument.
+  for (int32_t command : {0x7777, 0x0504, 0x00300017, -1}) {
     SCOPED_TRACE(command);
     value = 5;
     EXPECT_EQ(node.setParam_i32(0, command, 0), korvanet_api::kUnknownCommand);
     EXPECT_EQ(node.getParam_i32(0, command, value), korvanet_api::kUnknownCommand);
     EXPECT_EQ(value, 5);
   }
-  EXPECT_EQ(fakeCalls("VeMaSetParam_i32").size(), 2u);
-  EXPECT_EQ(fakeCalls("VeMaGetParam_i32").size(), 1u);
+  EXPECT_EQ(fakeCalls("VeMaSetParam_i32"),
+            (std::vector<std::string>{"VeMaSetParam_i32 0 1104 0", "VeMaSetParam_i32 1 1569 200",
+                                      "VeMaSetParam_i32 2 3147009 7", "VeMaSetParam_i32 0 1044 0"}));
+  EXPECT_EQ(fakeCalls("VeMaGetParam_i32"),
+            (std::vector<std::string>{"VeMaGetParam_i32 1 50", "VeMaGetParam_i32 0 263426"}));
 }
 
 TEST_F(LocalNodeTest, InitDriverTriesThreeTimesWhileTheHardwareIsInUse) {

@@ -60,10 +60,25 @@ std::int32_t readText(Read DeviceApiTable::*read, Length DeviceApiTable::*length
 }  // namespace
 
 bool isDeviceCommandCode(std::int32_t command) {
-  static constexpr VeMaCommandCode kCodes[] = {
+  static constexpr std::uint32_t kCodes[] = {
 #include "device_command_codes.inc"
   };
-  return std::find(std::begin(kCodes), std::end(kCodes), command) != std::end(kCodes);
+  // Codes the library serves without a name in the shared header: the
+  // second discrete group, the default EEPROM documents and erasures, the
+  // channel trims, the FPGA scaling and calibration PWM, the raw register
+  // access of the three register spaces and the microcontroller reads.
+  static constexpr std::uint32_t kServedWithoutName[] = {0x0061, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414,
+                                                         0x0415, 0x0430, 0x0431, 0x0432, 0x0433, 0x0501,
+                                                         0x0502, 0x0503, 0x0510, 0x0511};
+  // The library selects on the low 16 bits; only the register and
+  // microcontroller codes carry an argument (a register offset or an
+  // address) in the high ones, which passes unchanged.
+  const std::uint32_t code = static_cast<std::uint32_t>(command);
+  const std::uint32_t low = code & 0xFFFF;
+  const bool takesArgument = (low >= 0x0501 && low <= 0x0503) || low == 0x0510 || low == 0x0511;
+  if (low != code && !takesArgument) return false;
+  return std::find(std::begin(kCodes), std::end(kCodes), low) != std::end(kCodes) ||
+         std::find(std::begin(kServedWithoutName), std::end(kServedWithoutName), low) != std::end(kServedWithoutName);
 }
 
 KORVANetLocalClientNode::KORVANetLocalClientNode(std::int32_t nodeId, std::int32_t /*reserved*/) : nodeId_(nodeId) {}

@@ -1,8 +1,8 @@
 // The device library on this computer as a node: every request calls the
 // bound entry point directly (device_api.h). Results of the library pass
 // unchanged; the node answers 2 (kNotBound) itself when the entry point is
-// not bound and 772 (kUnknownCommand) for a command code that is not one
-// of the shared CMD_ codes of vmpxi_api_codes.h.
+// not bound and 772 (kUnknownCommand) for a command word whose code the
+// library does not serve (isDeviceCommandCode).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -63,7 +63,9 @@ class KORVANetLocalClientNode : public KORVANetIfClientNode {
   std::atomic<std::int32_t> boardCount_{0};
 };
 
-// True for the command codes of vmpxi_api_codes.h.
+// True for a command word whose code the device library serves: a CMD_ code
+// of vmpxi_api_codes.h or one it serves without a name, with an argument in
+// the high 16 bits only where the code takes one.
 bool isDeviceCommandCode(std::int32_t command);
 
 }  // namespace korvanet_api
