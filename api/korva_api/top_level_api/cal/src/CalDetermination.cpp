@@ -22,6 +22,7 @@
 #include "ErrorMerge.h"
 #include "FpgaLinearScaling.h"
 #include "KorvaBoardMgr.h"
+#include "ScalingRegisters.h"
 #include "TraceResultLog.h"
 #include "ValueUnit.h"
 #include "signatures/SharedSignatures.h"
@@ -245,8 +246,13 @@ int CalAccessBase::writeCalData(int board, int channel) {
   result =
       mergeErrorCode(result, korva_trace::logResult(trace, fpga_linear_scaling::determineGainRegisterVal(
                                                                board, static_cast<float>(data.gain), &gainRegister)));
+  return writeScalingRegisters(*this, trace, board, channel, gainRegister, offsetRegister, result);
+}
+
+int writeScalingRegisters(IfCalAccess& access, korva_trace::BoardChannelTrace& trace, int board, int channel,
+                          std::uint32_t gainRegister, std::uint32_t offsetRegister, int result) {
   std::int32_t scalingChannel = -1;
-  const int scaling = korva_trace::logResult(trace, getScalingChannel(board, channel, scalingChannel));
+  const int scaling = korva_trace::logResult(trace, access.getScalingChannel(board, channel, scalingChannel));
   result = mergeErrorCode(result, scaling);
   if (scaling > 0) return result;
   const int written = korva_trace::logResult(

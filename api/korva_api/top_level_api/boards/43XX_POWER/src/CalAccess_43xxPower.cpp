@@ -19,6 +19,7 @@
 #include "ErrorMerge.h"
 #include "FpgaLinearScaling.h"
 #include "KorvaBoardMgr.h"
+#include "ScalingRegisters.h"
 #include "SubModuleCalData.h"
 #include "TraceResultLog.h"
 #include "ValueUnit.h"
@@ -113,17 +114,7 @@ int CalAccess_43xxPower::writeCalDataSubGeneric(int board, int channel, const pu
   // A gain the register cannot hold is no scaling to write.
   if (gainResult > 0) return gainResult;
   int result = mergeErrorCode(0, gainResult);
-  std::int32_t scalingChannel = -1;
-  const int scaling = korva_trace::logResult(trace, getScalingChannel(board, channel, scalingChannel));
-  result = mergeErrorCode(result, scaling);
-  if (scaling > 0) return result;
-  const int written = korva_trace::logResult(
-      trace, fpga_linear_scaling::writeFPGAGainOffsetRegister(board, scalingChannel, gainRegister, offsetRegister));
-  result = mergeErrorCode(result, written);
-  if (written > 0) return result;
-  const int potentiometers = fpga_linear_scaling::SetBoardSpecCalData(board, channel);
-  if (potentiometers > 0) result = korva_trace::logResult(trace, potentiometers);
-  return result;
+  return writeScalingRegisters(*this, trace, board, channel, gainRegister, offsetRegister, result);
 }
 
 int CalAccess_43xxPower::getHWRangeNode(int nBoardNo, int nChannelNo, int source, _sValNode& valNode) {
