@@ -42,6 +42,9 @@ inline AcquiredChannels acquireChannels(int channels, int rate, int32_t blockSca
   const auto elapsed = [started] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
+  // The board counts from some moment within the start call: the count's
+  // lower bound runs from the call's return, its upper one from its begin.
+  const double startReturned = elapsed();
   while (elapsed() < seconds) {
     const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
     EXPECT_EQ(waiting.result, 0);
@@ -63,7 +66,7 @@ inline AcquiredChannels acquireChannels(int channels, int rate, int32_t blockSca
     const NumberAnswer count = getNumber(0, CMD_BUFFER_0_SAMPLE_COUNT);
     const double after = elapsed();
     EXPECT_EQ(count.result, 0);
-    EXPECT_GE(count.value, rate * before - blockScans);
+    EXPECT_GE(count.value, rate * (before - startReturned) - blockScans);
     EXPECT_LE(count.value, rate * after + blockScans);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -108,6 +108,9 @@ TEST_P(SampleCountAtRate, IsTheRateTimesTheTimeElapsedAndNeverDecreases) {
   const auto seconds = [started] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
+  // The board counts from some moment within the start call: the lower
+  // bound runs from the call's return, the upper one from its begin.
+  const double startReturned = seconds();
   uint64_t last[std::size(kCountCommands)] = {};
   int polls = 0;
   while (std::chrono::steady_clock::now() - started < kRunTime) {
@@ -117,7 +120,8 @@ TEST_P(SampleCountAtRate, IsTheRateTimesTheTimeElapsedAndNeverDecreases) {
       const double before = seconds();
       const uint64_t count = sampleCount(command);
       const double after = seconds();
-      EXPECT_GE(static_cast<double>(count), rate * before - kBlockScans) << command.name << " at " << before << " s";
+      EXPECT_GE(static_cast<double>(count), rate * (before - startReturned) - kBlockScans)
+          << command.name << " at " << before << " s";
       EXPECT_LE(static_cast<double>(count), rate * after + kBlockScans) << command.name << " at " << after << " s";
       EXPECT_GE(count, last[i]) << command.name;
       last[i] = count;
