@@ -65,7 +65,8 @@ TEST_F(BoardItems, ReadUartOnABoardWithoutUartAnswersItsUartResultAtOnce) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_NE(read.result, 0);
   EXPECT_NE(read.result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_LT(took, std::chrono::milliseconds(100)) << "no polling without a UART";
+  // Polling would take its 250 ms at least.
+  EXPECT_LT(took, std::chrono::milliseconds(240)) << "no polling without a UART";
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), 0);
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), ERR_FUNCTION_NOT_IMPLEMENTED);
 }

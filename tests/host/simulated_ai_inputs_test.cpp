@@ -51,7 +51,7 @@ TEST_F(SimulatedAiInputs, AShortedChannelReadsZero) {
   ASSERT_EQ(setText(channel(2), "InputType", "Short"), 0);
   api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 2);
   const AcquiredChannels acquired = acquire();
-  EXPECT_GT(acquired.taken, 10000);
+  EXPECT_GE(acquired.taken, kBlockScans);
   expectConstant(acquired, 2, 0);
   expectShapes(acquired);
   EXPECT_GT(acquired.stats[3].max, acquired.stats[3].min);

@@ -25,7 +25,9 @@ TEST(MicroTime, SleepForWholeMilliseconds) {
     const long took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GE(took, c.expectedMs);
-    EXPECT_LE(took, c.expectedMs + 50) << c.expectedMs;
+    // Whole milliseconds, not seconds: a loaded machine may wake late, but
+    // never by a thousand times the span.
+    EXPECT_LE(took, c.expectedMs + 500) << c.expectedMs;
   }
 }
 

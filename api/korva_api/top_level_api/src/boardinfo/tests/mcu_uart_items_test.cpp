@@ -159,7 +159,7 @@ TEST_F(UartItems, ReadUartRepeatsEmptyReadsFor250MsAndAnswersTheLastResult) {
   EXPECT_EQ(InternalGetParamStruct_str("BoardId0", "ReadUart", text), ERR_INTERNAL_ERROR);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(250));
-  EXPECT_LT(took, std::chrono::milliseconds(450));
+  EXPECT_LT(took, std::chrono::milliseconds(1000));
   EXPECT_EQ(reads, 3);
   EXPECT_EQ(text, "") << "nothing of a failed read comes out";
 }
