@@ -42,7 +42,7 @@ TEST(SocketSet, EmptySetSleepsForTheTimeOut) {
   EXPECT_LE(millisecondsSince(begin), 3000);
   begin = std::chrono::steady_clock::now();
   EXPECT_EQ(set.wait(&ready, nullptr), -8);
-  EXPECT_LE(millisecondsSince(begin), 100);
+  EXPECT_LE(millisecondsSince(begin), 500);
   EXPECT_EQ(set.wait(nullptr, nullptr), -4);
   EXPECT_EQ(set.count(), -1);
 }

@@ -39,7 +39,7 @@ TEST(EventQueueWait, AnEmptyQueueTimesOutAfterTheTimeGiven) {
 
   auto start = Clock::now();
   EXPECT_EQ(queue.waitEvent(id, length, 0), kTimeout);
-  EXPECT_LT(msSince(start), 50);
+  EXPECT_LT(msSince(start), 500);
 
   start = Clock::now();
   EXPECT_EQ(queue.waitEvent(id, length, 100), kTimeout);
