@@ -1,16 +1,20 @@
 // Fuzzes the explorer's readers of the device library's listings and
 // documents (from the local library or a remote node): every listing
 // reader, the enclosure options over the text as a listing, the slot width
-// of a key, and the information subtree of the document's root below a
-// board and below an enclosure.
+// of a key, the information subtree of the document's root below a board
+// and below an enclosure, the text as a board's property document (with its
+// report rows) and TEDS chain, and as an enclosure's two documents.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "exq/board_item_builder.h"
+#include "exq/enclosure_item_builder.h"
 #include "exq/enclosure_option_mgr.h"
 #include "exq/info_tree_builder.h"
 #include "exq/listing_readers.h"
+#include "exq/system_report_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -46,5 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const exq::SystemTreeItemPtr item = exq::createInfoItem(5, parent, "");
     exq::buildInfoTree(item, document->document_element());
   }
+
+  auto root = std::make_shared<exq::RootItem>();
+  root->setBranch(exq::BRANCH_SYSTEM);
+  auto board = std::make_shared<exq::DeviceItem>();
+  root->appendChild(board);
+  board->setKeyedTexts({{0, -260901, "", text}});
+  exq::describeBoard(board, document, document, {{"AI0", {"M", text}}, {"AI1", {"", text}}});
+  std::vector<SystemReportRow> rows;
+  exq::appendBoardReportRows(document, "", "", board, rows);
+  exq::addEnclosureItem(root, 0, document, document, manager, false);
   return 0;
 }

@@ -14,11 +14,6 @@ namespace {
 
 using namespace info_tree_result;
 
-constexpr std::int32_t kEnclosureType = 2;
-constexpr std::int32_t kBoardType = 3;
-constexpr std::int32_t kSlotType = 4;
-constexpr std::int32_t kInfoType = 5;
-
 // Elements holding a PCI location value; their items carry the prefix "PCI".
 constexpr std::array<std::string_view, 6> kPciLocationNames{"VendorId", "VendorID", "DeviceId",
                                                             "DeviceID", "DevNo",    "BusNo"};
@@ -74,18 +69,18 @@ bool applyName(SystemTreeItem& item, const pugi::xml_node& element) {
   if (containsAny(name, kPciLocationNames)) {
     item.setName(contains(name, "PCI") ? name : "PCI" + name);
   } else if (contains(name, "SystemInfo")) {
-    if (parent == kEnclosureType)
+    if (parent == item_type::kEnclosure)
       item.setName("EnclosureInfo");
-    else if (parent == kBoardType || parent == kSlotType)
+    else if (parent == item_type::kBoard || parent == item_type::kSlot)
       item.setName("BoardLocation");
-    else if (parent == kInfoType)
+    else if (parent == item_type::kInfo)
       item.setName("Exclude");
     else
       item.setName(name);
   } else if (contains(name, "PCIInfo")) {
-    if (parent == kBoardType || parent == kSlotType) item.setName("BoardLocation");
+    if (parent == item_type::kBoard || parent == item_type::kSlot) item.setName("BoardLocation");
   } else if (containsAny(name, kTopLevelOnlyNames)) {
-    if (parent == kInfoType) item.setName("Exclude");
+    if (parent == item_type::kInfo) item.setName("Exclude");
   } else if (contains(name, "FWRevision")) {
     const SystemTreeItem* up = item.getParent();
     item.setName(up && contains(up->name(), "ConPanel") ? "Exclude" : name);
@@ -132,7 +127,7 @@ void buildChildren(const SystemTreeItemPtr& item, const pugi::xml_node& element,
       // Folded into this item.
       build(item, child, depth + 1, scope);
     } else {
-      const SystemTreeItemPtr sub = createInfoItem(kInfoType, item, "");
+      const SystemTreeItemPtr sub = createInfoItem(item_type::kInfo, item, "");
       const std::int32_t result = build(sub, child, depth + 1, scope);
       const bool drop =
           result != kBuilt || (name == "BoardDescription" ? sub->hasNoText() : contains(sub->name(), "Exclude"));
@@ -168,7 +163,7 @@ std::int32_t addAttributeItem(const SystemTreeItemPtr& item, const pugi::xml_nod
     const pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute) continue;
     // Made on the first limit found: an element without any gets none.
-    if (!attributes) attributes = createInfoItem(kInfoType, item, "Attributes");
+    if (!attributes) attributes = createInfoItem(item_type::kInfo, item, "Attributes");
     attributes->addText(std::string(name) + " = " + attribute.value());
   }
   return 0;

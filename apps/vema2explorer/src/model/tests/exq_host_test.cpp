@@ -9,9 +9,12 @@
 #include <pugixml.hpp>
 
 #include "exq/board_firmware_status.h"
+#include "exq/board_item_builder.h"
+#include "exq/enclosure_item_builder.h"
 #include "exq/enclosure_option_mgr.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/listing_readers.h"
+#include "exq/system_report_rows.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
 #include "node_test_support.h"
@@ -215,6 +218,65 @@ TEST_F(CommandLayerHostTest, TheSystemVersionsAndFirmwareFiles) {
   std::vector<std::string> files;
   ASSERT_EQ(parseFirmwareFileList(text, files), 0);
   EXPECT_EQ(files, (std::vector<std::string>{"korva_4130lv_base_0010.bin"}));
+}
+
+// Every item below `item` of that type.
+int countOfType(const SystemTreeItem& item, std::int32_t type) {
+  int count = 0;
+  for (const SystemTreeItemPtr& child : item.getChildren())
+    count += (child->getType() == type ? 1 : 0) + countOfType(*child, type);
+  return count;
+}
+
+// The local branch as the tree builder makes it: the enclosure with its
+// slots, each simulated board described in its slot, its report rows.
+TEST_F(CommandLayerHostTest, TheSimulatedBoardsAndEnclosureAsTreeItems) {
+  auto root = std::make_shared<RootItem>();
+  root->setBranch(BRANCH_SYSTEM);
+  root->reset();
+  std::string text;
+  ASSERT_EQ(layer->getEnclosureListing(text), 0);
+  auto options = std::make_shared<VxEnclosureOptionMgr>();
+  ASSERT_EQ(loadEnclosureListing(text, options), 0);
+  std::string properties, key;
+  ASSERT_EQ(layer->getEnclosureProperties(0, properties), 0);
+  ASSERT_EQ(layer->getEnclosureKey(0, key), 0);
+  ASSERT_EQ(addEnclosureItem(root, 0, parseXmlDocument(properties), parseXmlDocument(key), options, true), 0)
+      << properties << "\n"
+      << key;
+  const std::shared_ptr<EnclosureItem> enclosure = root->getEnclosure(0);
+  ASSERT_NE(enclosure, nullptr);
+  EXPECT_EQ(countOfType(*enclosure, 15), 0) << properties;
+
+  for (std::int32_t index = 0; index < 2; ++index) {
+    auto board = std::make_shared<DeviceItem>();
+    board->setBoardId(index);
+    board->setTemperatures(layer->getTemperatures(index));
+    board->setKeyedTexts(getBoardFirmwareStatus(layer, index));
+    enclosure->appendChild(board);
+    ASSERT_EQ(layer->getBoardProperties(index, text), 0);
+    const XmlDocumentPtr document = parseXmlDocument(text);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(layer->getBoardKey(index, key), 0);
+    EXPECT_EQ(describeBoard(board, document, parseXmlDocument(key), {}), 0) << "board " << index;
+    EXPECT_EQ(countOfType(*board, 15), 0) << "board " << index;
+    const SystemTreeItemPtr boardInfo = board->findChild("BoardInfo");
+    ASSERT_NE(boardInfo, nullptr);
+    const SystemTreeItemPtr boardName = boardInfo->findChild("BoardName");
+    ASSERT_NE(boardName, nullptr);
+    const std::string name = document->child("Properties").child("BoardInfo").child("BoardName").child_value();
+    EXPECT_EQ(boardName->getFirstText(), name);
+    EXPECT_EQ(board->getFirstText(), name);
+    EXPECT_NE(board->findChild("ChannelProperties"), nullptr);
+    // The firmware the simulated boards run is older than the listing's.
+    EXPECT_EQ(board->getState(), 2);
+
+    std::string baseRevision, conRevision;
+    layer->getEepromRevisions(index, baseRevision, conRevision);
+    ASSERT_EQ(appendBoardReportRows(document, baseRevision, conRevision, board, root->getReportRows()), 0);
+    EXPECT_EQ(root->getReportRows().back().texts[0], name);
+  }
+  EXPECT_EQ(root->getReportRows().size(), 3u);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ class VxEnclosureOptionMgr;
 
 // The answer of a reader whose text is not well-formed XML.
 inline constexpr std::int32_t kNotXml = 1000;
+// The same code for a document without the section a builder needs.
+inline constexpr std::int32_t kMissingSection = 1000;
 
 // Three texts; base EEPROM entries hold (base model, name, base version),
 // connector EEPROM entries (name, connector model, connector version).
