@@ -40,7 +40,7 @@ std::shared_ptr<pugi::xml_document> readPropertyDocument() {
   // Without a sink the loader's lines stay off the benchmark's table.
   uni::log::prepareLogging();
   std::string text;
-  if (korvanet_api::loadDeviceApi(KORVA_DEVICE_LIBRARY) > 0) {
+  if (loadDeviceApi(KORVA_DEVICE_LIBRARY) > 0) {
     auto node = std::make_shared<korvanet_api::KORVANetLocalClientNode>(0, 0);
     std::int32_t boards = 0;
     if (node->initDriver(boards) == 0) {
@@ -50,7 +50,7 @@ std::shared_ptr<pugi::xml_document> readPropertyDocument() {
       if (layer->getBoardProperties(0, text) != 0) text.clear();
       node->deInitDriver();
     }
-    korvanet_api::unloadDeviceApi();
+    unloadDeviceApi();
   }
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -87,6 +87,8 @@ void BM_BuildInfoTree(benchmark::State& state) {
     state.SkipWithError("the library gave no ChannelProperties section");
     return;
   }
+  std::string name, text;
+  const std::int64_t elements = plainWalk(section, name, text);
   auto board = std::make_shared<exq::DeviceItem>();
   std::int64_t items = 0;
   for (auto _ : state) {
@@ -95,8 +97,12 @@ void BM_BuildInfoTree(benchmark::State& state) {
     items = countItems(*item);
     board->removeChild(item);
   }
+  // Items made, and the elements read as the floor counts them: most of the
+  // section's elements are allowed values, folded into their item's texts.
   state.SetItemsProcessed(state.iterations() * items);
   state.counters["items"] = static_cast<double>(items);
+  state.counters["elements_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * elements), benchmark::Counter::kIsRate);
   state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_BuildInfoTree);
@@ -113,6 +119,8 @@ void BM_PlainPugixmlWalk(benchmark::State& state) {
   for (auto _ : state) elements = plainWalk(section, name, text);
   state.SetItemsProcessed(state.iterations() * elements);
   state.counters["items"] = static_cast<double>(elements);
+  state.counters["elements_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * elements), benchmark::Counter::kIsRate);
   state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_PlainPugixmlWalk);
