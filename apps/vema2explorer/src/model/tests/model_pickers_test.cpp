@@ -82,7 +82,7 @@ TEST(ModelPickerList, PositionsOutsideTheListGiveNone) {
 
 // Destroying through the list destroys the whole picker (the derived texts
 // would leak under the sanitizer otherwise).
-TEST(ModelPickerList, PickersStartWithTheirDefaults) {
+TEST(ModelPickerList, PickersStartEmptyAndAreDestroyedWhole) {
   BoardListItem boardItem("4130 LV", nullptr);
   EXPECT_EQ(boardItem.kind(), 1);
   EXPECT_TRUE(boardItem.familyName.empty() && boardItem.type.empty() && boardItem.connectorVariant.empty());
