@@ -100,7 +100,14 @@ bool openSessionLog(const std::string& logFolder) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  const std::string file = (fs::path(logFolder) / sessionLogName(local)).string();
+  // The sink empties the file it opens: a session started within the
+  // second of the last one gets "_2", "_3", ... rather than erasing it.
+  const std::string name = sessionLogName(local);
+  fs::path path = fs::path(logFolder) / name;
+  std::error_code ec;
+  for (int n = 2; fs::exists(path, ec); ++n)
+    path = fs::path(logFolder) / (name.substr(0, name.size() - 4) + "_" + std::to_string(n) + ".txt");
+  const std::string file = path.string();
   uni::log::prepareLogging();
   constexpr std::uint64_t kNoRotation = ~std::uint64_t{0};
   if (!uni::log::initLogging(file, true, UniLogSeverityLevel::info, kNoRotation, false, "", 0, 0, "")) return false;

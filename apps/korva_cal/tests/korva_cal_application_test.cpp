@@ -10,6 +10,9 @@
 #include <stdlib.h>
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -187,12 +190,14 @@ TEST_F(Application, ServerStartsOpenTheSessionLogOnceUntilAStop) {
                       EXPECT_NE(closed.find("Starting KORVA_CAL listening on port COM1 at 115200"), std::string::npos);
                       EXPECT_NE(closed.find("!00; 0; 8.3.1 [c]"), std::string::npos);
 
-                      // The name has a resolution of a second.
-                      const std::time_t stopped = std::time(nullptr);
-                      while (std::time(nullptr) == stopped) std::this_thread::sleep_for(20ms);
-                      EXPECT_TRUE(app.startStopServer(true));
-                      EXPECT_EQ(sessionLogs().size(), 2u) << "a start after a stop opens a new file";
-                      EXPECT_EQ(readFile(first), closed) << "the stopped session's file gets nothing more";
+                      // Within the same second the name is taken: the new
+                      // file must not replace the stopped session's.
+                      for (int round = 0; round < 2; ++round) {
+                        EXPECT_TRUE(app.startStopServer(true));
+                        EXPECT_TRUE(app.startStopServer(false));
+                      }
+                      EXPECT_EQ(sessionLogs().size(), 3u) << "each start after a stop opens a new file";
+                      EXPECT_EQ(readFile(first), closed) << "the stopped session's file is kept as it was";
                     }),
             0);
 }
@@ -269,6 +274,23 @@ TEST_F(Application, ListModelsOfferThePortsPresentAndTheRatesThePortTakes) {
                       EXPECT_EQ(app.data()->baudRateModel()->stringList(),
                                 (QStringList{"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200",
                                              "38400", "56000", "57600", "115200", "128000", "256000"}));
+                    }),
+            0);
+}
+
+TEST_F(Application, HelpShowsTheOptionsInABoxWithoutHoldingUpTheStart) {
+  EXPECT_EQ(runWith({"-h", "-c"},
+                    [&](KorvaCalApplication& app) {
+                      QMessageBox* box = nullptr;
+                      for (QWidget* widget : QApplication::topLevelWidgets())
+                        if (auto* found = qobject_cast<QMessageBox*>(widget)) box = found;
+                      ASSERT_NE(box, nullptr);
+                      EXPECT_TRUE(box->isVisible());
+                      EXPECT_EQ(box->windowTitle(), "KORVACAL");
+                      EXPECT_TRUE(box->text().startsWith("KORVA_CAL command line arguments:"));
+                      EXPECT_TRUE(box->text().contains("--enable_pickering"));
+                      EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+                      EXPECT_NE(app.korvaAccess(), nullptr) << "the start went on behind the box";
                     }),
             0);
 }
