@@ -208,7 +208,7 @@ TEST_F(Application, RelaySupportLoadsTheRelayLibraryOnlyWhenEnabled) {
   ::setenv("KORVA_FAKE_PIL_SCENARIO", "cards", 1);
   fs::create_symlink(fs::path(KORVA_CAL_STAND_INS) / "libkorva_cal_fake_pilpxi.so",
                      fs::path(korvanet_test::privateLibraryFolder()) / "libPilpxi.so");
-  const fs::path relay = script("relay.korvacal", "PIL_SwitchSet;1;6;1\nPIL_SwitchGet;1;7\nPIL_GetInfo\n");
+  const fs::path relay = script("relay.korvacal", "PIL_SwitchSet;1;6;1\nPIL_SwitchGet;1;6\nPIL_GetInfo\n");
   EXPECT_EQ(
       runWith({"-c", "-e", "0"},
               [&](KorvaCalApplication& app) {
@@ -234,7 +234,6 @@ TEST_F(Application, RelaySupportLoadsTheRelayLibraryOnlyWhenEnabled) {
                       awaitIdle(app);
                       const std::vector<Entry> run = drain(*app.logBuffer());
                       EXPECT_TRUE(holds(run, "CAL Result", "!01; 0"));
-                      // The stand-in reads an odd bit as closed.
                       EXPECT_TRUE(holds(run, "CAL Result", "!01; 0; 1"));
                     }),
             0);
