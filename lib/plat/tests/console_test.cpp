@@ -30,12 +30,12 @@ std::condition_variable g_arrived;
 std::optional<DWORD> g_event;
 std::thread::id g_thread;
 
+// Notifies under the lock: a child's main that wakes may end the process
+// (and destroy the condition) as soon as it has the lock.
 BOOL takeEvent(DWORD event) {
-  {
-    std::lock_guard lock(g_mutex);
-    g_event = event;
-    g_thread = std::this_thread::get_id();
-  }
+  std::lock_guard lock(g_mutex);
+  g_event = event;
+  g_thread = std::this_thread::get_id();
   g_arrived.notify_all();
   return 1;
 }
