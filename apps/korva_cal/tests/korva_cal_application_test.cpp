@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "korva_cal/calibration_worker.h"
+#include "korva_cal/korva_access.h"
 #include "korva_cal/server_files.h"
 #include "node_test_support.h"
 #include "pty_peer.h"
@@ -241,11 +242,24 @@ TEST_F(Application, RelaySupportLoadsTheRelayLibraryOnlyWhenEnabled) {
 }
 
 // The window's settings dialog with a network interface chosen.
+// The window's settings dialog with a network interface chosen, from the
+// start or only once the calibrator changed the settings.
 class NetworkWindow : public PendingKorvaCalWindow {
  public:
   using PendingKorvaCalWindow::PendingKorvaCalWindow;
-  WindowSettings settingsRecord() const override { return {"eth0", "10.1.2.3", "255.255.0.0"}; }
+  WindowSettings settingsRecord() const override {
+    return chosen ? WindowSettings{"eth0", "10.1.2.3", "255.255.0.0"} : WindowSettings{};
+  }
+  bool chosen = true;
 };
+
+WindowFactory networkWindow(bool chosen) {
+  return [chosen](KorvaCalApplication& app, KorvaCalApplicationData& data) -> std::unique_ptr<KorvaCalWindow> {
+    auto window = std::make_unique<NetworkWindow>(app, data);
+    window->chosen = chosen;
+    return window;
+  };
+}
 
 TEST_F(Application, TheNetworkBackEndGetsTheDialogsAddressAndTheLocalOneNone) {
   fs::create_symlink(fs::path(KORVA_CAL_STAND_INS) / "libkorva_cal_fake_netapi.so",
@@ -253,15 +267,36 @@ TEST_F(Application, TheNetworkBackEndGetsTheDialogsAddressAndTheLocalOneNone) {
   EXPECT_EQ(runWith({"-c"}, [&](KorvaCalApplication&) {}), 0);
   EXPECT_TRUE(fakeCalls().empty()) << "the interface \"Off\" binds the local library";
 
+  const std::vector<std::string> configured = {
+      "VeMaSetParamStruct_str korvanetapi/config Network/IPV4/LocalIP 10.1.2.3",
+      "VeMaSetParamStruct_str korvanetapi/config Network/IPV4/NetMask 255.255.0.0"};
   EXPECT_EQ(runWith(
-                {"-c"}, [&](KorvaCalApplication&) {},
-                [](KorvaCalApplication& app, KorvaCalApplicationData& data) -> std::unique_ptr<KorvaCalWindow> {
-                  return std::make_unique<NetworkWindow>(app, data);
-                }),
+                {"-c"}, [&](KorvaCalApplication&) {}, networkWindow(true)),
             0);
-  EXPECT_EQ(fakeCalls("VeMaSetParamStruct_str korvanetapi/config"),
-            (std::vector<std::string>{"VeMaSetParamStruct_str korvanetapi/config Network/IPV4/LocalIP 10.1.2.3",
-                                      "VeMaSetParamStruct_str korvanetapi/config Network/IPV4/NetMask 255.255.0.0"}));
+  EXPECT_EQ(fakeCalls("VeMaSetParamStruct_str korvanetapi/config"), configured);
+  EXPECT_FALSE(fakeCalls("VeMaDriverInit").empty()) << "the system was opened through the network library";
+}
+
+TEST_F(Application, ChangedSettingsRebindTheLibraryAndTheVersions) {
+  fs::create_symlink(fs::path(KORVA_CAL_STAND_INS) / "libkorva_cal_fake_netapi.so",
+                     fs::path(korvanet_test::privateLibraryFolder()) / "libvmpxi_netapi.so");
+  EXPECT_EQ(runWith(
+                {"-c"},
+                [&](KorvaCalApplication& app) {
+                  const std::string local = app.data()->versionInfo().api;
+                  EXPECT_FALSE(local.empty());
+                  EXPECT_TRUE(fakeCalls().empty());
+                  static_cast<NetworkWindow*>(app.window())->chosen = true;
+                  Q_EMIT app.window()->settingsUpdated();
+                  EXPECT_EQ(app.korvaAccess()->backendKind(), KorvaAccess::Network);
+                  EXPECT_EQ(fakeCalls("VeMaSetParamStruct_str korvanetapi/config").size(), 2u);
+                  EXPECT_NE(app.data()->versionInfo().api, local) << "the versions are the new library's";
+                  std::string answer;
+                  EXPECT_EQ(app.executeSimpleCommand(commands::VersionAPI, answer), 0);
+                  EXPECT_EQ(answer, app.data()->versionInfo().api) << "the executor answers with the new versions";
+                },
+                networkWindow(false)),
+            0);
 }
 
 TEST_F(Application, ListModelsOfferThePortsPresentAndTheRatesThePortTakes) {
