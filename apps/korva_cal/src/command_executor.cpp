@@ -17,10 +17,6 @@ constexpr std::int32_t kEndOfScript = -2;
 constexpr std::uint32_t kRelaySubUnit = 1;
 constexpr auto kReloadPause = std::chrono::milliseconds(100);
 
-constexpr const char* kRelayDisabled =
-    "Pickering PIL: support disabled (enable in Settings -> \"Pickering PXI Relay Module\", with \"-e 1\", or "
-    "\"EnablePickering=true\" in settings.ini)";
-
 enum ServerCode : std::int32_t {
   StartAcquisition = 4,
   StopAcquisition = 5,
@@ -63,7 +59,7 @@ std::int32_t KorvaCalCommandExecutor::executeSimpleCommand(CMD cmd, std::string&
       if (relay_)
         answer = relay_->infoText();
       else
-        answer = relaySupport_ ? "Pickering PIL: not initialized" : kRelayDisabled;
+        answer = relaySupport_ ? "Pickering PIL: not initialized" : kRelayDisabledText;
       return 0;
     default:
       return kRefused;

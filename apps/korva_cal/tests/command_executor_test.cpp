@@ -416,7 +416,7 @@ TEST(PendingMeasurement, TheCheckedInListNamesExactlyTheUnfilledOperations) {
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
   std::vector<std::string> listed;
   for (std::string line; std::getline(list, line);)
-    if (!line.empty() && line[0] != '#') listed.push_back(line);
+    if (line.rfind("IfCalMeasurement::", 0) == 0) listed.push_back(line);
   std::vector<std::string> unfilled;
   for (const std::string& operation : PendingCalMeasurement::operations())
     unfilled.push_back("IfCalMeasurement::" + operation);

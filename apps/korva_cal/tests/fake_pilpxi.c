@@ -2,10 +2,10 @@
  * nine, when FAKE_WITHOUT_VIEW_BIT is defined). $KORVA_FAKE_PIL_SCENARIO
  * picks what it answers: "cards" two cards at bus 7 slots 2 and 9,
  * "count_fails" a card count failing with code 5, "none" no free card.
- * Bit 3 of card 1 fails with code 6; every other relay call succeeds, and
- * bits and interlocks read as closed when the bit number or the card is
- * odd. Each call is appended as one line to the file $KORVA_FAKE_PIL_LOG
- * names. */
+ * Bit 3 of card 1 fails with code 6; every other relay call succeeds; a
+ * bit reads back as it was last set, one never set reads as closed when its
+ * number is odd, and interlocks read as closed when the card is odd. Each
+ * call is appended as one line to the file $KORVA_FAKE_PIL_LOG names. */
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -61,16 +61,26 @@ FAKE_EXPORT uint32_t PIL_CardLoc(uint32_t card, uint32_t* bus, uint32_t* slot) {
 
 FAKE_EXPORT uint32_t PIL_Version(void) { return 412; }
 
+/* A bit that was operated reads back as it was set (cards below 16, bits
+ * below 64); one never operated reads by its number. */
+static uint8_t g_operated[16][64];
+static uint8_t g_closed[16][64];
+
 FAKE_EXPORT uint32_t PIL_OpBit(uint32_t card, uint32_t subUnit, uint32_t bit, uint8_t action) {
   record("PIL_OpBit %u %u %u %u", card, subUnit, bit, action);
-  return card == 1 && bit == 3 ? 6 : 0;
+  if (card == 1 && bit == 3) return 6;
+  if (card < 16 && bit < 64) {
+    g_operated[card][bit] = 1;
+    g_closed[card][bit] = action != 0;
+  }
+  return 0;
 }
 
 #ifndef FAKE_WITHOUT_VIEW_BIT
 FAKE_EXPORT uint32_t PIL_ViewBit(uint32_t card, uint32_t subUnit, uint32_t bit, uint32_t* state) {
   record("PIL_ViewBit %u %u %u", card, subUnit, bit);
   if (card == 1 && bit == 3) return 6;
-  *state = bit % 2;
+  *state = card < 16 && bit < 64 && g_operated[card][bit] ? g_closed[card][bit] : bit % 2;
   return 0;
 }
 #endif

@@ -27,6 +27,11 @@ const std::set<std::string>& resultKeywords();
 // not parse becomes empty with 100010.
 std::int32_t offsetCompensationAnswer(std::string& document);
 
+// The relay module's status while its support is off.
+inline constexpr const char* kRelayDisabledText =
+    "Pickering PIL: support disabled (enable in Settings -> \"Pickering PXI Relay Module\", with \"-e 1\", or "
+    "\"EnablePickering=true\" in settings.ini)";
+
 struct VersionInfo {
   std::string server;  // "8.3.1 [c]"
   std::string api;

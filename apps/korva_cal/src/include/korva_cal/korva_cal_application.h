@@ -1,0 +1,166 @@
+// The calibration server's application: the program's frame that owns
+// every other object of the server, reads its command line and
+// "settings.ini", binds the device library, keeps the relay module and
+// the version texts, starts and stops server and script runs, and is the
+// executor the worker hands each command to. Pulls in Qt Widgets: include
+// it in the program and its tests only.
+#pragma once
+#include <QtCore/QObject>
+#include <QtCore/QSettings>
+#include <QtCore/QStringListModel>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "korva_cal/command_executor_impl.h"
+#include "korva_cal/korva_cal_window.h"
+
+class QApplication;
+class KorvaAccess;
+namespace pickering_pil {
+class PickeringPilInterface;
+}
+
+namespace korva_cal {
+
+class CalibrationWorker;
+class IfCalMeasurement;
+
+using PathsMap = std::map<std::string, std::string>;
+
+// Names without a digit first, then by the number from the first digit to
+// the end (COM3 before COM10); names whose tail is no plain number after
+// those that have one, by text; equal numbers by text.
+bool comparePortNames(const std::string& a, const std::string& b);
+
+// The accepted rates of the serial port, as the baud-rate list offers them.
+const std::vector<int>& acceptedBaudRates();
+
+class KorvaCalApplicationData : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit KorvaCalApplicationData(QObject* parent) : QObject(parent) {}
+
+  void setPaths(PathsMap paths) { paths_ = std::move(paths); }
+  const PathsMap& paths() const { return paths_; }
+  // The path of the key, "" when the map has none.
+  std::string path(const std::string& key) const;
+
+  // Filled anew on each call.
+  QStringListModel* portNameModel();
+  QStringListModel* baudRateModel();
+
+  QString portName() const { return portName_; }
+  void setPortName(const QString& name) { portName_ = name; }
+  unsigned baudRate() const { return baudRate_; }
+  void setBaudRate(unsigned rate) { baudRate_ = rate; }
+  bool startServer() const { return startServer_; }
+  void setStartServer(bool start) { startServer_ = start; }
+  const VersionInfo& versionInfo() const { return versions_; }
+  void setVersionInfo(VersionInfo versions) { versions_ = std::move(versions); }
+
+ private:
+  PathsMap paths_;
+  QStringListModel portNames_;
+  QStringListModel baudRates_;
+  QString portName_ = "COM1";
+  unsigned baudRate_ = 115200;
+  bool startServer_ = false;
+  VersionInfo versions_;
+};
+
+// A script line the server cannot use: "Error in file <line>:<number>".
+class ParseError : public std::runtime_error {
+ public:
+  ParseError(const std::string& line, int number)
+      : std::runtime_error("Error in file " + line + ":" + std::to_string(number)), line_(line), number_(number) {}
+  const std::string& line() const { return line_; }
+  int number() const { return number_; }
+
+ private:
+  std::string line_;
+  int number_;
+};
+
+class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
+  Q_OBJECT
+
+ public:
+  KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory = pendingWindowFactory);
+  ~KorvaCalApplication() override;
+
+  int run(int argc, char** argv);
+  int parseCommandLine(int argc, char** argv);
+  void readSettings();
+  void initKorvaSystem();
+  void initRelayModule();
+  void selectApiBackend();
+  void applyNetworkConfig();
+  void updateVersionInfo();
+
+  bool startStopServer(bool start);
+  bool startStopCalibration(bool start);
+  // Both throw ParseError for a line the grammar cannot use.
+  bool runScriptFile(const std::string& path);
+  bool validateScriptFile(const std::string& path);
+
+  std::shared_ptr<QSettings> settings() const { return settings_; }
+  std::shared_ptr<KorvaAccess> korvaAccess() const { return access_; }
+  KorvaCalApplicationData* data() const { return data_; }
+  KorvaCalWindow* window() const { return window_.get(); }
+  std::shared_ptr<logging::LogBuffer> logBuffer() const { return logBuffer_; }
+  std::shared_ptr<CalibrationWorker> worker() const { return worker_; }
+
+  std::int32_t executeSimpleCommand(commands::CMD cmd, std::string& answer) override;
+  std::int32_t executeCommandArg1(commands::CMD cmd, std::int32_t arg, std::string& answer) override;
+  std::int32_t executeSetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::int32_t value) override;
+  std::int32_t executeSetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::int64_t value) override;
+  std::int32_t executeGetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::string& answer) override;
+  std::int32_t executeGetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::string& answer) override;
+  std::int32_t executeSetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
+                                    const std::string& value) override;
+  std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
+                                    const std::string& arg, std::string& answer) override;
+
+ public Q_SLOTS:
+  void quitApplication();
+  void settingsUpdated();
+
+ private:
+  // The executor over the current binding, relay module and versions,
+  // made anew whenever one of them changes.
+  void rebuildExecutor();
+  std::shared_ptr<KorvaCalCommandExecutor> executor() const;
+  void openSessionLogOnce();
+  // Closes the session log; the log goes to standard error again.
+  void endSessionLog();
+  // The lines of a script with their records; throws ParseError.
+  bool readScript(const std::string& path, bool rejectUnknown, std::vector<CalCommand>& lines) const;
+
+  std::shared_ptr<QSettings> settings_;
+  std::unique_ptr<QApplication> application_;
+  KorvaCalApplicationData* data_ = nullptr;  // a child of this object
+  WindowFactory windowFactory_;
+  std::shared_ptr<KorvaCalWindow> window_;
+  std::shared_ptr<logging::LogBuffer> logBuffer_;
+  std::shared_ptr<IfCalMeasurement> measurement_;
+  std::shared_ptr<KorvaAccess> access_;
+  std::shared_ptr<CalibrationWorker> worker_;
+  std::shared_ptr<pickering_pil::PickeringPilInterface> relay_;
+  bool relaySupport_ = false;
+  bool crashReports_ = true;
+  bool readSettings_ = true;
+  bool sessionLogOpen_ = false;
+
+  mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it
+  std::shared_ptr<KorvaCalCommandExecutor> executor_;
+};
+
+}  // namespace korva_cal

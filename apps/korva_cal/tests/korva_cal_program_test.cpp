@@ -1,0 +1,271 @@
+// The program korva_cal as a user starts it: its command line and
+// "settings.ini" in a fresh platform root, the device library found on the
+// loader's path with two simulated boards, a pseudo-terminal as the serial
+// line with the test as the calibrator, and its end on console events.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvanet_api/device_api.h"
+#include "node_test_support.h"
+#include "pty_peer.h"
+
+extern char** environ;
+
+namespace korva_cal_test {
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Generous: a loaded machine runs the sanitized program slowly.
+constexpr auto kPatience = 60s;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// One run of the program, its standard output and error kept in files.
+class Program {
+ public:
+  Program(const fs::path& root, const std::vector<std::string>& arguments,
+          const std::vector<std::string>& extraEnv = {})
+      : out_(root / ("stdout" + std::to_string(++runs_) + ".txt")),
+        err_(root / ("stderr" + std::to_string(runs_) + ".txt")) {
+    std::vector<std::string> args{KORVA_CAL_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      bool replaced = false;
+      for (const std::string& extra : extraEnv)
+        replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+      if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void signal(int number) { ::kill(pid_, number); }
+  // The exit code (-1 reads 255), or 128 + the signal that ended it; -1
+  // when it still runs after the patience.
+  int exitCode() {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  std::string out() const { return readFile(out_); }
+  std::string err() const { return readFile(err_); }
+
+ private:
+  static inline int runs_ = 0;
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+class KorvaCalProgram : public korvanet_test::DeviceLibraryTest {
+ protected:
+  fs::path serverFolder() const { return root() / "PublicDocuments" / "Velmaris" / "KORVA_CAL"; }
+  std::string settingsText() const { return readFile(serverFolder() / "settings.ini"); }
+  std::vector<fs::path> sessionLogs() const {
+    std::vector<fs::path> logs;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(serverFolder() / "Logs", ec)) logs.push_back(entry.path());
+    return logs;
+  }
+  std::string sessionLog() const {
+    const auto logs = sessionLogs();
+    return logs.size() == 1 ? readFile(logs.front()) : std::string();
+  }
+  // Waits until the one session log holds the text.
+  bool awaitSessionLog(const std::string& text) const {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      if (contains(sessionLog(), text)) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+};
+
+const std::string kUsage = "Unknown command line argument\nPlease use KORVA_CAL -h for a list of available arguments\n";
+
+TEST_F(KorvaCalProgram, ABadCommandLineEndsBeforeAnyWindowWithTheUsageText) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--foo"}, {"-b", "abc"}, {"-c", "-s", "maybe"}, {"-b", "-9600"}, {"-p"}};
+  for (const auto& arguments : cases) {
+    Program program(root(), arguments);
+    EXPECT_EQ(program.exitCode(), 255) << arguments.front();
+    EXPECT_EQ(program.out(), kUsage) << arguments.front();
+    EXPECT_FALSE(fs::exists(serverFolder() / "settings.ini")) << "nothing stored for " << arguments.front();
+  }
+}
+
+TEST_F(KorvaCalProgram, StoresTheCommandLineInTheSettingsAndServesWithIt) {
+  sp_test::PtyPeer peer(root(), "COM7");
+  {
+    Program program(root(), {"-c", "-p", "COM7", "-b", "9600", "-s", "1"});
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+    EXPECT_TRUE(contains(sessionLog(), "Starting KORVA_CAL listening on port COM7 at 9600"));
+    const std::string settings = settingsText();
+    for (const char* line : {"SerialPort=COM7", "BaudRate=9600", "KeepConsole=false", "CommandLineMode=true",
+                             "LogVisible=false", "StartServer=true"})
+      EXPECT_TRUE(contains(settings, line)) << line << " in\n" << settings;
+    // Changed behind the running server: the quit writes its own values back.
+    std::string changed = settings;
+    changed.replace(changed.find("SerialPort=COM7"), 15, "SerialPort=COM9");
+    std::ofstream(serverFolder() / "settings.ini") << changed;
+    program.signal(SIGINT);
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+  EXPECT_TRUE(contains(settingsText(), "SerialPort=COM7")) << settingsText();
+  EXPECT_TRUE(contains(settingsText(), "BaudRate=9600"));
+
+  // Without -c the window would be needed, which this server lacks yet.
+  Program windowed(root(), {});
+  EXPECT_EQ(windowed.exitCode(), 255);
+  EXPECT_TRUE(contains(settingsText(), "CommandLineMode=false")) << settingsText();
+  EXPECT_TRUE(contains(windowed.err(), "KORVA_CAL window is pending"));
+  EXPECT_TRUE(contains(readFile(root() / "records" / "journal.jsonl"), "\"FreeConsole\""));
+}
+
+TEST_F(KorvaCalProgram, KeepConsoleKeepsTheConsole) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-k", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(contains(settingsText(), "KeepConsole=true"));
+  EXPECT_FALSE(contains(readFile(root() / "records" / "journal.jsonl"), "FreeConsole"));
+}
+
+TEST_F(KorvaCalProgram, HelpPrintsTheOptionsAndTheServerStartsAnyway) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-h", "-c", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const std::string out = program.out();
+  EXPECT_EQ(out.rfind("KORVA_CAL command line arguments:\n", 0), 0u) << out;
+  for (const char* option : {"--help", "--keep_console", "--command_line", "--skip_ini_file", "--port_name",
+                             "--baud_rate", "--start_server", "--enable_pickering"})
+    EXPECT_TRUE(contains(out, option)) << option;
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The calibrator's lines and the server's answers, byte for byte.
+void expectAnswer(sp_test::PtyPeer& peer, const std::string& line, const std::string& answer) {
+  peer.send(line);
+  EXPECT_EQ(peer.received(answer.size() + 64, 30s, '\r'), answer) << line;
+}
+
+struct ConsoleEvent {
+  const char* name;
+  int signal;
+  bool handled;  // false: the signal's default ends the program
+};
+
+TEST_F(KorvaCalProgram, ServesTheSerialLineAndEndsOnConsoleEvents) {
+  std::vector<std::string> apiAnswers;
+  const ConsoleEvent events[] = {
+      {"Ctrl-C", SIGINT, true}, {"Ctrl-Break", SIGQUIT, true}, {"close", SIGHUP, true}, {"terminate", SIGTERM, false}};
+  for (const ConsoleEvent& event : events) {
+    SCOPED_TRACE(event.name);
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::remove(root() / "dev" / "COM1", ec);
+    sp_test::PtyPeer peer(root(), "COM1");
+    Program program(root(), {"-c", "-s", "1", "-p", "COM1", "-b", "115200"});
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+    expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
+    peer.send("VersionAPI\r");
+    apiAnswers.push_back(peer.received(4096, 30s, '\r'));
+    program.signal(event.signal);
+    const int code = program.exitCode();
+    if (!event.handled) {
+      EXPECT_EQ(code, 128 + event.signal);
+      EXPECT_FALSE(fs::exists(serverFolder() / "_IPC.txt"));
+      continue;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(program.out(), "-> Close event detected; Quitting application!\n-> KORVA_CAL Shut Down flag set\n");
+    EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+
+    const std::string startup = program.err();
+    for (const char* text : {"Ctrl-C handler installed successfully", "Autostarting KORVA_CAL",
+                             "KORVA_CAL autostarted successfully", "Automatically starting server",
+                             "Korva system initialization successfull", "BOARDCOUNT: 2", "BOARD[1] ", "SlotNr:     3"})
+      EXPECT_TRUE(contains(startup, text)) << text;
+    const auto logs = sessionLogs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(std::regex_match(logs.front().filename().string(),
+                                 std::regex(R"(KORVA_CAL_Log__20\d\d(0[1-9]|1[0-2])([1-9]|[12]\d|3[01])_)"
+                                            R"(([01]\d|2[0-3])h[0-5]\dm[0-5]\ds\.txt)")))
+        << logs.front();
+    const std::string log = readFile(logs.front());
+    for (const char* text : {"LOGGING INIT PASSED", "Starting KORVA_CAL listening on port COM1 at 115200",
+                             "KORVA_CAL listener started", "VersionCALSERVER", "!00; 0; 8.3.1 [c]", "VersionAPI"})
+      EXPECT_TRUE(contains(log, text)) << text;
+  }
+  // Read here once no server holds the boards.
+  ASSERT_GT(::loadDeviceApi("vmpxi_api_x64.dll"), 0);
+  const std::string expected = "!00; 0; " + korvanet_test::directRead("driver/api", "version") + "\r";
+  for (const std::string& answer : apiAnswers) EXPECT_EQ(answer, expected);
+}
+
+TEST_F(KorvaCalProgram, AMissingDeviceLibraryLeavesTheServerRunning) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-s", "1"}, {"LD_LIBRARY_PATH=" + root().string()});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  EXPECT_TRUE(contains(program.err(), "ERROR: Korva system initialization failed"));
+  EXPECT_TRUE(contains(program.err(), "Error: Korva system initialization failed"));
+  expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
+  program.signal(SIGHUP);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+}
+
+}  // namespace
+}  // namespace korva_cal_test

@@ -1,0 +1,127 @@
+// The crash monitor over POSIX signal handlers. The handler may only make
+// async-signal-safe calls: it writes a text prepared beforehand and the
+// signal number, formatted by hand.
+#include "crash_monitor/crash_monitor.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+namespace crash_monitor {
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+std::unique_ptr<CrashMonitor> g_instance;
+CrashMonitor* g_monitor = nullptr;
+
+// What the handler reads: a path and a report text that stay valid while
+// they are published; replaced only on the GUI thread.
+struct Report {
+  std::string path;
+  std::string text;
+};
+std::atomic<const Report*> g_report{nullptr};
+std::unique_ptr<Report> g_ownedReport;
+struct sigaction g_previous[kSignalCount];
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done <= 0) return;
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+void onFatalSignal(int signal) {
+  if (const Report* report = g_report.exchange(nullptr)) {
+    const int fd = ::open(report->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      char number[16];
+      std::size_t at = sizeof number;
+      number[--at] = '\n';
+      for (int n = signal; at > 0;) {
+        number[--at] = static_cast<char>('0' + n % 10);
+        n /= 10;
+        if (n == 0) break;
+      }
+      writeAll(fd, "signal ", 7);
+      writeAll(fd, number + at, sizeof number - at);
+      writeAll(fd, report->text.data(), report->text.size());
+      ::close(fd);
+    }
+  }
+  // The default action, so the process ends as the signal would end it.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+}  // namespace
+
+CrashMonitor::~CrashMonitor() { uninstall(); }
+
+CrashMonitor& CrashMonitor::instance() {
+  if (!g_monitor) {
+    g_instance.reset(new CrashMonitor);
+    g_monitor = g_instance.get();
+  }
+  return *g_monitor;
+}
+
+void CrashMonitor::addFile(const std::string& path, const std::string& description) {
+  files_.push_back(path);
+  descriptions_.push_back(installed_ ? description : std::string());
+  if (installed_) prepareReport();
+}
+
+void CrashMonitor::prepareReport() {
+  auto report = std::make_unique<Report>();
+  report->path = folder_ + "/crash_" + std::to_string(::getpid()) + ".txt";
+  report->text = std::string(kApplicationName) + " " + kApplicationVersion + "\n";
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    report->text += "file " + files_[i] + (descriptions_[i].empty() ? "" : " (" + descriptions_[i] + ")") + "\n";
+  g_report.store(report.get());
+  g_ownedReport = std::move(report);
+}
+
+bool CrashMonitor::install(const std::string& reportFolder) {
+  if (installed_) return true;
+  if (reportFolder.empty()) return false;
+  folder_ = reportFolder;
+  prepareReport();
+  struct sigaction action {};
+  action.sa_handler = onFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < kSignalCount; ++i)
+    if (::sigaction(kFatalSignals[i], &action, &g_previous[i]) != 0) {
+      while (i-- > 0) ::sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+      g_report.store(nullptr);
+      return false;
+    }
+  installed_ = true;
+  return true;
+}
+
+void CrashMonitor::uninstall() {
+  if (!installed_) return;
+  for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+  g_report.store(nullptr);
+  g_ownedReport.reset();
+  installed_ = false;
+}
+
+bool installCrashMonitor(const std::string& reportFolder) { return CrashMonitor::instance().install(reportFolder); }
+
+void uninstallCrashMonitor() {
+  if (!g_monitor) return;
+  g_monitor = nullptr;
+  g_instance.reset();
+}
+
+}  // namespace crash_monitor
