@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -300,11 +302,13 @@ TEST_F(Application, ChangedSettingsRebindTheLibraryAndTheVersions) {
 }
 
 TEST_F(Application, ListModelsOfferThePortsPresentAndTheRatesThePortTakes) {
-  fs::create_directories(root() / "dev");
-  for (const char* port : {"COM10", "COM3", "COM2"}) std::ofstream(root() / "dev" / port);
+  std::vector<std::unique_ptr<sp_test::PtyPeer>> ports;
+  for (const char* port : {"COM10", "COM3", "COMX"}) ports.push_back(std::make_unique<sp_test::PtyPeer>(root(), port));
+  // A plain file names no port.
+  std::ofstream(root() / "dev" / "COM2");
   EXPECT_EQ(runWith({"-c"},
                     [&](KorvaCalApplication& app) {
-                      EXPECT_EQ(app.data()->portNameModel()->stringList(), (QStringList{"COM2", "COM3", "COM10"}));
+                      EXPECT_EQ(app.data()->portNameModel()->stringList(), (QStringList{"COMX", "COM3", "COM10"}));
                       EXPECT_EQ(app.data()->baudRateModel()->stringList(),
                                 (QStringList{"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200",
                                              "38400", "56000", "57600", "115200", "128000", "256000"}));

@@ -70,11 +70,6 @@ bool valueFile(HKEY key, const char* name, fs::path& out) {
   return true;
 }
 
-bool isPortName(const std::string& name) {
-  return name.size() > 3 && name.compare(0, 3, "COM") == 0 &&
-         std::all_of(name.begin() + 3, name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 void writeValueFile(const fs::path& file, DWORD type, const void* data, DWORD size, std::error_code& ec) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   unsigned char header[4] = {static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
@@ -94,9 +89,11 @@ void refreshSerialComm(const fs::path& folder) {
   fs::create_directories(folder, ec);
   for (const auto& entry : fs::directory_iterator(platRoot() / "dev", ec)) {
     const std::string port = entry.path().filename().string();
-    // A link whose device is gone names no port.
+    // An entry names a port when it leads to a terminal device, whatever its
+    // name ("COM7", "COMX"); a plain file or a link whose device is gone
+    // names none.
     std::error_code gone;
-    if (!isPortName(port) || !fs::exists(entry.path(), gone)) continue;
+    if (!fs::is_character_file(entry.path(), gone)) continue;
     std::error_code writeError;
     writeValueFile(folder / ("\\device\\" + lower(port) + ".value"), REG_SZ, port.c_str(),
                    static_cast<DWORD>(port.size() + 1), writeError);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -204,14 +205,18 @@ TEST_F(SerialPortTest, AHungUpLineEndsAReadSoonWithAnError) {
   EXPECT_EQ(log.errors(), std::vector<std::string>(3, "COM1: SerialPortWindows::read failed (nread = 0)"));
 }
 
-// The list follows <plat root>/dev as ports come and go; entries that are
-// no "COM<n>" name no port.
+// The list follows <plat root>/dev as ports come and go; an entry that
+// leads to no terminal names no port, whatever its name.
 TEST_F(SerialPortTest, TheListNamesThePortsTheMachineHasNow) {
   EXPECT_EQ(sp::listSerialPorts(), (std::vector<std::string>{"COM1"}));
   auto second = std::make_unique<PtyPeer>(root_, "COM12");
-  for (const char* other : {"COMX", "COM", "ttyS0", "COM3.bak"}) std::ofstream(root_ / "dev" / other) << "";
-  EXPECT_EQ(sp::listSerialPorts(), (std::vector<std::string>{"COM1", "COM12"}));
+  auto third = std::make_unique<PtyPeer>(root_, "COMX");
+  for (const char* other : {"COM4", "ttyS0", "COM3.bak"}) std::ofstream(root_ / "dev" / other) << "";
+  std::vector<std::string> listed = sp::listSerialPorts();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"COM1", "COM12", "COMX"}));
   second.reset();
+  third.reset();
   peer_.reset();
   EXPECT_EQ(sp::listSerialPorts(), std::vector<std::string>{});
   fs::remove_all(root_ / "dev");
