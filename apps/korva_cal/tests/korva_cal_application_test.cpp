@@ -19,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
