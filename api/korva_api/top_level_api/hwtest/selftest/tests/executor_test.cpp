@@ -408,7 +408,6 @@ TEST_F(Executor, AGainStepReadsTheReference) {
   EXPECT_EQ(tests[1].state, kStatePending);
 }
 
-}  // namespace
 
 // A host-acquiring board whose sample rate reads as no number: the check's
 // arithmetic throws midway. The run ends at its boundary: its cases
@@ -442,3 +441,5 @@ TEST_F(Executor, AThrowingConversionEndsTheCheckAndLeavesNothingOpen) {
   }
   g_boardProps[0].AcqRunning = false;
 }
+
+}  // namespace
