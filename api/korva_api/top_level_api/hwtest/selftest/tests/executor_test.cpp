@@ -408,7 +408,6 @@ TEST_F(Executor, AGainStepReadsTheReference) {
   EXPECT_EQ(tests[1].state, kStatePending);
 }
 
-
 // A host-acquiring board whose sample rate reads as no number: the check's
 // arithmetic throws midway. The run ends at its boundary: its cases
 // finished, the board's configuration popped and its documents stored, so
