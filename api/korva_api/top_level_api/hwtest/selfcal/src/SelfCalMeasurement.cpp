@@ -184,8 +184,9 @@ int SelfCalMeasurement::run(const std::vector<int>& boards) {
   }
   try {
     if (!boards.empty()) korva_trace::logResult(setupAcquisition(list, boards, true));
-    for (const int b : boards) {
-      if (list.getPendingTestsOfBoard(b).empty()) continue;
+    // A board whose preparation ended all its cases is finished here, so
+    // that it too is restored and stored.
+    for (const int b : withTests) {
       background::AvgDataAcq_tag& record = selfmeas::freshAveragingState(b, true);
       korva_trace::logResult(korva_selfcal::HWTestAIProcessingFunc(
           this, -1, &record, &background::BackgroundAvgAcq_v2, &korva_selfcal::AbnormalBackgroundTermination, this));
