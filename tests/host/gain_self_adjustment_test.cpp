@@ -5,13 +5,14 @@
 // leaves one "SelfJustageCheck" for the channel; the scaling then uses the
 // new factors. The simulator's samples ignore the scaling registers, so a
 // second run measures the same deviation again.
-#include <cmath>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "sim_support.h"
@@ -233,6 +234,35 @@ TEST_F(GainSelfAdjustment, AnAcquiringBoardIsRefused) {
   EXPECT_EQ(selfCalDocument(), selfCal);
   pugi::xml_document result;
   EXPECT_STREQ(check(result).attribute("Passed").value(), "Undone");
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+}
+
+// Another measurement drains the board: the start leaves its registration
+// alone, and that measurement runs to its end on the host's frees.
+TEST_F(GainSelfAdjustment, AnotherMeasurementsRegistrationIsLeftAlone) {
+  // The host's acquisition of AI0 at 30 kHz, five seconds of ring.
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
+  for (int c = 0; c < 8; ++c)
+    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c == 0 ? "True" : "False"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 500), 0);
+  for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
+                                       std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
+    ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+  ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
+  EXPECT_EQ(setText("BoardId0/AI0", "selfjustage", ""), ERR_DAQ_ALREADY_STARTED);
+  bool balanced = false;
+  for (int i = 0; i < 800 && !balanced; ++i) {
+    int32_t available = 0;
+    ASSERT_EQ(api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available), 0);
+    if (available > 0) {
+      ASSERT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    }
+    balanced = getText("BoardId0/AI0", "amplifieroffset", 1 << 20).text.find("<Check") != std::string::npos;
+    if (!balanced) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(balanced) << "the balance check ends on the host's frees";
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
 }
 
