@@ -12,7 +12,6 @@
 #include <pugixml.hpp>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "sim_support.h"
@@ -240,16 +239,7 @@ TEST_F(GainSelfAdjustment, AnAcquiringBoardIsRefused) {
 // Another measurement drains the board: the start leaves its registration
 // alone, and that measurement runs to its end on the host's frees.
 TEST_F(GainSelfAdjustment, AnotherMeasurementsRegistrationIsLeftAlone) {
-  // The host's acquisition of AI0 at 30 kHz, five seconds of ring.
-  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
-  for (int c = 0; c < 8; ++c)
-    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c == 0 ? "True" : "False"), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 500), 0);
-  for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
-                                       std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
-    ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition());
   ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
   EXPECT_EQ(setText("BoardId0/AI0", "selfjustage", ""), ERR_DAQ_ALREADY_STARTED);
   bool balanced = false;
