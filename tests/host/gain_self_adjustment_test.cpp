@@ -287,5 +287,51 @@ TEST_F(GainSelfAdjustment, ABoardWithoutDefinitionReportsNA) {
   EXPECT_EQ(channels, 8);
 }
 
+// Two boards: the first drains the second, each ends on its own, and
+// both are stopped, restored and adjusted.
+class GainSelfAdjustmentOnTwoBoards : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    const std::string board =
+        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+    writeConfiguration(simulatedBoards({board, board}));
+    ASSERT_EQ(start().result, 0);
+  }
+};
+
+TEST_F(GainSelfAdjustmentOnTwoBoards, TheFirstBoardDrainsTheSecond) {
+  std::vector<std::string> rates;
+  for (int b = 0; b < 2; ++b) {
+    const std::string target = "BoardId" + std::to_string(b);
+    ASSERT_EQ(api().SetParam_i32(b, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText(target + "/AI0", "range", "10 V"), 0);
+    // Opposite deviations: each board's factors are its own.
+    ASSERT_EQ(setText(kSystemSimBehaviour, target + "/AI0",
+                      b == 0 ? R"(<AI gain_deviation="0.5"/>)" : R"(<AI gain_deviation="-0.5"/>)"),
+              0);
+    ASSERT_EQ(setText(target + "/AcqProp", "SampleRate", b == 0 ? "5000" : "20000"), 0);
+    rates.push_back(getText(target + "/AcqProp", "SampleRate").text);
+  }
+  ASSERT_EQ(setText("BoardIdAll/AI0", "selfjustage", ""), 0);
+  // 1 / 1.005 and 1 / 0.995
+  const char* factors[] = {"0.995025", "1.005025"};
+  for (int b = 0; b < 2; ++b) {
+    SCOPED_TRACE(b);
+    const std::string target = "BoardId" + std::to_string(b);
+    int32_t state = -1;
+    ASSERT_EQ(api().GetParam_i32(b, CMD_ACQ_STATE, &state), 0);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(getText(target + "/AcqProp", "SampleRate").text, rates[static_cast<std::size_t>(b)]);
+    const TextAnswer answer = getText(target + "/AI0", "selfjustage", 1 << 20);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+    const pugi::xml_node check = document.child("SelfJustage").child(target.c_str()).child("Check");
+    EXPECT_STREQ(check.attribute("Passed").value(), "True") << answer.text;
+    const TextAnswer gain = getXml(target + "/BaseEEPROMSelfCal", gainPath(10));
+    EXPECT_NE(gain.text.find(factors[b]), std::string::npos) << gain.text;
+  }
+}
+
 }  // namespace
 }  // namespace korva_host
