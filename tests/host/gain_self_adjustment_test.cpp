@@ -289,22 +289,12 @@ TEST_F(GainSelfAdjustment, ABoardWithoutDefinitionReportsNA) {
 
 // Two boards: the first drains the second, each ends on its own, and
 // both are stopped, restored and adjusted.
-class GainSelfAdjustmentOnTwoBoards : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    const std::string board =
-        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
-    writeConfiguration(simulatedBoards({board, board}));
-    ASSERT_EQ(start().result, 0);
-  }
-};
+class GainSelfAdjustmentOnTwoBoards : public OpenSimulated4130Lvs {};
 
 TEST_F(GainSelfAdjustmentOnTwoBoards, TheFirstBoardDrainsTheSecond) {
   std::vector<std::string> rates;
   for (int b = 0; b < 2; ++b) {
     const std::string target = "BoardId" + std::to_string(b);
-    ASSERT_EQ(api().SetParam_i32(b, CMD_OPEN_BOARD, 0), ERR_NONE);
     ASSERT_EQ(setText(target + "/AI0", "range", "10 V"), 0);
     // Opposite deviations: each board's factors are its own.
     ASSERT_EQ(setText(kSystemSimBehaviour, target + "/AI0",

@@ -110,6 +110,19 @@ class OpenSimulated4130Lv : public StartedSimulated4130Lv {
   }
 };
 
+// Two simulated 4130 LVs, started, both open.
+class OpenSimulated4130Lvs : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    const std::string board =
+        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+    writeConfiguration(simulatedBoards({board, board}));
+    ASSERT_EQ(start().result, 0);
+    for (int b = 0; b < 2; ++b) ASSERT_EQ(api().SetParam_i32(b, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
+};
+
 // The registry stand-in keeps HKLM below the platform root, one folder per
 // lower-cased key segment; a value file holds a 4-byte little-endian type
 // and the data.
