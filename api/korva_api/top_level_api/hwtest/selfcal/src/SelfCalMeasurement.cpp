@@ -6,12 +6,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <exception>
+#include <stdexcept>
 
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "ApiStrCommands.h"
 #include "BackgroundAverage.h"
 #include "BackgroundMeasurement.h"
 #include "BackgroundMeasurementState.h"
