@@ -34,10 +34,32 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
   for (const auto& c : cases) {
     EXPECT_EQ(setText(c.target, c.item, c.value), c.result) << c.item << " " << c.value;
   }
-  const TextAnswer offset = getText("BoardId0/AI0", "OffsetCompensation");
-  EXPECT_EQ(offset.result, ERR_NONE);
-  // The channel's default mode gives no offset compensation: not used.
-  EXPECT_EQ(offset.text, "PARAM_NOT_USED");
+}
+
+// The listing gives every mode of the 4130 LV an offset compensation,
+// none at first, within the mode's largest range.
+TEST_F(AiTestItemsThroughTheExports, TheOffsetCompensationIsAPropertyOfTheChannelsMode) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(getText("BoardId0/AI0", "OffsetCompensation").text, "0 V");
+  const struct {
+    const char* value;
+    int result;
+    const char* readBack;
+  } cases[] = {
+      {"2 mV", ERR_NONE, "2 mV"},
+      {"-0.5 V", ERR_NONE, "-0.5 V"},
+      // Beyond the limit: the limit stored, with the warning that says so.
+      {"150 V", -(ERROR_AI_OFFSET_COMPENSATION_NOT_USED + 2), "100 V"},
+      {"3 mA", ERROR_AI_UNIT_NOT_VALID, "100 V"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(setText("BoardId0/AI0", "OffsetCompensation", c.value), c.result);
+    const TextAnswer answer = getText("BoardId0/AI0", "OffsetCompensation");
+    EXPECT_EQ(answer.result, ERR_NONE);
+    EXPECT_EQ(answer.text, c.readBack);
+  }
 }
 
 // Before any balance check the result items answer the table of the

@@ -225,17 +225,7 @@ TEST_F(BalanceChecksThroughTheExports, AnAcquiringBoardIsCheckedWhileTheHostRead
 
 // Two simulated 4130 LVs, both open; the host acquires on board 0 and the
 // check starts board 1 for itself.
-class BalanceChecksOnTwoBoards : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    const std::string board =
-        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
-    writeConfiguration(simulatedBoards({board, board}));
-    ASSERT_EQ(start().result, 0);
-    for (int b = 0; b < 2; ++b) ASSERT_EQ(api().SetParam_i32(b, CMD_OPEN_BOARD, 0), ERR_NONE);
-  }
-};
+class BalanceChecksOnTwoBoards : public OpenSimulated4130Lvs {};
 
 // "cancel" for all boards mid-check: the board the check started is
 // stopped and gets its configuration and geometry back; the board the host

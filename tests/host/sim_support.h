@@ -110,6 +110,19 @@ class OpenSimulated4130Lv : public StartedSimulated4130Lv {
   }
 };
 
+// Two simulated 4130 LVs, started, both open.
+class OpenSimulated4130Lvs : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    const std::string board =
+        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+    writeConfiguration(simulatedBoards({board, board}));
+    ASSERT_EQ(start().result, 0);
+    for (int b = 0; b < 2; ++b) ASSERT_EQ(api().SetParam_i32(b, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
+};
+
 // The registry stand-in keeps HKLM below the platform root, one folder per
 // lower-cased key segment; a value file holds a 4-byte little-endian type
 // and the data.
@@ -173,6 +186,22 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvSyncBr
 // The numeric command of a raw BAR 1 register access: the register's byte
 // offset in the high half of the command word.
 constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
+
+// Board 0's acquisition as a host runs it: 30000 Hz on the channels below
+// `used`, started.
+inline void startHostAcquisition(int used = 1) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
+  for (int c = 0; c < 8; ++c)
+    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < used ? "True" : "False"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
+  // Five seconds of scans: the tests read the documents between their frees,
+  // which on a loaded machine would otherwise overrun the host's ring.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 500), 0);
+  for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
+                                       std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
+    ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+}
 
 // Board 0's simulated registers of BAR `bar` by byte offset, as the
 // simulator's state query lists them (registers that hold 0 are left out).

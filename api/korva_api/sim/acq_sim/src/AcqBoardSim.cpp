@@ -199,7 +199,8 @@ bool AcqBoardSim::setUpRings(const std::function<bool()>& setUp) {
 }
 
 SampleDataGeneratorPtr AcqBoardSim::addChannelGenerator(const GeneratorRegistry& registry, std::uint32_t channelType,
-                                                        std::uint32_t channelIndex, const std::string& generatorName) {
+                                                        std::uint32_t channelIndex, const std::string& generatorName,
+                                                        const GeneratorParameters& parameters) {
   std::lock_guard<std::mutex> hold(itemMutex_);
   if (scanDescriptor_ == nullptr) return {};
   const acq_common::ScanEntries entries = scanDescriptor_->select(channelType, channelIndex);
@@ -207,6 +208,8 @@ SampleDataGeneratorPtr AcqBoardSim::addChannelGenerator(const GeneratorRegistry&
   // and no item, which would otherwise block pregeneration for nothing.
   if (entries.empty()) return {};
   SampleDataGeneratorPtr generator = registry.create(generatorName, entries, *this);
+  if (generator)
+    for (const auto& [key, value] : parameters) generator->setParameter(key, value);
   items_.push_back(std::make_shared<SampleDataGeneratorItem>(channelType, channelIndex, generator));
   ++itemsVersion_;
   return generator;

@@ -88,11 +88,11 @@ AcqBoardSim* AcqSystemSim::boardAt(std::uint32_t board) const {
 }
 
 SampleDataGeneratorPtr AcqSystemSim::makeChannelGenerator(std::uint32_t board, std::uint32_t channelType,
-                                                          std::uint32_t channelIndex,
-                                                          const std::string& generatorName) {
+                                                          std::uint32_t channelIndex, const std::string& generatorName,
+                                                          const GeneratorParameters& parameters) {
   BoardPtr target = getBoard(board);
   if (!target || !target->hasScanDescriptor()) return {};
-  return target->addChannelGenerator(registry_, channelType, channelIndex, generatorName);
+  return target->addChannelGenerator(registry_, channelType, channelIndex, generatorName, parameters);
 }
 
 bool AcqSystemSim::removeChannelGenerators(std::uint32_t board, std::uint32_t channelIndex, std::uint32_t channelType) {

@@ -751,14 +751,15 @@ bool KorvaSystemSim::setupAnalogGenerator(std::int32_t board, std::int32_t chann
   const SimChannelUse use = directory_->aiChannel(board, channel);
   if (!use.used) return true;
   const char* name = analogGeneratorName(use, channel);
-  const auto generator = acq_->makeChannelGenerator(static_cast<std::uint32_t>(board), kTypeAnalog,
-                                                    static_cast<std::uint32_t>(channel), name);
-  if (auto own = std::dynamic_pointer_cast<IfKorvaSampleDataGenerator>(generator)) own->attachToBoard(board);
-  if (generator && use.input.kind != SimAiInput::None) {
+  acq_sim::GeneratorParameters parameters;
+  if (use.input.kind != SimAiInput::None) {
     char level[32];
     const auto end = std::to_chars(level, level + sizeof level, constantInputLevel(board, channel, use.input)).ptr;
-    generator->setParameter("SIGNAL_VALUE", std::string(level, end));
+    parameters.emplace_back("SIGNAL_VALUE", std::string(level, end));
   }
+  const auto generator = acq_->makeChannelGenerator(static_cast<std::uint32_t>(board), kTypeAnalog,
+                                                    static_cast<std::uint32_t>(channel), name, parameters);
+  if (auto own = std::dynamic_pointer_cast<IfKorvaSampleDataGenerator>(generator)) own->attachToBoard(board);
   return true;
 }
 
@@ -766,14 +767,11 @@ namespace {
 bool setupCounter(acq_sim::AcqSystemSim& acq, std::uint32_t board, std::uint32_t channel, const SimChannelUse& use,
                   std::uint32_t type, std::uint32_t subType, std::uint32_t increment, std::uint32_t divider) {
   if (!use.used) return true;
-  if (const auto counter = acq.makeChannelGenerator(board, type, channel, "DefaultCounterSampleGenerator")) {
-    counter->setParameter("SET_INCREMENT", std::to_string(increment));
-    counter->setParameter("SET_DIVIDER", std::to_string(divider));
-  }
-  if (use.subCounter) {
-    if (const auto sub = acq.makeChannelGenerator(board, subType, channel, "DefaultSubCounterSampleGenerator"))
-      sub->setParameter("SET_SUBCOUNTER_VALUE", "80");
-  }
+  acq.makeChannelGenerator(board, type, channel, "DefaultCounterSampleGenerator",
+                           {{"SET_INCREMENT", std::to_string(increment)}, {"SET_DIVIDER", std::to_string(divider)}});
+  if (use.subCounter)
+    acq.makeChannelGenerator(board, subType, channel, "DefaultSubCounterSampleGenerator",
+                             {{"SET_SUBCOUNTER_VALUE", "80"}});
   return true;
 }
 }  // namespace

@@ -114,9 +114,12 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // `setUp` not run) while the board acquires; else `setUp`'s answer.
   bool setUpRings(const std::function<bool()>& setUp);
 
-  // Channel generators.
+  // Channel generators. The parameters (key, value) are set before the
+  // generator joins the board's items: a board that acquires never
+  // generates from one half set up.
   SampleDataGeneratorPtr addChannelGenerator(const GeneratorRegistry& registry, std::uint32_t channelType,
-                                             std::uint32_t channelIndex, const std::string& generatorName);
+                                             std::uint32_t channelIndex, const std::string& generatorName,
+                                             const GeneratorParameters& parameters = {});
   bool removeChannelGenerators(std::uint32_t channelType, std::uint32_t channelIndex);
   void clearChannelGenerators();
   bool hasChannelGenerator(std::uint32_t channelType, std::uint32_t channelIndex) const;

@@ -69,7 +69,8 @@ class AcqSystemSim {
   // setBoardCount or clear (both under the API lock); null beyond the boards.
   AcqBoardSim* boardAt(std::uint32_t board) const;
   SampleDataGeneratorPtr makeChannelGenerator(std::uint32_t board, std::uint32_t channelType,
-                                              std::uint32_t channelIndex, const std::string& generatorName);
+                                              std::uint32_t channelIndex, const std::string& generatorName,
+                                              const GeneratorParameters& parameters = {});
   // Note the order: channel index before channel type.
   bool removeChannelGenerators(std::uint32_t board, std::uint32_t channelIndex, std::uint32_t channelType);
   bool hasChannelGenerator(std::uint32_t board, std::uint32_t channelIndex, std::uint32_t channelType) const;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acq_sim/ScanDescriptor.h"
@@ -87,6 +88,8 @@ class IfSampleDataGenerator {
 inline constexpr std::size_t kScanValueRun = 512;
 
 using SampleDataGeneratorPtr = std::shared_ptr<IfSampleDataGenerator>;
+// The (key, value) parameters a generator is given before it generates.
+using GeneratorParameters = std::vector<std::pair<std::string, std::string>>;
 
 // Makes generators of one kind. The entries are the channel's places in the
 // scan (copied by the generator); the time base must outlive the generator.

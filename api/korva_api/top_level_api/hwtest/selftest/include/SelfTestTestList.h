@@ -57,6 +57,8 @@ class SelfTestTestList {
   hwctestptrvec_t getTestsOfChannel(int board, int channel);
   hwctestptrvec_t getPendingTestsOfChannel(int board, int channel);
   hwctestptrvec_t getRunningTestsOfChannel(int board, int channel);
+  // The channel's test cases of one Operation (measured or calculated).
+  hwctestptrvec_t getTestsOfChannelInPhase(int board, int channel, int operation);
 
   // setFinalState(state, -1) on every test case of the channel or board;
   // true when each accepted the state (also when there is none).

@@ -30,10 +30,17 @@
 #include "ModeChecksAI.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
+#include "SelfMeasBackground.h"
 #include "SelfTestDefinitions.h"
 #include "TraceResultLog.h"
 #include "korva_core/Seams.h"
 #include "vmpxi_api_codes.h"
+
+using selfmeas::backgroundStateOf;
+using selfmeas::clearBackgroundRegistration;
+using selfmeas::expandBoards;
+using selfmeas::stopMeasuredBoard;
+using selfmeas::updateTestsFromAverages;
 
 namespace {
 
@@ -61,20 +68,6 @@ SelfTestAI& self() {
   if (!instance) throw std::runtime_error("Singleton not instantiated");
   return *instance;
 }
-
-BackgroundMeasurementState& blockOf(int board) {
-  return getBoardMgr().getBoard(board)->getBackgroundMeasurementState();
-}
-
-void clearRegistration(BackgroundMeasurementState& block) {
-  block.setFreeSamplesCallback(nullptr);
-  block.setCompletion(nullptr, nullptr);
-  block.setAbnormalTermination(nullptr, nullptr);
-  block.setDrainFailureTermination(nullptr);
-  block.setDataAcq(nullptr);
-}
-
-int stopBoard(int board) { return korva_trace::logResult(InternalSetParam_i32(board, CMD_STOP_ACQUISITION, 0, true)); }
 
 const char* testMapName(int type, bool range) {
   switch (type) {
@@ -105,10 +98,97 @@ bool channelUsed(int board, int channel) {
          (strcasecmp(used.c_str(), "True") == 0 || used == "1");
 }
 
-// The averages of the board's current step reach their running test
-// cases; an Offset's average is also the offset of the pending Gain of its
-// set value.
-void deliverAverages(HWChecksAITestList& list, background::AvgDataAcq_tag& record) {
+// The board's measurements are done: the Calc cases, its end and its
+// documents.
+int finishBoard(SelfTestAI& st, background::AvgDataAcq_tag& record, AICheckStore store) {
+  const int b = record.board;
+  korva_trace::logResult(st.performcalctests(b));
+  KORVA_LOG(LogDeveloperDebug, "All Tests run for Board int boardno = {},", b);
+  BackgroundMeasurementState& block = backgroundStateOf(b);
+  const bool drainsOthers = !block.otherBoards().empty();
+  if (!drainsOthers) clearBackgroundRegistration(block);
+  if (!record.callerFlag) {
+    PopBoardConfig(st.storedConfigs, b, kRestoreFlags);
+  } else {
+    if (!drainsOthers) {
+      const int rc = stopMeasuredBoard(b);
+      // A board finished while the check arms it was never started: it
+      // gets its configuration back all the same.
+      if (rc <= 0 || !g_boardProps[b].AcqRunning)
+        PopBoardConfig(st.storedConfigs, b, kRestoreFlags);
+      else
+        KORVA_LOG(LogDeveloperDebug, "Unable to stop Board int boardno = {},", b);
+    }
+    selfmeas::leaveDrainingGroup(b);
+  }
+  st.storeResults(b, store, -1);
+  return ERR_NONE;
+}
+
+}  // namespace
+
+// --- the background measurement of the AI self-measurements ------------------
+
+namespace selfmeas {
+
+BackgroundMeasurementState& backgroundStateOf(int board) {
+  return getBoardMgr().getBoard(board)->getBackgroundMeasurementState();
+}
+
+void clearBackgroundRegistration(BackgroundMeasurementState& block) {
+  block.setFreeSamplesCallback(nullptr);
+  block.setCompletion(nullptr, nullptr);
+  block.setAbnormalTermination(nullptr, nullptr);
+  block.setDrainFailureTermination(nullptr);
+  block.setDataAcq(nullptr);
+}
+
+void armBoard(int board, background::AvgDataAcq_tag& record, Processing processing, void* context,
+              Termination termination, void* terminationContext, FreeSamples freeSamples) {
+  BackgroundMeasurementState& block = backgroundStateOf(board);
+  block.setDataAcq(&record);
+  block.setCompletion(processing, context);
+  block.setAbnormalTermination(termination, terminationContext);
+  block.setLastError(0);
+  block.setFreeSamplesCallback(freeSamples);
+}
+
+background::AvgDataAcq_tag& freshAveragingState(int board, bool startedHere) {
+  background::AvgDataAcq_tag& record = background::getBackgroundAvgState(board);
+  record.board = board;
+  record.channels.clear();
+  record.admins.clear();
+  record.callerFlag = startedHere;
+  return record;
+}
+
+std::vector<int> startArmedBoards(const std::vector<int>& boards) {
+  std::vector<int> started;
+  for (const int b : boards) {
+    if (!backgroundStateOf(b).freeSamplesCallback()) continue;
+    started.push_back(b);
+    const int rc = korva_trace::logResult(InternalSetParam_i32(b, CMD_START_ACQUISITION, 0, true));
+    if (rc > 0) KORVA_LOG(LogDeveloperDebug, "Unable to start Board  int nBoardNo = {},", b);
+  }
+  return started;
+}
+
+void leaveDrainingGroup(int board) {
+  for (int m = 0; m < kMaxBoardIndex && getBoardMgr().isValidBoard(m); ++m) {
+    BackgroundMeasurementState& master = backgroundStateOf(m);
+    std::vector<std::int32_t> group = master.otherBoards();
+    if (std::find(group.begin(), group.end(), board) == group.end()) continue;
+    group.erase(std::remove(group.begin(), group.end(), board), group.end());
+    master.setOtherBoards(std::move(group));
+    return;
+  }
+}
+
+int stopMeasuredBoard(int board) {
+  return korva_trace::logResult(InternalSetParam_i32(board, CMD_STOP_ACQUISITION, 0, true));
+}
+
+void updateTestsFromAverages(HWChecksAITestList& list, background::AvgDataAcq_tag& record) {
   for (auto& [name, state] : record.channels) {
     background::AvgAdmin* admin = nullptr;
     if (!record.findAdmin(&admin, name) || !admin->averager) continue;
@@ -136,48 +216,13 @@ void deliverAverages(HWChecksAITestList& list, background::AvgDataAcq_tag& recor
   }
 }
 
-// The board's measurements are done: the Calc cases, its end and its
-// documents.
-int finishBoard(SelfTestAI& st, background::AvgDataAcq_tag& record, AICheckStore store) {
-  const int b = record.board;
-  korva_trace::logResult(st.performcalctests(b));
-  KORVA_LOG(LogDeveloperDebug, "All Tests run for Board int boardno = {},", b);
-  BackgroundMeasurementState& block = blockOf(b);
-  const bool drainsOthers = !block.otherBoards().empty();
-  if (!drainsOthers) clearRegistration(block);
-  if (!record.callerFlag) {
-    PopBoardConfig(st.storedConfigs, b, kRestoreFlags);
-  } else {
-    if (!drainsOthers) {
-      const int rc = stopBoard(b);
-      // A board finished while the check arms it was never started: it
-      // gets its configuration back all the same.
-      if (rc <= 0 || !g_boardProps[b].AcqRunning)
-        PopBoardConfig(st.storedConfigs, b, kRestoreFlags);
-      else
-        KORVA_LOG(LogDeveloperDebug, "Unable to stop Board int boardno = {},", b);
-    }
-    for (int m = 0; m < kMaxBoardIndex && getBoardMgr().isValidBoard(m); ++m) {
-      BackgroundMeasurementState& master = blockOf(m);
-      std::vector<std::int32_t> slaves = master.otherBoards();
-      if (std::find(slaves.begin(), slaves.end(), b) == slaves.end()) continue;
-      slaves.erase(std::remove(slaves.begin(), slaves.end(), b), slaves.end());
-      master.setOtherBoards(std::move(slaves));
-      break;
-    }
-  }
-  st.storeResults(b, store, -1);
-  return ERR_NONE;
-}
-
-// The addressed boards in order.
 std::vector<int> expandBoards(int boardNo) {
   std::vector<std::int32_t> boards;
   expandBoardList(boards, boardNo, 0);
   return {boards.begin(), boards.end()};
 }
 
-}  // namespace
+}  // namespace selfmeas
 
 int chooseDrainingMaster(const std::vector<int>& idle, const std::vector<int>& withTests, std::vector<int>& slaves) {
   slaves = idle;
@@ -201,16 +246,11 @@ std::int32_t HWTestAIProcessingFunc(void* context, std::int32_t nSamples, void* 
   SelfTestAI& st = self();
   HWChecksAITestList& list = st.getTestList();
   const int b = record->board;
-  if (nSamples > 0) deliverAverages(list, *record);
+  if (nSamples > 0) updateTestsFromAverages(list, *record);
   const auto leader = list.getPendingTestOfBoard(b, kOperationMeas);
   if (leader.empty()) return finishBoard(st, *record, storeOf(context));
   const int rc = korva_trace::logResult(st.setupnextMeasTest(list, b, leader.front(), record));
-  BackgroundMeasurementState& block = blockOf(b);
-  block.setDataAcq(record);
-  block.setCompletion(&HWTestAIProcessingFunc, context);
-  block.setAbnormalTermination(fError, data);
-  block.setLastError(0);
-  block.setFreeSamplesCallback(fAcquisition);
+  selfmeas::armBoard(b, *record, &HWTestAIProcessingFunc, context, fError, data, fAcquisition);
   return rc;
 }
 
@@ -225,14 +265,14 @@ std::int32_t HWTestAIRangeProcessingFunc(std::int32_t nSamples, void* pDataAcq, 
 void AbnormalBackgroundTermination(void* data, std::int32_t board, std::int32_t code) {
   KORVA_LOG(LogDeveloperDebug, "Abnormal Termination called");
   SelfTestAI& st = self();
-  BackgroundMeasurementState& block = blockOf(board);
+  BackgroundMeasurementState& block = backgroundStateOf(board);
   const std::vector<std::int32_t> slaves = block.otherBoards();
   block.clearOtherBoards();
-  for (const std::int32_t s : slaves) stopBoard(s);
+  for (const std::int32_t s : slaves) stopMeasuredBoard(s);
   // Only a board the check started is the check's to stop: a host's own
   // acquisition runs on.
-  if (background::getBackgroundAvgState(board).callerFlag) stopBoard(board);
-  clearRegistration(block);
+  if (background::getBackgroundAvgState(board).callerFlag) stopMeasuredBoard(board);
+  clearBackgroundRegistration(block);
   st.storeResults(board, storeOf(data), code);
   PopBoardConfig(st.storedConfigs, board, kRestoreFlags);
 }
@@ -311,14 +351,14 @@ void setupAvgAdminAppBoards(HWChecksAITestList& list, const std::vector<int>& ap
 
 void SelfTestAI::abandonRun(const std::vector<int>& boards, AICheckStore store, int code) {
   for (const int b : boards) {
-    BackgroundMeasurementState& block = blockOf(b);
+    BackgroundMeasurementState& block = backgroundStateOf(b);
     const bool ours = block.completionCallback() == &HWTestAIProcessingFunc;
     if (ours) {
-      clearRegistration(block);
+      clearBackgroundRegistration(block);
       block.clearOtherBoards();
     }
     if (background::getBackgroundAvgState(b).callerFlag && b < kBoardPropCount && g_boardProps[b].AcqRunning)
-      stopBoard(b);
+      stopMeasuredBoard(b);
     for (HWChecksAITestTest* test : testList.getTestsOfBoard(b))
       if (test->state <= kStateRunning) test->setFinalState(kStateSetupError, code);
     storeResults(b, store, code);
@@ -360,34 +400,25 @@ int SelfTestAI::performCheck(int boardNo, int channelNo, int testMapType, AIChec
     setupAvgAdminAppBoards(testList, app);
     for (const int b : boards) {
       if (testList.getPendingTestsOfBoard(b).empty()) continue;
-      background::AvgDataAcq_tag& record = background::getBackgroundAvgState(b);
-      record.board = b;
-      record.channels.clear();
-      record.admins.clear();
-      record.callerFlag = std::find(idle.begin(), idle.end(), b) != idle.end();
+      background::AvgDataAcq_tag& record =
+          selfmeas::freshAveragingState(b, std::find(idle.begin(), idle.end(), b) != idle.end());
       korva_trace::logResult(HWTestAIProcessingFunc(storeTag(store), -1, &record, &background::BackgroundAvgAcq_v2,
                                                     &AbnormalBackgroundTermination, storeTag(store)));
     }
     // Only a board still measured is started: one that completed while it
     // was armed has been restored already.
-    std::vector<int> measured;
-    for (const int b : idle) {
-      if (!blockOf(b).freeSamplesCallback()) continue;
-      measured.push_back(b);
-      const int rc = korva_trace::logResult(InternalSetParam_i32(b, CMD_START_ACQUISITION, 0, true));
-      if (rc > 0) KORVA_LOG(LogDeveloperDebug, "Unable to start Board  int nBoardNo = {},", b);
-    }
+    const std::vector<int> measured = selfmeas::startArmedBoards(idle);
     if (idle.empty()) return ERR_NONE;
     if (!app.empty()) {
-      blockOf(app.front()).setOtherBoards(idle);
+      backgroundStateOf(app.front()).setOtherBoards(idle);
       return ERR_NONE;
     }
     std::vector<int> slaves;
     const int master = chooseDrainingMaster(idle, measured, slaves);
     if (master >= 0) {
-      blockOf(master).setOtherBoards(slaves);
+      backgroundStateOf(master).setOtherBoards(slaves);
       background::PerformDataAcq(master);
-      stopBoard(master);
+      stopMeasuredBoard(master);
     }
     // A drain that ended without samples leaves cases open; they would
     // refuse every later check.

@@ -148,6 +148,13 @@ typename SelfTestTestList<TestT>::hwctestptrvec_t SelfTestTestList<TestT>::getTe
 }
 
 template <class TestT>
+typename SelfTestTestList<TestT>::hwctestptrvec_t SelfTestTestList<TestT>::getTestsOfChannelInPhase(int board,
+                                                                                                    int channel,
+                                                                                                    int operation) {
+  return collect([&](const TestT& t) { return t.board == board && t.channel == channel && t.operation == operation; });
+}
+
+template <class TestT>
 typename SelfTestTestList<TestT>::hwctestptrvec_t SelfTestTestList<TestT>::getPendingTestsOfChannel(int board,
                                                                                                     int channel) {
   return collect([&](const TestT& t) { return t.state == kStatePending && t.board == board && t.channel == channel; });

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
+#include "HwTestFacet.h"
 #include "KorvaBoardMgr.h"
 #include "SelfTestAI.h"
 #include "rule_tables.h"
@@ -130,6 +133,36 @@ TEST_F(AICheckOnABoard, WithoutBaseEepromNoCalibrationTemperatureIsAssumed) {
   EXPECT_EQ(st.readCalTemp(0), "False");
   st.storeTemperature(0, "BaseTemp", "40.0");
   EXPECT_FALSE(st.checkAiTestLimitUpdate(0));
+}
+
+// The store holds 32 channels; the slots after them belong to the other
+// checks of the set.
+TEST_F(AICheckOnABoard, OfFortyChannelsOnlyTheFirstThirtyTwoAreStored) {
+  auto properties = std::make_shared<pugi::xml_document>();
+  ASSERT_TRUE(
+      properties->load_string("<Board><BoardFeatures><AI><Channels>40</Channels></AI></BoardFeatures></Board>"));
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(properties);
+  auto& facets = *getBoardMgr().part<BoardFacetAccess>(0);
+  const auto neighbour = std::make_shared<CheckDocument>();
+  for (std::size_t slot = kAiCheckFirstSlot + kChannelResultSlots; slot < 128; ++slot)
+    facets.getHWCheckResults().slots.at(slot) = neighbour;
+  SelfTestAI st;
+  for (const int channel : {31, 32, 39}) {
+    HWChecksAITestTest test = makeCase(kHwOffset, 10, "10V");
+    test.channel = channel;
+    st.testList.tests.push_back(test);
+  }
+  EXPECT_EQ(st.storeChannelCheckResults(0, -1), 0);
+  const auto& slots = facets.getHWCheckResults().slots;
+  for (int channel = 0; channel < kChannelResultSlots; ++channel) {
+    const auto stored = std::dynamic_pointer_cast<CheckDocument>(slots.at(kAiCheckFirstSlot + channel));
+    ASSERT_TRUE(stored) << channel;
+    const pugi::xml_node check = stored->document.document_element();
+    EXPECT_EQ(check.attribute("Target").value(), "AI" + std::to_string(channel));
+    EXPECT_EQ(static_cast<bool>(check.child("ID0")), channel == 31) << channel;
+  }
+  for (std::size_t slot = kAiCheckFirstSlot + kChannelResultSlots; slot < 128; ++slot)
+    EXPECT_EQ(slots.at(slot), neighbour) << slot;
 }
 
 TEST(AICheckCalculatedCases, TheGainErrorOfTwoValues) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,14 +13,18 @@
 
 #include "ApiErrorCodes.h"
 #include "BackgroundAverage.h"
+#include "BackgroundMeasurement.h"
 #include "BoardAdapters.h"
 #include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BoardRings.h"
+#include "HwTestFacet.h"
 #include "KorvaBoardMgr.h"
 #include "NumericTableBuilder.h"
 #include "PropBoard.h"
 #include "SelfMeasExecutor.h"
+#include "SelfTestAI.h"
 #include "board_fixture.h"
 #include "korva_core/Seams.h"
 #include "probe_executor.h"
@@ -401,6 +406,39 @@ TEST_F(Executor, AGainStepReadsTheReference) {
   EXPECT_EQ(executor.RetrieveDynamicTestcaseData(step), 0);
   EXPECT_EQ(tests[0].state, kStateSetupError);
   EXPECT_EQ(tests[1].state, kStatePending);
+}
+
+// A host-acquiring board whose sample rate reads as no number: the check's
+// arithmetic throws midway. The run ends at its boundary: its cases
+// finished, the board's configuration popped and its documents stored, so
+// the next check is not refused as one still running.
+TEST_F(Executor, AThrowingConversionEndsTheCheckAndLeavesNothingOpen) {
+  auto properties = std::make_shared<pugi::xml_document>();
+  ASSERT_TRUE(properties->load_string(R"(<Board><BoardFeatures><AI><Channels>8</Channels></AI></BoardFeatures>
+    <Variable><HardwareCheck Target="AI" TestType="StandardTest" Version="2"><Checkpoint Range="10" Unit="V">
+      <Offset><Operation>Meas</Operation><PreTime Unit="ms">20</PreTime><MeasTime Unit="ms">100</MeasTime>
+        <Limit Unit="mV">2</Limit></Offset></Checkpoint></HardwareCheck></Variable></Board>)"));
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(properties);
+  g_boardProps[0].AcqRunning = true;
+  rows().texts["BoardID0/AI1:Used"] = "True";
+  rows().texts["BoardID0:Config"] = "<Config/>";
+  rows().texts["BoardID0/AcqProp:SampleRate"] = "fast";
+  SelfTestAI st;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    rows().calls.clear();
+    EXPECT_EQ(st.performHWCheckAI(0, 100000, 1), ERR_INTERNAL_ERROR);
+    ASSERT_EQ(st.testList.tests.size(), 1u) << "AI1 alone is in use";
+    EXPECT_EQ(st.testList.tests[0].state, kStateSetupError);
+    EXPECT_TRUE(st.storedConfigs.empty());
+    EXPECT_NE(std::find(rows().calls.begin(), rows().calls.end(), "BoardID0:Config=<Config/>"), rows().calls.end());
+    const auto stored = std::dynamic_pointer_cast<CheckDocument>(
+        getBoardMgr().part<BoardFacetAccess>(0)->getHWCheckResults().slots.at(kAiCheckFirstSlot + 1));
+    ASSERT_TRUE(stored);
+    EXPECT_STREQ(stored->document.document_element().attribute("Passed").value(), "SetupError");
+    EXPECT_FALSE(background::isBackgroundMeasurementRegistered(0));
+  }
+  g_boardProps[0].AcqRunning = false;
 }
 
 }  // namespace

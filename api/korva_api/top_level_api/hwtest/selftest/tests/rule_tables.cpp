@@ -66,7 +66,9 @@ void registerRows(PropertyTableBuilder& tables) {
   };
   static constexpr PropertyTableEntry kARef[] = {{kSet, kGet, "Mode"}, {kSet, kGet, "Value"}};
   // What an "AcqProp" rule must not reach: the board's own items.
-  static constexpr PropertyTableEntry kBoard[] = {{kSet, kGet, "serialnumber"}, {kSet, kGet, "", kMatchExact, 1}};
+  // "Config": the board's saved configuration, which a check pushes and pops.
+  static constexpr PropertyTableEntry kBoard[] = {
+      {kSet, kGet, "serialnumber"}, {kSet, kGet, "Config"}, {kSet, kGet, "", kMatchExact, 1}};
   tables.add(TargetKind::AcqProp, kAcq);
   tables.add(TargetKind::AI, kAi);
   tables.add(TargetKind::ARef, kARef);

@@ -1,0 +1,54 @@
+// The background measurement as every AI self-measurement of hardware-check
+// test cases drives it: the board's registration, the stop of a board the
+// measurement started, and the averages of a step handed to its cases.
+// Under the API lock, as the measurements run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SelfTestTestList.h"
+
+namespace background {
+struct AvgDataAcq_tag;
+}
+class BackgroundMeasurementState;
+
+namespace selfmeas {
+
+// The callbacks a measurement registers: its block processing (context,
+// reason, averaging state, the free-samples callback and the termination
+// callback with its context), the averaging state's free-samples callback
+// and the abnormal termination (context, board, code).
+using FreeSamples = std::int32_t (*)(std::uint64_t, void*);
+using Termination = void (*)(void*, std::int32_t, std::int32_t);
+using Processing = std::int32_t (*)(void*, std::int32_t, void*, FreeSamples, Termination, void*);
+
+// The board's background-measurement state; throws without board manager.
+BackgroundMeasurementState& backgroundStateOf(int board);
+// Every callback, the averaging state and the drain-failure hook cleared:
+// the board takes no part in a background measurement any more.
+void clearBackgroundRegistration(BackgroundMeasurementState& block);
+// The board's next step armed: its averaging state, the processing with
+// its context, the termination with its own, no error, the free samples.
+void armBoard(int board, background::AvgDataAcq_tag& record, Processing processing, void* context,
+              Termination termination, void* terminationContext, FreeSamples freeSamples);
+// The board's averaging state emptied for a new run; startedHere: the
+// measurement starts (and so stops) the board's acquisition itself.
+background::AvgDataAcq_tag& freshAveragingState(int board, bool startedHere);
+// CMD_START_ACQUISITION on each board still armed (one that finished
+// while it was armed has been restored already); those boards, in order.
+std::vector<int> startArmedBoards(const std::vector<int>& boards);
+// CMD_STOP_ACQUISITION on the board; its result, logged.
+int stopMeasuredBoard(int board);
+// The board leaves the group of the master that drains it.
+void leaveDrainingGroup(int board);
+// Each averaged channel of the record to the first running case of its
+// channel (an averager that saw no sample ends it SetupError); an Offset's
+// average is also the zero reading of the pending measured Gain of its set
+// value.
+void updateTestsFromAverages(HWChecksAITestList& list, background::AvgDataAcq_tag& record);
+// The boards of the board selector, in order.
+std::vector<int> expandBoards(int boardNo);
+
+}  // namespace selfmeas
