@@ -1,13 +1,20 @@
-// The command layer and the firmware status through the assembled device
-// library: the local node in forced simulation with two simulated 4130 LV
-// boards of the installed listing.
+// The command layer, the firmware status and the listing readers through
+// the assembled device library: the local node in forced simulation with
+// two simulated 4130 LV boards of the installed listing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <pugixml.hpp>
 
 #include "exq/board_firmware_status.h"
+#include "exq/board_item_builder.h"
+#include "exq/enclosure_item_builder.h"
+#include "exq/enclosure_option_mgr.h"
 #include "exq/korva_node_util_wrapper.h"
+#include "exq/listing_readers.h"
+#include "exq/system_report_rows.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
 #include "node_test_support.h"
@@ -115,6 +122,161 @@ TEST_F(CommandLayerHostTest, AHardwareCheckDocumentAsReportRows) {
   EXPECT_EQ(channel->name, "AI0");
   EXPECT_EQ(channel->result, " NOT PERFORMED");
   EXPECT_TRUE(channel->children.empty());
+}
+
+// The listings the demo system and the dialogs are made from, read as the
+// explorer reads them at its start; each list is checked against the
+// document itself, read here with pugixml and strtoul.
+TEST_F(CommandLayerHostTest, TheListingsAsTypedLists) {
+  std::string text;
+  ASSERT_EQ(layer->getBoardKey2Name(text), 0);
+  std::vector<BoardKeyEntry> boards;
+  ASSERT_EQ(parseBoardKey2Name(text, boards), 0);
+  const auto listing = parseXmlDocument(text);
+  ASSERT_NE(listing, nullptr);
+  std::size_t index = 0;
+  const auto hex = [](const pugi::xml_node& key, const char* name) {
+    return static_cast<std::uint32_t>(std::strtoul(key.attribute(name).value(), nullptr, 16));
+  };
+  for (const pugi::xml_node& key : listing->document_element().children("KEY")) {
+    ASSERT_LT(index, boards.size());
+    const BoardKeyEntry& entry = boards[index++];
+    EXPECT_EQ(entry.displayName, key.child_value("DisplayName"));
+    EXPECT_EQ(entry.familyName, key.child_value("FamilyName"));
+    EXPECT_EQ(entry.baseModel, hex(key, "BaseModel")) << entry.displayName;
+    EXPECT_EQ(entry.baseVersion, hex(key, "BaseVersion")) << entry.displayName;
+    EXPECT_EQ(entry.conModel, hex(key, "ConModel")) << entry.displayName;
+    EXPECT_EQ(entry.featureSet, hex(key, "FeatureSet")) << entry.displayName;
+  }
+  EXPECT_EQ(index, boards.size());
+  ASSERT_GE(boards.size(), 2u);
+  EXPECT_EQ(boards[0].displayName, "KORVA-4130-LV");
+  EXPECT_EQ(boards[0].baseModel, 0x02000001u);
+  EXPECT_EQ(boards[0].conModel, 0xFFFFFFFFu);
+  EXPECT_EQ(boards[1].featureSet, 0x00010000u);
+  // The raw key is a document of its own, the listing's element.
+  const auto key = parseXmlDocument(boards[0].keyText);
+  ASSERT_NE(key, nullptr);
+  EXPECT_STREQ(key->document_element().child_value("Type"), "4130-LV");
+
+  ASSERT_EQ(layer->getBaseEepromEntries(text), 0);
+  std::vector<EepromListingEntry> eeproms;
+  ASSERT_EQ(parseBaseEepromEntries(text, eeproms), 0);
+  const auto eepromListing = parseXmlDocument(text);
+  ASSERT_NE(eepromListing, nullptr);
+  const auto listed = eepromListing->document_element().children("BaseEEPROM");
+  ASSERT_EQ(eeproms.size(), static_cast<std::size_t>(std::distance(listed.begin(), listed.end())));
+  EXPECT_EQ(eeproms[0].first, "02000001");
+  EXPECT_EQ(eeproms[0].second, "KORVA-4130-LV");
+  EXPECT_EQ(eeproms[0].third, "01000");
+}
+
+TEST_F(CommandLayerHostTest, TheEnclosureListingsOptionsAndNames) {
+  std::string text;
+  ASSERT_EQ(layer->getEnclosureListing(text), 0);
+  auto manager = std::make_shared<VxEnclosureOptionMgr>();
+  ASSERT_EQ(loadEnclosureListing(text, manager), 0);
+  const EnclosureOptionSet set = manager->getOptions(-1, -1);
+  EXPECT_EQ(set.type, 1u);
+  EXPECT_EQ(set.version, 1u);
+  std::vector<std::string> tags;
+  for (const XmlDocumentPtr& option : set.options) tags.push_back(VxEnclosureOptionMgr::getOptionText(option));
+  EXPECT_EQ(tags, (std::vector<std::string>{"Interface", "Sync", "CPU", "Supply", "SupplyOpt", "Fiber"}));
+  ASSERT_GE(set.options.size(), 2u);
+  EXPECT_EQ(VxEnclosureOptionMgr::getKeyTexts(set.options[1]),
+            (std::vector<std::string>{"None", "IRIG", "GPS", "PTP"}));
+  EXPECT_EQ(VxEnclosureOptionMgr::getKeyValue(set.options[1], "PTP"), 3);
+
+  ASSERT_EQ(layer->getEnclosureKey2Name(text), 0);
+  std::vector<EnclosureKeyEntry> enclosures;
+  ASSERT_EQ(parseEnclosureKey2Name(text, enclosures), 0);
+  ASSERT_EQ(enclosures.size(), 1u);
+  EXPECT_EQ(enclosures[0].name, "Default");
+  EXPECT_EQ(enclosures[0].modelCode, 0x01FFFFF0);
+}
+
+TEST_F(CommandLayerHostTest, TheSystemVersionsAndFirmwareFiles) {
+  std::string text;
+  ASSERT_EQ(layer->getSystemVersions(text), 0);
+  std::vector<SystemVersionEntry> versions;
+  ASSERT_EQ(parseSystemVersions(text, versions), 0);
+  const auto document = parseXmlDocument(text);
+  ASSERT_NE(document, nullptr);
+  std::size_t index = 0;
+  for (const pugi::xml_node& component : document->document_element().children()) {
+    ASSERT_LT(index, versions.size());
+    EXPECT_EQ(versions[index].fileName, component.attribute("FileName").value());
+    EXPECT_EQ(versions[index].version, component.attribute("Version").value());
+    ++index;
+  }
+  EXPECT_EQ(index, versions.size());
+  ASSERT_FALSE(versions.empty());
+  EXPECT_EQ(versions[0].fileName, "vmpxi_api.dll");
+  EXPECT_FALSE(versions[0].version.empty());
+
+  ASSERT_EQ(layer->getFirmwareFileList(text), 0);
+  std::vector<std::string> files;
+  ASSERT_EQ(parseFirmwareFileList(text, files), 0);
+  EXPECT_EQ(files, (std::vector<std::string>{"korva_4130lv_base_0010.bin"}));
+}
+
+// Every item below `item` of that type.
+int countOfType(const SystemTreeItem& item, std::int32_t type) {
+  int count = 0;
+  for (const SystemTreeItemPtr& child : item.getChildren())
+    count += (child->getType() == type ? 1 : 0) + countOfType(*child, type);
+  return count;
+}
+
+// The local branch as the tree builder makes it: the enclosure with its
+// slots, each simulated board described in its slot, its report rows.
+TEST_F(CommandLayerHostTest, TheSimulatedBoardsAndEnclosureAsTreeItems) {
+  auto root = std::make_shared<RootItem>();
+  root->setBranch(BRANCH_SYSTEM);
+  root->reset();
+  std::string text;
+  ASSERT_EQ(layer->getEnclosureListing(text), 0);
+  auto options = std::make_shared<VxEnclosureOptionMgr>();
+  ASSERT_EQ(loadEnclosureListing(text, options), 0);
+  std::string properties, key;
+  ASSERT_EQ(layer->getEnclosureProperties(0, properties), 0);
+  ASSERT_EQ(layer->getEnclosureKey(0, key), 0);
+  ASSERT_EQ(addEnclosureItem(root, 0, parseXmlDocument(properties), parseXmlDocument(key), options, true), 0)
+      << properties << "\n"
+      << key;
+  const std::shared_ptr<EnclosureItem> enclosure = root->getEnclosure(0);
+  ASSERT_NE(enclosure, nullptr);
+  EXPECT_EQ(countOfType(*enclosure, 15), 0) << properties;
+
+  for (std::int32_t index = 0; index < 2; ++index) {
+    auto board = std::make_shared<DeviceItem>();
+    board->setBoardId(index);
+    board->setTemperatures(layer->getTemperatures(index));
+    board->setKeyedTexts(getBoardFirmwareStatus(layer, index));
+    enclosure->appendChild(board);
+    ASSERT_EQ(layer->getBoardProperties(index, text), 0);
+    const XmlDocumentPtr document = parseXmlDocument(text);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(layer->getBoardKey(index, key), 0);
+    EXPECT_EQ(describeBoard(board, document, parseXmlDocument(key), {}), 0) << "board " << index;
+    EXPECT_EQ(countOfType(*board, 15), 0) << "board " << index;
+    const SystemTreeItemPtr boardInfo = board->findChild("BoardInfo");
+    ASSERT_NE(boardInfo, nullptr);
+    const SystemTreeItemPtr boardName = boardInfo->findChild("BoardName");
+    ASSERT_NE(boardName, nullptr);
+    const std::string name = document->child("Properties").child("BoardInfo").child("BoardName").child_value();
+    EXPECT_EQ(boardName->getFirstText(), name);
+    EXPECT_EQ(board->getFirstText(), name);
+    EXPECT_NE(board->findChild("ChannelProperties"), nullptr);
+    // The firmware the simulated boards run is older than the listing's.
+    EXPECT_EQ(board->getState(), 2);
+
+    std::string baseRevision, conRevision;
+    layer->getEepromRevisions(index, baseRevision, conRevision);
+    ASSERT_EQ(appendBoardReportRows(document, baseRevision, conRevision, board, root->getReportRows()), 0);
+    EXPECT_EQ(root->getReportRows().back().texts[0], name);
+  }
+  EXPECT_EQ(root->getReportRows().size(), 3u);
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ class SlotItem;
 using SystemTreeItemPtr = std::shared_ptr<SystemTreeItem>;
 using XmlDocumentPtr = std::shared_ptr<pugi::xml_document>;
 
+// The item type codes the builders make and look for (getType).
+namespace item_type {
+inline constexpr std::int32_t kRoot = 1;
+inline constexpr std::int32_t kEnclosure = 2;
+inline constexpr std::int32_t kBoard = 3;
+inline constexpr std::int32_t kSlot = 4;
+inline constexpr std::int32_t kInfo = 5;
+inline constexpr std::int32_t kTemperature = 8;
+inline constexpr std::int32_t kController = 14;
+inline constexpr std::int32_t kError = 15;
+}  // namespace item_type
+
 enum Branch : std::int32_t {
   BRANCH_UNKNOWN = -1,
   BRANCH_SYSTEM = 1,
