@@ -19,6 +19,9 @@ namespace {
 
 // Slots 0 and 1 of an enclosure's row are never a user's.
 constexpr std::int32_t kFirstUserSlot = 2;
+// The model and version of a board's missing connector, as the library
+// writes them.
+constexpr const char* kNoConnector = "FFFFFFFF";
 // The enclosures without a synchronisation line.
 constexpr std::int32_t kNoSyncModels[] = {0x40000000, 0x40000100};
 
@@ -79,6 +82,16 @@ void completeEnclosureKey(pugi::xml_node key, const EnclosureItem& enclosure) {
   };
   for (const auto& [name, value] : required)
     if (!key.child(name)) appendValue(key, name, value);
+}
+
+// What the check requires of a board key and a listing's key of a board
+// without connector lacks: the connector's model and version (none) and its
+// build variant.
+void completeBoardKey(pugi::xml_node key) {
+  if (!key) return;
+  for (const char* attribute : {"ConModel", "ConVersion"})
+    if (xpugi::getAttributeValue(key, attribute).empty()) xpugi::setAttribute(key, attribute, kNoConnector);
+  if (!key.child("ConBv")) key.append_child("ConBv");
 }
 
 std::int32_t keyCount(const pugi::xml_node& key, const char* name) {
@@ -190,6 +203,7 @@ void KorvaCfgHandler::writeBoardEntry(pugi::xml_node entry, DeviceItem& device, 
                                       std::int32_t board) {
   xpugi::removeChildren(entry);
   appendDocumentCopy(entry, device.getBoardDocument());
+  completeBoardKey(entry.child("KEY"));
   appendValue(entry, "EncNumber", std::to_string(enclosure));
   appendValue(entry, "SlotNumber", std::to_string(device.getSlot() - slotOffsetOf(device)));
   // The check requires a revision; a simulated board without one reports

@@ -132,12 +132,18 @@ TEST_F(SimulatedSystem, ValuesABoardLacks) {
   for (int b = 0; b < 10; ++b) addBoard(enclosure, 2 + b);
   const auto bare = addBoard(enclosure, 12, "", "");
   bare->setConSerialNumber("");
+  // A listing's key of a board without connector.
+  bare->setBoardDocument(parseXmlDocument(
+      "<KEY BaseModel='02000001' BaseVersion='01000'><FamilyName>KORVA</FamilyName><Type>4130-LV</Type>"
+      "<DisplayName>KORVA-4130-LV</DisplayName></KEY>"));
   const auto described = addBoard(enclosure, 13, "S9", "0100");
   described->setConSerialNumber("C7");
   ASSERT_TRUE(handler.storeSimulatedSystem(root));
   EXPECT_EQ(text("SimulatedBoards/ID10/SerialNumber"), "0000000A");
   EXPECT_EQ(text("SimulatedBoards/ID10/ConSerialNumber"), "00000000");
   EXPECT_EQ(text("SimulatedBoards/ID10/FWRevision"), "0000");
+  EXPECT_EQ(xpugi::getText(xpugi::selectNode(handler.document(), kSection + "SimulatedBoards/ID10/KEY/@ConVersion")),
+            "FFFFFFFF");
   EXPECT_EQ(text("SimulatedBoards/ID11/SerialNumber"), "S9");
   EXPECT_EQ(text("SimulatedBoards/ID11/ConSerialNumber"), "C7");
   EXPECT_EQ(text("SimulatedBoards/ID11/FWRevision"), "0100");
