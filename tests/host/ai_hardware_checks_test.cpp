@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_acquisition_frees.h"
 #include "sim_support.h"
 #include "vmpxi_api_codes.h"
 
@@ -158,23 +159,8 @@ TEST_F(AiHardwareChecks, ATestMapTheBoardLacksReportsNoTests) {
   }
 }
 
-// The host's own acquisition at 30000 Hz on the channels below `used`.
-void startAcquiring(int used = 1) {
-  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
-  for (int c = 0; c < 8; ++c)
-    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < used ? "True" : "False"), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
-  // Five seconds of scans: the tests read the documents between their frees,
-  // which on a loaded machine would otherwise overrun the host's ring.
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 500), 0);
-  for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
-                                       std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
-    ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
-}
-
 TEST_F(AiHardwareChecks, AnotherMeasurementsRegistrationIsLeftAlone) {
-  ASSERT_NO_FATAL_FAILURE(startAcquiring());
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(0, 1));
   // On the acquiring board the balance check returns at once and goes on
   // with the host's frees.
   ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
@@ -194,22 +180,6 @@ TEST_F(AiHardwareChecks, AnotherMeasurementsRegistrationIsLeftAlone) {
   api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
 }
 
-// Frees what the ring holds, as a host's read loop does, until `done`
-// or about 4 s have passed.
-template <class Done>
-bool freeUntil(Done done) {
-  for (int i = 0; i < 800; ++i) {
-    if (done()) return true;
-    int32_t available = 0;
-    if (api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available) != 0) return false;
-    if (available > 0) {
-      EXPECT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
-
 bool measured(const std::string& channel) {
   pugi::xml_document doc;
   const pugi::xml_node check = checkOf(doc, channel);
@@ -217,7 +187,7 @@ bool measured(const std::string& channel) {
 }
 
 TEST_F(AiHardwareChecks, OnAHostsAcquisitionTheHostsFreesDriveTheCheck) {
-  ASSERT_NO_FATAL_FAILURE(startAcquiring(4));
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(0, 4));
   ASSERT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), 0);
   EXPECT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), ERR_BOARD_ALREADY_STARTED) << "a run is on";
   EXPECT_TRUE(freeUntil([] { return measured("AI3"); }));

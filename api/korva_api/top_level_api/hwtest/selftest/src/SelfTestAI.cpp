@@ -30,6 +30,7 @@
 #include "ModeChecksAI.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
+#include "SelfMeasRun.h"
 #include "SelfTestDefinitions.h"
 #include "TraceResultLog.h"
 #include "korva_core/Seams.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int kMaxBoardIndex = 128;
 constexpr std::uint32_t kRangeVolt = makeUnitCode(UNITKIND_VOLTAGE, 0);
 // The stored configuration back, the buffer geometry while the board is
 // idle, then the whole board updated.
@@ -62,19 +62,10 @@ SelfTestAI& self() {
   return *instance;
 }
 
-BackgroundMeasurementState& blockOf(int board) {
-  return getBoardMgr().getBoard(board)->getBackgroundMeasurementState();
-}
-
-void clearRegistration(BackgroundMeasurementState& block) {
-  block.setFreeSamplesCallback(nullptr);
-  block.setCompletion(nullptr, nullptr);
-  block.setAbnormalTermination(nullptr, nullptr);
-  block.setDrainFailureTermination(nullptr);
-  block.setDataAcq(nullptr);
-}
-
-int stopBoard(int board) { return korva_trace::logResult(InternalSetParam_i32(board, CMD_STOP_ACQUISITION, 0, true)); }
+using selfmeas_run::blockOf;
+using selfmeas_run::clearRegistration;
+using selfmeas_run::expandBoards;
+using selfmeas_run::stopBoard;
 
 const char* testMapName(int type, bool range) {
   switch (type) {
@@ -157,24 +148,10 @@ int finishBoard(SelfTestAI& st, background::AvgDataAcq_tag& record, AICheckStore
       else
         KORVA_LOG(LogDeveloperDebug, "Unable to stop Board int boardno = {},", b);
     }
-    for (int m = 0; m < kMaxBoardIndex && getBoardMgr().isValidBoard(m); ++m) {
-      BackgroundMeasurementState& master = blockOf(m);
-      std::vector<std::int32_t> slaves = master.otherBoards();
-      if (std::find(slaves.begin(), slaves.end(), b) == slaves.end()) continue;
-      slaves.erase(std::remove(slaves.begin(), slaves.end(), b), slaves.end());
-      master.setOtherBoards(std::move(slaves));
-      break;
-    }
+    selfmeas_run::leaveMastersList(b);
   }
   st.storeResults(b, store, -1);
   return ERR_NONE;
-}
-
-// The addressed boards in order.
-std::vector<int> expandBoards(int boardNo) {
-  std::vector<std::int32_t> boards;
-  expandBoardList(boards, boardNo, 0);
-  return {boards.begin(), boards.end()};
 }
 
 }  // namespace
@@ -288,27 +265,6 @@ int SelfTestAI::prepareTestMapForRange(HWChecksAITestList& list, int boardNo, in
   return ERR_NONE;
 }
 
-namespace {
-
-// The ring settings the averagers of a host-acquiring board count with.
-void setupAvgAdminAppBoards(HWChecksAITestList& list, const std::vector<int>& appBoards) {
-  for (const int b : appBoards) {
-    std::int32_t blockSize = 0;
-    korva_trace::logResult(InternalGetParam_i32(b, CMD_BUFFER_BLOCK_SIZE, &blockSize));
-    std::string text;
-    korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}/AcqProp", b), "SampleRate", text));
-    float rate = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [last, ec] = std::from_chars(text.data(), end, rate);
-    if (ec != std::errc() || last != end || !std::isfinite(rate))
-      throw std::invalid_argument("SampleRate of board " + std::to_string(b) + " is no number: " + text);
-    const auto rings = getBoardMgr().part<BoardRings>(b);
-    if (rings && rings->getScanSize(0) != 0) list.setBoardAcqSettings(b, blockSize, rate);
-  }
-}
-
-}  // namespace
-
 void SelfTestAI::abandonRun(const std::vector<int>& boards, AICheckStore store, int code) {
   for (const int b : boards) {
     BackgroundMeasurementState& block = blockOf(b);
@@ -357,7 +313,7 @@ int SelfTestAI::performCheck(int boardNo, int channelNo, int testMapType, AIChec
     std::vector<int> idle, app;
     splitBoardsByAcquisitionState(boards, idle, app);
     korva_trace::logResult(setupAcquisition(testList, idle, true));
-    setupAvgAdminAppBoards(testList, app);
+    selfmeas_run::recordAppBoardAcqSettings(testList, app);
     for (const int b : boards) {
       if (testList.getPendingTestsOfBoard(b).empty()) continue;
       background::AvgDataAcq_tag& record = background::getBackgroundAvgState(b);
@@ -442,7 +398,15 @@ class SelfTestAIExecutors final : public IfSelfTestAI {
   int performHWCheckRangeAI(int board, int channel, int selection) override {
     return self().performHWCheckRangeAI(board, channel, selection);
   }
-  int performModeChecks(ModeCheckExecutor, int, int) override { return notBuilt("performModeChecks"); }
+  int performModeChecks(ModeCheckExecutor executor, int board, int channel) override {
+    const ModeCheckExecutors& all = modeCheckExecutors();
+    ModeChecksAI* chosen = executor == ModeCheckExecutor::ModeChecks ? all.modeCheck.get()
+                           : executor == ModeCheckExecutor::CompletionVoltageMeasurement
+                               ? static_cast<ModeChecksAI*>(all.completionVoltage.get())
+                               : all.lineResistance.get();
+    if (!chosen) throw std::runtime_error("Singleton not instantiated");
+    return chosen->performModeChecks(board, channel);
+  }
   int performSelfJustageAI(int, int) override { return notBuilt("performSelfJustageAI"); }
   int performThreeWireOffsetMeasurement(int, int) override { return notBuilt("performThreeWireOffsetMeasurement"); }
   int performOffsetCompensationMeasurement(int, int) override {
