@@ -29,8 +29,9 @@ class ModeChecksAI : public SelfMeasExecutor<ModeChecksAITestTest> {
   // One run at a time, system-wide: 514 while any board has a background
   // measurement registered (nothing changed); the test map's code when it
   // fails; 100010 when the run broke off midway (its open cases
-  // SetupError, its boards restored and published); else 0, at once on a
-  // host's acquisition, after the drain otherwise.
+  // SetupError, its boards restored and published); else 0: at once when
+  // a host's acquiring board with cases drains the run, after the drain
+  // otherwise.
   int performModeChecks(int nBoardNo, int nChannelNo);
   // The board's AI channel documents into this class's store. 0.
   int storeBoardResults(int board);

@@ -221,8 +221,11 @@ int ModeChecksAI::performModeChecks(int nBoardNo, int nChannelNo) {
       storeBoardResults(b);
     }
     if (idle.empty()) return ERR_NONE;
-    if (!app.empty()) {
-      blockOf(app.front()).setOtherBoards(measured);
+    // Only a registered board's frees drain others: a host's board without
+    // cases of its own would leave the test boards acquiring for ever.
+    const auto drainer = std::find_if(app.begin(), app.end(), [](int b) { return blockOf(b).freeSamplesCallback(); });
+    if (drainer != app.end()) {
+      blockOf(*drainer).setOtherBoards(measured);
       return ERR_NONE;
     }
     // Without a board to drain the master would stand in its own list.
