@@ -144,13 +144,12 @@ int GetModeCheckResult(int BoardNo, int ChannelNo, std::string& sval) {
 int GetCompletionVoltageMeasurementResult(int BoardNo, int ChannelNo, std::string& sval) {
   korva_trace::ModeCheckResultTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                           "GetCompletionVoltageMeasurementResult", BoardNo, ChannelNo, sval);
-  return answer(executorOf(modeCheckExecutors().completionVoltage), "CompletionVoltageMeasurement", BoardNo,
-                ChannelNo, sval);
+  return answer(executorOf(modeCheckExecutors().completionVoltage), "CompletionVoltageMeasurement", BoardNo, ChannelNo,
+                sval);
 }
 
 int GetLineResistaneMeasurementResult(int BoardNo, int ChannelNo, std::string& sval) {
   korva_trace::ModeCheckResultTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetLineResistaneMeasurementResult",
                                           BoardNo, ChannelNo, sval);
-  return answer(executorOf(modeCheckExecutors().lineResistance), "LineResistanceMeasurement", BoardNo, ChannelNo,
-                sval);
+  return answer(executorOf(modeCheckExecutors().lineResistance), "LineResistanceMeasurement", BoardNo, ChannelNo, sval);
 }

@@ -152,8 +152,8 @@ int ModeChecksAI::storeBoardResults(int board) {
 }
 
 int setupAvgAdminAppBoards(ModeChecksAITestList& testlist, const std::vector<int>& appboards_vec) {
-  korva_trace::ModeCheckAppBoardsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "setupAvgAdminAppBoards",
-                                             testlist, appboards_vec);
+  korva_trace::ModeCheckAppBoardsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "setupAvgAdminAppBoards", testlist,
+                                             appboards_vec);
   selfmeas_run::recordAppBoardAcqSettings(testlist, appboards_vec);
   return ERR_NONE;
 }

@@ -97,7 +97,8 @@ TEST_F(ModeCheckResults, TheBoardsVerdictFollowsItsChannels) {
     std::string targets, expected;
     for (const pugi::xml_node check : board.children("Check")) targets += check.attribute("Target").value();
     for (std::size_t i = 0; i < c.passed.size(); ++i)
-      if (c.passed[i] && (c.channel == 100000 || c.channel == static_cast<int>(i))) expected += "AI" + std::to_string(i);
+      if (c.passed[i] && (c.channel == 100000 || c.channel == static_cast<int>(i)))
+        expected += "AI" + std::to_string(i);
     EXPECT_EQ(targets, expected);
   }
 }
