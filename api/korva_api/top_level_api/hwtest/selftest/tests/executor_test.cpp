@@ -5,18 +5,25 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "ApiErrorCodes.h"
 #include "BackgroundAverage.h"
+#include "BackgroundMeasurementState.h"
 #include "BoardAdapters.h"
 #include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BoardRings.h"
+#include "HwTestFacet.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "ModeChecksAI.h"
 #include "NumericTableBuilder.h"
 #include "PropBoard.h"
 #include "SelfMeasExecutor.h"
@@ -49,7 +56,7 @@ std::int32_t& waitingScans() {
   return scans;
 }
 void registerNumbers(korva_dispatch::NumericTableBuilder& b) {
-  for (const std::uint16_t code : {0x0003, 0x0011, 0x0102, 0x0107})
+  for (const std::uint16_t code : {0x0003, 0x0004, 0x0005, 0x0010, 0x0011, 0x0102, 0x0107})
     b.set(code, [](const korva_dispatch::SetCall& a) { return recordNumber(a.board, a.code, a.value); });
   b.get(0x0025, [](const korva_dispatch::GetCall& a) {
     *a.value = waitingScans();
@@ -401,6 +408,54 @@ TEST_F(Executor, AGainStepReadsTheReference) {
   EXPECT_EQ(executor.RetrieveDynamicTestcaseData(step), 0);
   EXPECT_EQ(tests[0].state, kStateSetupError);
   EXPECT_EQ(tests[1].state, kStatePending);
+}
+
+// A mode check's board that was armed but cannot be started delivers no
+// samples: it leaves the run at once, ended, restored and published,
+// rather than wait registered on the frees of the host's board (board 1),
+// where it would refuse every later run.
+TEST_F(Executor, AModeCheckBoardThatCannotStartLeavesTheRun) {
+  auto properties = std::make_shared<pugi::xml_document>();
+  ASSERT_TRUE(properties->load_string(
+      "<Board><BoardFeatures><AI><Channels>2</Channels></AI></BoardFeatures><Variable>"
+      "<ModeCheck Target='AI' Version='2'><Checkpoint Range='10' Unit='V'><Offset><Operation>Meas</Operation>"
+      "<PreTime Unit='ms'>100</PreTime><MeasTime Unit='ms'>500</MeasTime><Limit Unit='mV'>5</Limit></Offset>"
+      "</Checkpoint></ModeCheck></Variable></Board>"));
+  for (int b = 0; b < 2; ++b) {
+    getBoardMgr().partAt<BoardDocuments>(b)->setPropertiesXML(properties);
+    rows().texts[fmt::format("BoardID{}/AI0:Excitation", b)] = "5 V";
+    rows().texts[fmt::format("BoardID{}/AI0:range", b)] = "10 V";
+    rows().texts[fmt::format("BoardID{}/AcqProp:SampleRate", b)] = "100000";
+  }
+  const auto previousRange = korva_seams::getHWRangeNode.refill([](int, int, std::int32_t& id, float& value) {
+    id = 3;
+    value = 10.0f;
+    return 0;
+  });
+  describeScan();
+  g_boardProps[1].AcqRunning = true;
+  rows().texts["BoardID1/AI0:Used"] = "True";
+  numericAnswers()[0x4] = ERR_DAQ_CANNOT_START;
+  ModeChecksAI checks;
+  EXPECT_EQ(checks.performModeChecks(100010, 0), 0);
+  EXPECT_NE(std::find(rows().calls.begin(), rows().calls.end(), "set(0,0x4,0)"), rows().calls.end()) << "started";
+  BackgroundMeasurementState& host = getBoardMgr().getBoard(1)->getBackgroundMeasurementState();
+  EXPECT_TRUE(host.freeSamplesCallback()) << "the host's board measures";
+  EXPECT_TRUE(host.otherBoards().empty()) << "and has nothing to drain";
+  EXPECT_FALSE(getBoardMgr().getBoard(0)->getBackgroundMeasurementState().isRegistered());
+  const auto cases = checks.testList.getTestsOfBoard(0);
+  ASSERT_FALSE(cases.empty());
+  for (const ModeChecksAITestTest* test : cases) EXPECT_EQ(test->state, kStateSetupError);
+  EXPECT_NE(std::find(rows().calls.begin(), rows().calls.end(), "set(0,0x10,0)"), rows().calls.end()) << "restored";
+  const auto stored = std::dynamic_pointer_cast<CheckDocument>(
+      getChannelResult(getBoardMgr().part<BoardFacetAccess>(0)->getModeCheckResults(), 0));
+  ASSERT_TRUE(stored);
+  EXPECT_STREQ(stored->document.document_element().attribute("Passed").value(), "SetupError");
+
+  host.setFreeSamplesCallback(nullptr);
+  host.clearOtherBoards();
+  g_boardProps[1].AcqRunning = false;
+  korva_seams::getHWRangeNode.refill(previousRange);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ void registerRows(PropertyTableBuilder& tables) {
   };
   static constexpr PropertyTableEntry kARef[] = {{kSet, kGet, "Mode"}, {kSet, kGet, "Value"}};
   // What an "AcqProp" rule must not reach: the board's own items.
-  static constexpr PropertyTableEntry kBoard[] = {{kSet, kGet, "serialnumber"}, {kSet, kGet, "", kMatchExact, 1}};
+  static constexpr PropertyTableEntry kBoard[] = {
+      {kSet, kGet, "serialnumber"}, {kSet, kGet, "Config"}, {kSet, kGet, "", kMatchExact, 1}};
   tables.add(TargetKind::AcqProp, kAcq);
   tables.add(TargetKind::AI, kAi);
   tables.add(TargetKind::ARef, kARef);
