@@ -102,12 +102,7 @@ std::int32_t ModeChecksProcessingFunc(void* context, std::int32_t reason, void* 
   const auto leader = mc->testList.getPendingTestOfBoard(b, kOperationMeas);
   if (leader.empty()) return finishBoard(*mc, *record);
   korva_trace::logResult(mc->setupnextMeasTest(mc->testList, b, leader.front(), record));
-  BackgroundMeasurementState& block = blockOf(b);
-  block.setDataAcq(record);
-  block.setCompletion(&ModeChecksProcessingFunc, mc);
-  block.setAbnormalTermination(fError, data);
-  block.setLastError(0);
-  block.setFreeSamplesCallback(fAcquisition);
+  selfmeas_run::registerBoard(b, record, &ModeChecksProcessingFunc, mc, fError, data, fAcquisition);
   return ERR_NONE;
 }
 

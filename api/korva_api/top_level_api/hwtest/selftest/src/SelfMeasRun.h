@@ -53,6 +53,19 @@ inline std::vector<int> expandBoards(int boardNo) {
   return {boards.begin(), boards.end()};
 }
 
+// The board measured: its next completed average calls `completion` with
+// the context, each free of its scans feeds the averaging record.
+inline void registerBoard(int board, void* record, BackgroundMeasurementState::CompletionCallback completion,
+                          void* context, BackgroundMeasurementState::AbnormalTerminationCallback fError, void* data,
+                          BackgroundMeasurementState::FreeSamplesCallback fAcquisition) {
+  BackgroundMeasurementState& block = blockOf(board);
+  block.setDataAcq(record);
+  block.setCompletion(completion, context);
+  block.setAbnormalTermination(fError, data);
+  block.setLastError(0);
+  block.setFreeSamplesCallback(fAcquisition);
+}
+
 // The first master, from board 0 upward, whose list holds the board loses
 // every occurrence of it.
 inline void leaveMastersList(int board) {

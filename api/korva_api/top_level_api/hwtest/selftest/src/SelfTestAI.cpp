@@ -182,12 +182,7 @@ std::int32_t HWTestAIProcessingFunc(void* context, std::int32_t nSamples, void* 
   const auto leader = list.getPendingTestOfBoard(b, kOperationMeas);
   if (leader.empty()) return finishBoard(st, *record, storeOf(context));
   const int rc = korva_trace::logResult(st.setupnextMeasTest(list, b, leader.front(), record));
-  BackgroundMeasurementState& block = blockOf(b);
-  block.setDataAcq(record);
-  block.setCompletion(&HWTestAIProcessingFunc, context);
-  block.setAbnormalTermination(fError, data);
-  block.setLastError(0);
-  block.setFreeSamplesCallback(fAcquisition);
+  selfmeas_run::registerBoard(b, record, &HWTestAIProcessingFunc, context, fError, data, fAcquisition);
   return rc;
 }
 
