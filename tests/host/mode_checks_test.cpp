@@ -300,6 +300,9 @@ TEST_F(ModeChecksOnMulti, BesideTheHostsAcquisitionItsFreesDriveTheRun) {
   for (int b = 1; b < 3; ++b) EXPECT_NE(acquisitionStateOf(b), 0) << "test board " << b << " started";
 
   ASSERT_TRUE(freeUntil(allStored));
+  // The host's board, done with its own steps before the boards it
+  // drains, ends at its next completed average.
+  ASSERT_TRUE(freeBlocks(2));
   const pugi::xml_node done = answerOf(doc, "BoardIdAll/AI0", "modecheck");
   for (int b = 0; b < 3; ++b) {
     SCOPED_TRACE(b);
