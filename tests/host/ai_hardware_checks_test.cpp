@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_acquisition_frees.h"
 #include "sim_support.h"
 #include "vmpxi_api_codes.h"
 
@@ -159,7 +160,7 @@ TEST_F(AiHardwareChecks, ATestMapTheBoardLacksReportsNoTests) {
 }
 
 TEST_F(AiHardwareChecks, AnotherMeasurementsRegistrationIsLeftAlone) {
-  ASSERT_NO_FATAL_FAILURE(startHostAcquisition());
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(0, 1));
   // On the acquiring board the balance check returns at once and goes on
   // with the host's frees.
   ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
@@ -179,22 +180,6 @@ TEST_F(AiHardwareChecks, AnotherMeasurementsRegistrationIsLeftAlone) {
   api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
 }
 
-// Frees what the ring holds, as a host's read loop does, until `done`
-// or about 4 s have passed.
-template <class Done>
-bool freeUntil(Done done) {
-  for (int i = 0; i < 800; ++i) {
-    if (done()) return true;
-    int32_t available = 0;
-    if (api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available) != 0) return false;
-    if (available > 0) {
-      EXPECT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
-
 bool measured(const std::string& channel) {
   pugi::xml_document doc;
   const pugi::xml_node check = checkOf(doc, channel);
@@ -202,7 +187,7 @@ bool measured(const std::string& channel) {
 }
 
 TEST_F(AiHardwareChecks, OnAHostsAcquisitionTheHostsFreesDriveTheCheck) {
-  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(4));
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(0, 4));
   ASSERT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), 0);
   EXPECT_EQ(setText("BoardId0/AIAll", "hardwarecheck", ""), ERR_BOARD_ALREADY_STARTED) << "a run is on";
   EXPECT_TRUE(freeUntil([] { return measured("AI3"); }));

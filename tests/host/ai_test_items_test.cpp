@@ -28,7 +28,7 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
       {"BoardId0/AI0", "hardwarecheck", "fulltest", ERR_PARAM_INVALID},
       {"BoardId0/AI0", "hardwarecheckrange", "standardtest", ERR_PARAM_INVALID},
       {"BoardId0/AI0", "hardwarecheck", "HSMULTI_IEPE_TEST", ERR_NONE},
-      {"BoardId0/AI0", "modecheck", "anything", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "modecheck", "anything", ERR_NONE},
       {"BoardId0/AI0", "OffsetCompensation", "3", ERROR_AI_UNIT_NOT_VALID},
   };
   for (const auto& c : cases) {

@@ -239,7 +239,7 @@ TEST_F(GainSelfAdjustment, AnAcquiringBoardIsRefused) {
 // Another measurement drains the board: the start leaves its registration
 // alone, and that measurement runs to its end on the host's frees.
 TEST_F(GainSelfAdjustment, AnotherMeasurementsRegistrationIsLeftAlone) {
-  ASSERT_NO_FATAL_FAILURE(startHostAcquisition());
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(0, 1));
   ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
   EXPECT_EQ(setText("BoardId0/AI0", "selfjustage", ""), ERR_DAQ_ALREADY_STARTED);
   bool balanced = false;

@@ -187,20 +187,21 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvSyncBr
 // offset in the high half of the command word.
 constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
 
-// Board 0's acquisition as a host runs it: 30000 Hz on the channels below
-// `used`, started.
-inline void startHostAcquisition(int used = 1) {
-  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
-  for (int c = 0; c < 8; ++c)
-    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < used ? "True" : "False"), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 300), 0);
-  // Five seconds of scans: the tests read the documents between their frees,
-  // which on a loaded machine would otherwise overrun the host's ring.
-  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 500), 0);
+// A board's acquisition as a host runs it: 30000 Hz on its channels below
+// `used` (of `channels`), started, with five seconds of ring: a test that
+// reads documents between its frees would otherwise overrun it on a loaded
+// machine.
+inline void startHostAcquisition(int32_t board, int used, int channels = 8) {
+  const std::string target = "BoardId" + std::to_string(board);
+  ASSERT_EQ(setText(target + "/AcqProp", "SampleRate", "30000"), 0);
+  for (int c = 0; c < channels; ++c)
+    ASSERT_EQ(setText(target + "/AI" + std::to_string(c), "Used", c < used ? "True" : "False"), 0);
+  ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_SIZE, 300), 0);
+  ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_COUNT, 500), 0);
   for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
                                        std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
-    ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+    ASSERT_EQ(api().SetParam_i32(board, command, value), 0) << std::hex << command;
+  ASSERT_EQ(api().SetParam_i32(board, CMD_START_ACQUISITION, 0), 0);
 }
 
 // Board 0's simulated registers of BAR `bar` by byte offset, as the

@@ -58,8 +58,9 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(PendingSeams, TheWiringLeavesEmptyExactlyTheListedSeams) {
   korva_core::ensureWired();
   std::vector<std::string> unfilled = korva_seams::unfilledSeams();
+  // Every seam may be filled one day; the file must still be there.
+  ASSERT_TRUE(std::ifstream(KORVA_PENDING_SEAMS).good()) << "cannot read " << KORVA_PENDING_SEAMS;
   std::vector<std::string> listed = pendingList();
-  ASSERT_FALSE(listed.empty()) << "cannot read " << KORVA_PENDING_SEAMS;
   std::sort(unfilled.begin(), unfilled.end());
   std::sort(listed.begin(), listed.end());
   std::vector<std::string> notListed, filledButListed;

@@ -55,12 +55,25 @@ class IfBoardRebuild;
 }  // namespace korva_dispatch
 
 // What a simulated AI channel's input reads instead of its periodic shape:
-// nothing, its shorted input (level 0), or the board's calibration source,
-// with the level as a fraction of the channel's full scale (-1..1).
+// nothing, its shorted input (level 0), the board's calibration source or
+// an excitation monitor, with the level as a fraction of the channel's
+// full scale (-1..1); or a bridge's completion or the voltage drop over
+// its sense lines, which the simulator works out from the excitation in
+// V, the bridge resistance in Ohm and the full scale in mV/V.
 struct SimAiInput {
-  enum Kind : int { None = 0, Shorted = 1, CalibrationSource = 2 };
+  enum Kind : int {
+    None = 0,
+    Shorted = 1,
+    CalibrationSource = 2,
+    ExcitationMonitor = 3,
+    BridgeCompletion = 4,
+    BridgeLineDrop = 5
+  };
   Kind kind = None;
   double level = 0.0;
+  double excitationVolts = 0.0;
+  double bridgeOhms = 0.0;
+  double fullScale = 0.0;
 };
 
 namespace korva_seams::shape {

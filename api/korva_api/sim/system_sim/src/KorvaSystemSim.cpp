@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -598,6 +599,7 @@ bool KorvaSystemSim::installSimulatedBoards(std::int32_t count) {
   // acquisition that pointed into them was replaced above.
   quietTargets_.clear();
   aiGainDeviation_.clear();
+  aiLineResistance_.clear();
   boards_.clear();
   messageHosts_.clear();
   acqDescriptors_.clear();
@@ -669,22 +671,56 @@ std::int32_t KorvaSystemSim::setSimBehaviour(std::int32_t board, std::int32_t ch
 std::int32_t KorvaSystemSim::setAiBehaviour(std::int32_t board, std::int32_t channel, const pugi::xml_node& behaviour) {
   if (!selectB(board)) outOfRange();
   const std::int32_t count = std::min(directory_->host(board).aiChannelCount(), kAiChannels);
-  if (channel < -1 || channel >= count || std::string_view(behaviour.name()) != "AI") return kAiBehaviourRefused;
-  const std::string_view text = behaviour.attribute("gain_deviation").value();
-  double deviation = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), deviation);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(deviation))
+  if (channel < -1 || channel >= count || std::string_view(behaviour.name()) != "AI" || !behaviour.first_attribute())
     return kAiBehaviourRefused;
-  for (std::int32_t c = channel < 0 ? 0 : channel; c < (channel < 0 ? count : channel + 1); ++c)
-    aiGainDeviation_[{board, c}] = deviation;
+  // Every attribute is read before anything is kept: a model half taken
+  // would describe no board.
+  std::optional<double> deviation, lineOhms;
+  for (const pugi::xml_attribute attribute : behaviour.attributes()) {
+    const std::string_view name = attribute.name(), text = attribute.value();
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+      return kAiBehaviourRefused;
+    if (name == "gain_deviation")
+      deviation = value;
+    else if (name == "line_resistance" && value >= 0.0)
+      lineOhms = value;
+    else
+      return kAiBehaviourRefused;
+  }
+  for (std::int32_t c = channel < 0 ? 0 : channel; c < (channel < 0 ? count : channel + 1); ++c) {
+    if (deviation) aiGainDeviation_[{board, c}] = *deviation;
+    if (lineOhms) aiLineResistance_[{board, c}] = *lineOhms;
+  }
   return 0;
 }
 
 double KorvaSystemSim::constantInputLevel(std::int32_t board, std::int32_t channel, const SimAiInput& input) const {
-  if (input.kind != SimAiInput::CalibrationSource) return 0.0;
-  const auto found = aiGainDeviation_.find({board, channel});
-  const double deviation = found == aiGainDeviation_.end() ? 0.0 : found->second;
-  return std::clamp(input.level * (1.0 + deviation / 100.0), -1.0, 1.0);
+  const auto modelled = [&](const std::map<std::pair<std::int32_t, std::int32_t>, double>& model) {
+    const auto found = model.find({board, channel});
+    return found == model.end() ? 0.0 : found->second;
+  };
+  switch (input.kind) {
+    case SimAiInput::CalibrationSource:
+      return std::clamp(input.level * (1.0 + modelled(aiGainDeviation_) / 100.0), -1.0, 1.0);
+    case SimAiInput::ExcitationMonitor:
+      return std::clamp(input.level, -1.0, 1.0);
+    case SimAiInput::BridgeCompletion:
+    case SimAiInput::BridgeLineDrop: {
+      // A balanced half bridge of two bridge resistances across the
+      // excitation: its current drops over the sense lines, which the
+      // mid point loses and the line-drop input reads, negative.
+      const double u = input.excitationVolts, rb = input.bridgeOhms;
+      if (!(u > 0.0) || !(rb > 0.0) || !(input.fullScale > 0.0)) return 0.0;
+      const double drop = u / (2.0 * rb) * modelled(aiLineResistance_);
+      const double volts = input.kind == SimAiInput::BridgeCompletion ? u / 2.0 - drop : -drop;
+      const double level = volts / u * 1000.0 / input.fullScale;
+      return std::isfinite(level) ? std::clamp(level, -1.0, 1.0) : 0.0;
+    }
+    default:
+      return 0.0;
+  }
 }
 
 std::int32_t KorvaSystemSim::setAcqPolicy(const std::string& key, const std::string& value) {

@@ -526,5 +526,52 @@ TEST_F(SystemSimTest, TheCalibrationSourceLevelFollowsTheGainDeviation) {
   EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 3, source), 0.75);
 }
 
+// A bridge channel's completion reads half the excitation less the drop
+// over its sense lines at the current of two bridge resistances in series;
+// the line-drop input reads that drop, negative; both in mV/V over the
+// full scale.
+TEST_F(SystemSimTest, TheBridgeInputsFollowTheLineResistance) {
+  install(1);
+  const auto bridge = [](SimAiInput::Kind kind, double volts, double ohms, double fullScale) {
+    SimAiInput input;
+    input.kind = kind;
+    input.excitationVolts = volts;
+    input.bridgeOhms = ohms;
+    input.fullScale = fullScale;
+    return input;
+  };
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<AI line_resistance='0.5'/>"));
+  ASSERT_EQ(system->setAiBehaviour(0, 2, document.first_child()), 0);
+  const struct {
+    std::int32_t channel;
+    SimAiInput input;
+    double level;
+  } cases[] = {
+      {1, bridge(SimAiInput::BridgeCompletion, 5, 350, 1000), 0.5},
+      {1, bridge(SimAiInput::BridgeLineDrop, 5, 350, 100), 0.0},
+      // 5 V / 700 Ohm = 1/140 A; over 0.5 Ohm 1/280 V = 5/7 mV/V of 5 V.
+      {2, bridge(SimAiInput::BridgeCompletion, 5, 350, 1000), (500.0 - 5.0 / 7.0) / 1000.0},
+      {2, bridge(SimAiInput::BridgeLineDrop, 5, 350, 100), -(5.0 / 7.0) / 100.0},
+      {2, bridge(SimAiInput::BridgeCompletion, 5, 350, 100), 1.0},
+      {2, bridge(SimAiInput::BridgeCompletion, 0, 350, 1000), 0.0},
+      {2, bridge(SimAiInput::BridgeCompletion, 5, 0, 1000), 0.0},
+      {2, SimAiInput{SimAiInput::ExcitationMonitor, 0.5}, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.channel) + " " + ::testing::PrintToString(c.input.kind) + " " +
+                 ::testing::PrintToString(c.input.fullScale));
+    EXPECT_NEAR(system->constantInputLevel(0, c.channel, c.input), c.level, 1e-12);
+  }
+  // A model read whole or not at all.
+  for (const char* refused : {"<AI line_resistance='-0.5'/>", "<AI line_resistance='0.5' colour='red'/>",
+                              "<AI gain_deviation='1' line_resistance='x'/>"}) {
+    ASSERT_TRUE(document.load_string(refused));
+    EXPECT_EQ(system->setAiBehaviour(0, 1, document.first_child()), kAiBehaviourRefused) << refused;
+  }
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 1, SimAiInput{SimAiInput::CalibrationSource, 0.5}), 0.5);
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 1, bridge(SimAiInput::BridgeCompletion, 5, 350, 1000)), 0.5);
+}
+
 }  // namespace
 }  // namespace sim::testing

@@ -169,15 +169,20 @@ class KorvaSystemSim : public IfSimSystem {
   // Behaviour entries of the element's attributes, handed to the board.
   std::int32_t setSimBehaviour(std::int32_t board, std::int32_t channel, const pugi::xml_node& behaviour);
   // The AI model of channel `channel` of the board, or of all its channels
-  // (-1): <AI gain_deviation="0.5"/>, the gain error in percent a real
-  // board's calibration source shows (0 until set), kept until the boards
-  // are rebuilt; a channel's generator follows at its next refresh. 0, or
-  // 100007 for a channel beyond the board's, another element or a
-  // deviation that is no finite number.
+  // (-1): <AI gain_deviation="0.5" line_resistance="0.5"/>, the gain error
+  // in percent a real board's calibration source shows and the resistance
+  // in Ohm of a bridge's sense lines (each 0 until set, either may be
+  // left out), kept until the boards are rebuilt; a channel's generator
+  // follows at its next refresh. 0, or 100007 (nothing kept) for a channel
+  // beyond the board's, another element or attribute, none, a value that
+  // is no finite number or a negative resistance.
   std::int32_t setAiBehaviour(std::int32_t board, std::int32_t channel, const pugi::xml_node& behaviour);
   // The level the generator of a channel reading a constant input writes,
   // as a fraction of full scale: 0 for the shorted input, the calibration
-  // source's level with the channel's gain deviation, clamped to -1..1.
+  // source's level with the channel's gain deviation, a monitor's level,
+  // a bridge's mid point (half the excitation) less the drop over its
+  // sense lines at the current of two bridge resistances in series, or
+  // that drop negative; clamped to -1..1.
   double constantInputLevel(std::int32_t board, std::int32_t channel, const SimAiInput& input) const;
   // 0, or 100007 for a key or a value the simulated acquisition does not know.
   std::int32_t setAcqPolicy(const std::string& key, const std::string& value);
@@ -255,6 +260,7 @@ class KorvaSystemSim : public IfSimSystem {
   // The AI gain deviations in percent set by setAiBehaviour, by board and
   // channel; emptied when the boards are rebuilt.
   std::map<std::pair<std::int32_t, std::int32_t>, double> aiGainDeviation_;
+  std::map<std::pair<std::int32_t, std::int32_t>, double> aiLineResistance_;
   const QuietTarget* quietTarget(std::int32_t board) const noexcept {
     return board >= 0 && static_cast<std::size_t>(board) < quietTargets_.size()
                ? &quietTargets_[static_cast<std::size_t>(board)]

@@ -25,6 +25,7 @@ namespace {
 using korva_trace::logResult;
 
 constexpr int kCalPwmRegister = 0x140;
+constexpr std::uint32_t kModeRefPosOutDis = 1;
 constexpr std::uint32_t kModeDisable = 10;
 constexpr std::uint32_t kModeRefPos = 11;
 
@@ -44,7 +45,7 @@ int KorvaHSMulti::updateHardware(int board, int channel) {
   if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
   const BOARD_AREF_CHANNEL_PROP& reference = g_boardProps[board].ARefChnProp;
   const std::uint32_t mode = reference.Mode & 0xFFFF;
-  if (mode == kModeDisable) return setCalPwm(board, 0);
+  if (mode == kModeDisable || mode == kModeRefPosOutDis) return setCalPwm(board, 0);
   if (mode != kModeRefPos) return ERR_INTERNAL_ERROR;
   std::int64_t code = 0;
   const int r = referenceCalPwmCode(trace, board, reference, code);

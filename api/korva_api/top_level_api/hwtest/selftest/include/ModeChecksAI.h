@@ -5,6 +5,7 @@
 // definition element it reads and the result store it fills.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -24,6 +25,16 @@ class ModeChecksAI : public SelfMeasExecutor<ModeChecksAITestTest> {
   ~ModeChecksAI() override = default;
 
   ModeChecksAITestList& getTestList() override { return testList; }
+
+  // One run at a time, system-wide: 514 while any board has a background
+  // measurement registered (nothing changed); the test map's code when it
+  // fails; 100010 when the run broke off midway (its open cases
+  // SetupError, its boards restored and published); else 0: at once when
+  // a host's acquiring board with cases drains the run, after the drain
+  // otherwise.
+  int performModeChecks(int nBoardNo, int nChannelNo);
+  // The board's AI channel documents into this class's store. 0.
+  int storeBoardResults(int board);
   // A completion-voltage case first reads its channel's "BridgeRes" (a
   // failure or a text that is no number ends it SetupError), then the
   // template's run-time data. The template's result.
@@ -104,6 +115,43 @@ class LineResistanceMeasurement : public ModeChecksAI {
   std::string getTestDefinitionXPath() const override { return "Variable/LineResistanceMeasurement[@Target='AI']"; }
   ChannelResultStore& getResultStore(BoardFacetAccess& board) const override;
 };
+
+// The step function of a registered board (reason 1 after a completed
+// average, -1 to start it): the next "Meas" step armed, or the board
+// finished, stopped when the run started it, restored and published.
+// 310003 without an executor (`context`).
+std::int32_t ModeChecksProcessingFunc(void* context, std::int32_t reason, void* pDataAcq,
+                                      std::int32_t (*fAcquisition)(std::uint64_t, void*),
+                                      void (*fError)(void*, std::int32_t, std::int32_t), void* data);
+
+namespace mode_checks {
+// A failed or stopped background acquisition of the board: the boards it
+// drains are stopped (each ending through this again), the board restored
+// and published; `data` is the executor.
+void AbnormalBackgroundTermination(void* data, std::int32_t board, std::int32_t code);
+}  // namespace mode_checks
+
+// The ring settings of each host-acquiring board with a scan layout,
+// recorded in the list; throws on a sample rate that is no number. 0.
+int setupAvgAdminAppBoards(ModeChecksAITestList& testlist, const std::vector<int>& appboards_vec);
+
+// The result properties of the three classes: a board element per board of
+// the number with copies of the stored documents of the channel number, or
+// while a run acquires the remaining duration. 0, or 100010 without a
+// document; throws without the executor.
+int GetModeCheckResult(int BoardNo, int ChannelNo, std::string& sval);
+int GetCompletionVoltageMeasurementResult(int BoardNo, int ChannelNo, std::string& sval);
+int GetLineResistaneMeasurementResult(int BoardNo, int ChannelNo, std::string& sval);
+std::shared_ptr<pugi::xml_document> buildModeCheckResultXML(const ModeChecksAI& executor, const char* rootName,
+                                                            int board, int channel);
+int appendModeCheckBoardXML(const ModeChecksAI& executor, pugi::xml_node parent, int board, int channel);
+// A "Passed" text read on its prefix, ignoring case: 0 "true", 1 "false"
+// (and any other text), 2 "NA".
+int readPassedVerdict(const pugi::xml_node& element);
+// No case of the boards of the number is unfinished (state 3 or below).
+bool allTestsFinished(const ModeChecksAI& executor, int board);
+// The PreTime and MeasTime of the unfinished cases of the boards, added up.
+VALUEUNIT estimateRemainingDuration(const ModeChecksAI& executor, int board);
 
 // A Calc case's gain error from two named values of its set value's row:
 // (1 + first / 100) x (1 + second / 100) - 1, in "%"; a case whose row is

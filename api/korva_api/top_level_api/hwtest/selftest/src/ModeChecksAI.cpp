@@ -4,6 +4,7 @@
 #include "ModeChecksAI.h"
 
 #include <fmt/format.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cerrno>
@@ -56,9 +57,11 @@ int definitionVersion(const pugi::xml_node& definition) {
   return static_cast<int>(value);
 }
 
+// The item reads "True" on the listed boards; "1" is its number form.
 bool channelInUse(int board, int channel) {
   std::string used;
-  return InternalGetParamStruct_str(channelTarget(board, channel), "Used", used) == ERR_NONE && used == "1";
+  return InternalGetParamStruct_str(channelTarget(board, channel), "Used", used) == ERR_NONE &&
+         (strcasecmp(used.c_str(), "True") == 0 || used == "1");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -31,6 +30,7 @@
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
 #include "SelfMeasBackground.h"
+#include "SelfMeasRun.h"
 #include "SelfTestDefinitions.h"
 #include "TraceResultLog.h"
 #include "korva_core/Seams.h"
@@ -44,7 +44,6 @@ using selfmeas::updateTestsFromAverages;
 
 namespace {
 
-constexpr int kMaxBoardIndex = 128;
 constexpr std::uint32_t kRangeVolt = makeUnitCode(UNITKIND_VOLTAGE, 0);
 // The stored configuration back, the buffer geometry while the board is
 // idle, then the whole board updated.
@@ -174,7 +173,7 @@ std::vector<int> startArmedBoards(const std::vector<int>& boards) {
 }
 
 void leaveDrainingGroup(int board) {
-  for (int m = 0; m < kMaxBoardIndex && getBoardMgr().isValidBoard(m); ++m) {
+  for (int m = 0; m < selfmeas_run::kMaxBoardIndex && getBoardMgr().isValidBoard(m); ++m) {
     BackgroundMeasurementState& master = backgroundStateOf(m);
     std::vector<std::int32_t> group = master.otherBoards();
     if (std::find(group.begin(), group.end(), board) == group.end()) continue;
@@ -328,27 +327,6 @@ int SelfTestAI::prepareTestMapForRange(HWChecksAITestList& list, int boardNo, in
   return ERR_NONE;
 }
 
-namespace {
-
-// The ring settings the averagers of a host-acquiring board count with.
-void setupAvgAdminAppBoards(HWChecksAITestList& list, const std::vector<int>& appBoards) {
-  for (const int b : appBoards) {
-    std::int32_t blockSize = 0;
-    korva_trace::logResult(InternalGetParam_i32(b, CMD_BUFFER_BLOCK_SIZE, &blockSize));
-    std::string text;
-    korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}/AcqProp", b), "SampleRate", text));
-    float rate = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [last, ec] = std::from_chars(text.data(), end, rate);
-    if (ec != std::errc() || last != end || !std::isfinite(rate))
-      throw std::invalid_argument("SampleRate of board " + std::to_string(b) + " is no number: " + text);
-    const auto rings = getBoardMgr().part<BoardRings>(b);
-    if (rings && rings->getScanSize(0) != 0) list.setBoardAcqSettings(b, blockSize, rate);
-  }
-}
-
-}  // namespace
-
 void SelfTestAI::abandonRun(const std::vector<int>& boards, AICheckStore store, int code) {
   for (const int b : boards) {
     BackgroundMeasurementState& block = backgroundStateOf(b);
@@ -397,7 +375,7 @@ int SelfTestAI::performCheck(int boardNo, int channelNo, int testMapType, AIChec
     std::vector<int> idle, app;
     splitBoardsByAcquisitionState(boards, idle, app);
     korva_trace::logResult(setupAcquisition(testList, idle, true));
-    setupAvgAdminAppBoards(testList, app);
+    selfmeas_run::recordAppBoardAcqSettings(testList, app);
     for (const int b : boards) {
       if (testList.getPendingTestsOfBoard(b).empty()) continue;
       background::AvgDataAcq_tag& record =
@@ -473,7 +451,15 @@ class SelfTestAIExecutors final : public IfSelfTestAI {
   int performHWCheckRangeAI(int board, int channel, int selection) override {
     return self().performHWCheckRangeAI(board, channel, selection);
   }
-  int performModeChecks(ModeCheckExecutor, int, int) override { return notBuilt("performModeChecks"); }
+  int performModeChecks(ModeCheckExecutor executor, int board, int channel) override {
+    const ModeCheckExecutors& all = modeCheckExecutors();
+    ModeChecksAI* chosen = executor == ModeCheckExecutor::ModeChecks ? all.modeCheck.get()
+                           : executor == ModeCheckExecutor::CompletionVoltageMeasurement
+                               ? static_cast<ModeChecksAI*>(all.completionVoltage.get())
+                               : all.lineResistance.get();
+    if (!chosen) throw std::runtime_error("Singleton not instantiated");
+    return chosen->performModeChecks(board, channel);
+  }
   int performSelfJustageAI(int, int) override { return notBuilt("performSelfJustageAI"); }
   int performThreeWireOffsetMeasurement(int, int) override { return notBuilt("performThreeWireOffsetMeasurement"); }
   int performOffsetCompensationMeasurement(int, int) override {

@@ -217,6 +217,8 @@ TEST(AICheckDrain, TheFirstIdleBoardWithTestsDrainsTheOthers) {
   } cases[] = {
       {{0, 1}, {1}, 1, {0}},
       {{0, 1}, {0, 1}, 0, {1}},
+      {{0, 2, 5}, {2, 5}, 2, {0, 5}},
+      // Nothing to drain: no board stands in its own list.
       {{0, 1, 2}, {}, -1, {}},
   };
   for (const auto& c : cases) {

@@ -1,26 +1,31 @@
 // The executor's preparation of the boards over recording rows: the
 // commands and items a board with test cases gets and their order, a
 // failing step taking the board's or channel's test cases out of the run,
-// and the ring geometry derived from the test cases' times.
+// and the ring geometry derived from the test cases' times; a mode-check
+// run whose board cannot start or whose set-up throws.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "ApiErrorCodes.h"
 #include "BackgroundAverage.h"
 #include "BackgroundMeasurement.h"
+#include "BackgroundMeasurementState.h"
 #include "BoardAdapters.h"
 #include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BoardRings.h"
 #include "HwTestFacet.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "ModeChecksAI.h"
 #include "NumericTableBuilder.h"
 #include "PropBoard.h"
 #include "SelfMeasExecutor.h"
@@ -54,7 +59,7 @@ std::int32_t& waitingScans() {
   return scans;
 }
 void registerNumbers(korva_dispatch::NumericTableBuilder& b) {
-  for (const std::uint16_t code : {0x0003, 0x0011, 0x0102, 0x0107})
+  for (const std::uint16_t code : {0x0003, 0x0004, 0x0005, 0x0010, 0x0011, 0x0102, 0x0107})
     b.set(code, [](const korva_dispatch::SetCall& a) { return recordNumber(a.board, a.code, a.value); });
   b.get(0x0025, [](const korva_dispatch::GetCall& a) {
     *a.value = waitingScans();
@@ -439,6 +444,90 @@ TEST_F(Executor, AThrowingConversionEndsTheCheckAndLeavesNothingOpen) {
     EXPECT_FALSE(background::isBackgroundMeasurementRegistered(0));
   }
   g_boardProps[0].AcqRunning = false;
+}
+
+// A mode-check run over the same rows: board 0 idle, board 1 acquiring for
+// the host on its AI0, each with an Offset case on AI0.
+class ModeCheckRun : public Executor {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Executor::SetUp());
+    auto properties = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(properties->load_string(
+        "<Board><BoardFeatures><AI><Channels>2</Channels></AI></BoardFeatures><Variable>"
+        "<ModeCheck Target='AI' Version='2'><Checkpoint Range='10' Unit='V'><Offset><Operation>Meas</Operation>"
+        "<PreTime Unit='ms'>100</PreTime><MeasTime Unit='ms'>500</MeasTime><Limit Unit='mV'>5</Limit></Offset>"
+        "</Checkpoint></ModeCheck></Variable></Board>"));
+    for (int b = 0; b < 2; ++b) {
+      getBoardMgr().partAt<BoardDocuments>(b)->setPropertiesXML(properties);
+      rows().texts[fmt::format("BoardID{}/AI0:Excitation", b)] = "5 V";
+      rows().texts[fmt::format("BoardID{}/AI0:range", b)] = "10 V";
+      rows().texts[fmt::format("BoardID{}/AcqProp:SampleRate", b)] = "100000";
+    }
+    previousRange = korva_seams::getHWRangeNode.refill([](int, int, std::int32_t& id, float& value) {
+      id = 3;
+      value = 10.0f;
+      return 0;
+    });
+    describeScan();
+    g_boardProps[1].AcqRunning = true;
+    rows().texts["BoardID1/AI0:Used"] = "True";
+  }
+  void TearDown() override {
+    for (int b = 0; b < 2; ++b) {
+      BackgroundMeasurementState& block = blockOf(b);
+      block.setFreeSamplesCallback(nullptr);
+      block.clearOtherBoards();
+      g_boardProps[b].AcqRunning = false;
+    }
+    korva_seams::getHWRangeNode.refill(previousRange);
+    Executor::TearDown();
+  }
+  static BackgroundMeasurementState& blockOf(int board) {
+    return getBoardMgr().getBoard(board)->getBackgroundMeasurementState();
+  }
+  bool called(const std::string& call) const {
+    return std::find(rows().calls.begin(), rows().calls.end(), call) != rows().calls.end();
+  }
+  // Board 0 ended SetupError, restored, published and not registered.
+  void expectBoard0Ended() {
+    EXPECT_FALSE(blockOf(0).isRegistered());
+    const auto cases = checks.testList.getTestsOfBoard(0);
+    ASSERT_FALSE(cases.empty());
+    for (const ModeChecksAITestTest* test : cases) EXPECT_EQ(test->state, kStateSetupError);
+    EXPECT_TRUE(called("set(0,0x10,0)")) << "restored";
+    const auto stored = std::dynamic_pointer_cast<CheckDocument>(
+        getChannelResult(getBoardMgr().part<BoardFacetAccess>(0)->getModeCheckResults(), 0));
+    ASSERT_TRUE(stored);
+    EXPECT_STREQ(stored->document.document_element().attribute("Passed").value(), "SetupError");
+  }
+
+  ModeChecksAI checks;
+  decltype(korva_seams::getHWRangeNode.refill({})) previousRange;
+};
+
+// A board that was armed but cannot be started delivers no samples: it
+// leaves the run at once rather than wait registered on the frees of the
+// host's board, where it would refuse every later run.
+TEST_F(ModeCheckRun, ABoardThatCannotStartLeavesTheRun) {
+  numericAnswers()[0x4] = ERR_DAQ_CANNOT_START;
+  EXPECT_EQ(checks.performModeChecks(100010, 0), 0);
+  EXPECT_TRUE(called("set(0,0x4,0)")) << "started";
+  EXPECT_TRUE(blockOf(1).freeSamplesCallback()) << "the host's board measures";
+  EXPECT_TRUE(blockOf(1).otherBoards().empty()) << "and has nothing to drain";
+  expectBoard0Ended();
+}
+
+// A host's sample rate that is no number breaks the run off before any
+// board is registered or started: the boards end as a failed start does.
+TEST_F(ModeCheckRun, ARunThatThrowsEndsItsBoards) {
+  rows().texts["BoardID1/AcqProp:SampleRate"] = "fast";
+  EXPECT_EQ(checks.performModeChecks(100010, 0), ERR_INTERNAL_ERROR);
+  EXPECT_FALSE(called("set(0,0x4,0)"));
+  EXPECT_FALSE(blockOf(1).isRegistered());
+  expectBoard0Ended();
+  for (const ModeChecksAITestTest* test : checks.testList.getTestsOfBoard(1)) EXPECT_EQ(test->state, kStateSetupError);
+  EXPECT_FALSE(called("set(1,0x5,0)")) << "the host's acquisition is the host's";
 }
 
 }  // namespace

@@ -49,7 +49,11 @@ int refreshEffectiveDelayCompensation(int board, int channel);
 // a record whose mode has no input type holds no choice in that word):
 // Short (code 0) the shorted input at level 0; CalSource (code 1) the
 // board's analog reference 0, its "Value" in volts while its mode is
-// "RefPosOutEn" (else 0), over the channel's RangeMax, clamped to -1..1.
+// "RefPosOutEn" or "RefPos" (else 0), over the channel's RangeMax, clamped
+// to -1..1. The excitation monitor modes read the channel's "Excitation" in the
+// range's unit over RangeMax; a "Bridge" with the input type
+// "CompletionVoltage" or "LineVoltageDrop" hands over the excitation in V,
+// the bridge resistance and the full scale in mV/V.
 // 256 for a board outside 0..128, 120012 for a channel outside 0..31
 // (input unchanged).
 int aiInputSelectsConstantSignal(int board, int channel, SimAiInput& input);

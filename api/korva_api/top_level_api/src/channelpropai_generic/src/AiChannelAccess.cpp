@@ -67,18 +67,37 @@ int refreshEffectiveDelayCompensation(int board, int channel) {
 
 int aiInputSelectsConstantSignal(int board, int channel, SimAiInput& input) {
   if (const int rc = checkAiChannelAddress(board, channel)) return rc;
-  constexpr std::uint32_t kInputShort = 0, kInputCalSource = 1;
+  constexpr std::uint32_t kInputShort = 0, kInputCalSource = 1, kInputCompletion = 13, kInputLineDrop = 14;
+  constexpr std::uint32_t kModeBridge = 5, kModeExcCurrentMonitor = 10, kModeExcVoltMonitor = 11;
+  constexpr std::uint32_t kMillivoltPerVolt = makeUnitCode(UNITKIND_BRIDGE_RATIO, 0);
   input = SimAiInput{};
   if (findModeProperty(board, channel, "InputType") == nullptr) return ERR_NONE;
   const BOARD_AI_CHANNEL_PROP& ai = aiChannelRecord(board, channel);
+  const VALUEUNIT excitation{ai.Excitation, ai.ExcitationUnit};
+  if (ai.Mode == kModeExcVoltMonitor || ai.Mode == kModeExcCurrentMonitor) {
+    // The monitor reads the excitation the channel drives, in its range's
+    // unit; an excitation of the other kind reads nothing.
+    const double value = convertValueUnit(excitation, ai.RangeUnit).Val;
+    const double level = ai.RangeMax != 0.0f ? value / static_cast<double>(ai.RangeMax) : 0.0;
+    input.kind = SimAiInput::ExcitationMonitor;
+    input.level = std::isfinite(level) ? std::clamp(level, -1.0, 1.0) : 0.0;
+    return ERR_NONE;
+  }
+  if (ai.Mode == kModeBridge && (ai.InputType == kInputCompletion || ai.InputType == kInputLineDrop)) {
+    input.kind = ai.InputType == kInputCompletion ? SimAiInput::BridgeCompletion : SimAiInput::BridgeLineDrop;
+    input.excitationVolts = convertValueUnit(excitation, makeUnitCode(UNITKIND_VOLTAGE, 0)).Val;
+    input.bridgeOhms = ai.BridgeResistance;
+    input.fullScale = convertValueUnit(VALUEUNIT{ai.RangeMax, ai.RangeUnit}, kMillivoltPerVolt).Val;
+    return ERR_NONE;
+  }
   if (ai.InputType == kInputShort) {
     input.kind = SimAiInput::Shorted;
   } else if (ai.InputType == kInputCalSource) {
     input.kind = SimAiInput::CalibrationSource;
     const BOARD_AREF_CHANNEL_PROP& reference = g_boardProps[board].ARefChnProp;
-    const bool driven =
-        aRefOutputCodeToName(static_cast<int>(reference.Mode), static_cast<int>(kARefKind)) == "RefPosOutEn" &&
-        !reference.ValueNotUsed;
+    // The boards whose reference has one positive output name it "RefPos".
+    const std::string output = aRefOutputCodeToName(static_cast<int>(reference.Mode), static_cast<int>(kARefKind));
+    const bool driven = (output == "RefPosOutEn" || output == "RefPos") && !reference.ValueNotUsed;
     const double volts = driven ? convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit},
                                                    makeUnitCode(UNITKIND_VOLTAGE, 0))
                                       .Val
