@@ -192,7 +192,8 @@ int SelfCalMeasurement::run(const std::vector<int>& boards) {
     }
     // Only a board still measured is started: one that finished while it
     // was armed has been restored already.
-    const std::vector<int> measured = selfmeas::startArmedBoards(withTests);
+    const std::vector<int> measured =
+        selfmeas::startArmedBoards(withTests, [this](int b, int code) { abandonBoard(b, code); });
     std::vector<int> group;
     const int master = chooseDrainingMaster(boards, measured, group);
     if (master >= 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "SelfTestTestList.h"
@@ -37,8 +38,11 @@ void armBoard(int board, background::AvgDataAcq_tag& record, Processing processi
 // measurement starts (and so stops) the board's acquisition itself.
 background::AvgDataAcq_tag& freshAveragingState(int board, bool startedHere);
 // CMD_START_ACQUISITION on each board still armed (one that finished
-// while it was armed has been restored already); those boards, in order.
-std::vector<int> startArmedBoards(const std::vector<int>& boards);
+// while it was armed has been restored already); the boards started, in
+// order. A board that cannot start delivers no samples: its registration
+// is cleared and `failed` (board, the start's code) ends it, so that it
+// holds neither this run nor every later one.
+std::vector<int> startArmedBoards(const std::vector<int>& boards, const std::function<void(int, int)>& failed);
 // CMD_STOP_ACQUISITION on the board; its result, logged.
 int stopMeasuredBoard(int board);
 // The board leaves the group of the master that drains it.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "AiChannelAccess.h"
@@ -161,13 +162,19 @@ background::AvgDataAcq_tag& freshAveragingState(int board, bool startedHere) {
   return record;
 }
 
-std::vector<int> startArmedBoards(const std::vector<int>& boards) {
+std::vector<int> startArmedBoards(const std::vector<int>& boards, const std::function<void(int, int)>& failed) {
   std::vector<int> started;
   for (const int b : boards) {
-    if (!backgroundStateOf(b).freeSamplesCallback()) continue;
-    started.push_back(b);
+    BackgroundMeasurementState& block = backgroundStateOf(b);
+    if (!block.freeSamplesCallback()) continue;
     const int rc = korva_trace::logResult(InternalSetParam_i32(b, CMD_START_ACQUISITION, 0, true));
-    if (rc > 0) KORVA_LOG(LogDeveloperDebug, "Unable to start Board  int nBoardNo = {},", b);
+    if (rc <= 0) {
+      started.push_back(b);
+      continue;
+    }
+    KORVA_LOG(LogDeveloperDebug, "Unable to start Board  int nBoardNo = {},", b);
+    clearBackgroundRegistration(block);
+    failed(b, rc);
   }
   return started;
 }
@@ -385,10 +392,19 @@ int SelfTestAI::performCheck(int boardNo, int channelNo, int testMapType, AIChec
     }
     // Only a board still measured is started: one that completed while it
     // was armed has been restored already.
-    const std::vector<int> measured = selfmeas::startArmedBoards(idle);
+    const std::vector<int> measured = selfmeas::startArmedBoards(idle, [&](int b, int code) {
+      for (HWChecksAITestTest* test : testList.getTestsOfBoard(b))
+        if (test->state <= kStateRunning) test->setFinalState(kStateSetupError, code);
+      PopBoardConfig(storedConfigs, b, kRestoreFlags);
+      storeResults(b, store, code);
+    });
     if (idle.empty()) return ERR_NONE;
-    if (!app.empty()) {
-      backgroundStateOf(app.front()).setOtherBoards(idle);
+    // Only a measured board's frees drain others: a host's board without
+    // cases of its own would leave the test boards acquiring for ever.
+    const auto drainer =
+        std::find_if(app.begin(), app.end(), [](int b) { return backgroundStateOf(b).freeSamplesCallback(); });
+    if (drainer != app.end()) {
+      backgroundStateOf(*drainer).setOtherBoards(measured);
       return ERR_NONE;
     }
     std::vector<int> slaves;

@@ -446,6 +446,59 @@ TEST_F(Executor, AThrowingConversionEndsTheCheckAndLeavesNothingOpen) {
   g_boardProps[0].AcqRunning = false;
 }
 
+// A hardware check of both boards, board 1 acquiring for the host on its
+// AI0: board 0 is armed but cannot be started, so it delivers no samples.
+// It leaves the run at once — cases ended, configuration back, documents
+// stored, not registered — rather than wait in the host board's list and
+// refuse every later check.
+TEST_F(Executor, AHardwareCheckBoardThatCannotStartLeavesTheRun) {
+  auto properties = std::make_shared<pugi::xml_document>();
+  ASSERT_TRUE(properties->load_string(R"(<Board><BoardFeatures><AI><Channels>2</Channels></AI></BoardFeatures>
+    <Variable><HardwareCheck Target="AI" TestType="StandardTest" Version="2"><Checkpoint Range="10" Unit="V">
+      <Offset><Operation>Meas</Operation><PreTime Unit="ms">20</PreTime><MeasTime Unit="ms">100</MeasTime>
+        <Limit Unit="mV">2</Limit></Offset></Checkpoint></HardwareCheck></Variable></Board>)"));
+  for (int b = 0; b < 2; ++b) {
+    getBoardMgr().partAt<BoardDocuments>(b)->setPropertiesXML(properties);
+    rows().texts[fmt::format("BoardID{}:Config", b)] = "<Config/>";
+    rows().texts[fmt::format("BoardID{}/AcqProp:SampleRate", b)] = "100000";
+  }
+  describeScan();
+  getBoardMgr().partAt<BoardRings>(1)->setScanDescriptor(0, getBoardMgr().partAt<BoardRings>(0)->getScanDescriptor(0));
+  const auto previousRange = korva_seams::getHWRangeNode.refill([](int, int, std::int32_t& id, float& value) {
+    id = 3;
+    value = 10.0f;
+    return 0;
+  });
+  g_boardProps[1].AcqRunning = true;
+  rows().texts["BoardID1/AI0:Used"] = "True";
+  numericAnswers()[0x4] = ERR_DAQ_CANNOT_START;
+  // The block processing reaches the check through the singleton.
+  ASSERT_EQ(createSelfTestAISingleton(), 0);
+  SelfTestAI& st = *selfTestAIInstance();
+  EXPECT_EQ(st.performHWCheckAI(100010, 100000, 1), 0);
+  EXPECT_NE(std::find(rows().calls.begin(), rows().calls.end(), "set(0,0x4,0)"), rows().calls.end()) << "started";
+  BackgroundMeasurementState& board0 = getBoardMgr().getBoard(0)->getBackgroundMeasurementState();
+  BackgroundMeasurementState& board1 = getBoardMgr().getBoard(1)->getBackgroundMeasurementState();
+  EXPECT_FALSE(background::isBackgroundMeasurementRegistered(0));
+  EXPECT_TRUE(board1.freeSamplesCallback()) << "the host's board measures";
+  EXPECT_TRUE(board1.otherBoards().empty()) << "and has nothing to drain";
+  ASSERT_FALSE(st.testList.getTestsOfBoard(0).empty());
+  for (const HWChecksAITestTest* test : st.testList.getTestsOfBoard(0)) EXPECT_EQ(test->state, kStateSetupError);
+  EXPECT_NE(std::find(rows().calls.begin(), rows().calls.end(), "BoardID0:Config=<Config/>"), rows().calls.end());
+  const auto stored = std::dynamic_pointer_cast<CheckDocument>(
+      getBoardMgr().part<BoardFacetAccess>(0)->getHWCheckResults().slots.at(kAiCheckFirstSlot));
+  ASSERT_TRUE(stored);
+  EXPECT_STREQ(stored->document.document_element().attribute("Passed").value(), "SetupError");
+  board1.setFreeSamplesCallback(nullptr);
+  board1.setCompletion(nullptr, nullptr);
+  board1.setAbnormalTermination(nullptr, nullptr);
+  board1.setDataAcq(nullptr);
+  board0.clearOtherBoards();
+  g_boardProps[1].AcqRunning = false;
+  korva_seams::getHWRangeNode.refill(previousRange);
+  releaseSelfTestAISingleton();
+}
+
 // A mode-check run over the same rows: board 0 idle, board 1 acquiring for
 // the host on its AI0, each with an Offset case on AI0.
 class ModeCheckRun : public Executor {
