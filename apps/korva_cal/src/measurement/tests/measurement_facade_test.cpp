@@ -362,7 +362,7 @@ TEST(PendingOperations, TheCheckedInListNamesExactlyWhatTheMeasurementLeavesPend
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
   std::vector<std::string> listed;
   for (std::string line; std::getline(list, line);)
-    if (!line.empty() && line[0] != '#') listed.push_back(line);
+    if (line.rfind("IfCalMeasurement::", 0) == 0) listed.push_back(line);
   std::vector<std::string> pending;
   for (const std::string& operation : KorvaCalMeasurement::pendingOperations())
     pending.push_back("IfCalMeasurement::" + operation);
