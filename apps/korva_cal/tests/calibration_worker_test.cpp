@@ -18,6 +18,7 @@
 #include "korva_cal/korva_access.h"
 #include "korva_cal/protocol_parser.h"
 #include "korvanet_api/device_api.h"
+#include "local_library.h"
 #include "node_test_support.h"
 #include "pty_peer.h"
 #include "sp_serial_port/serial_port.h"
@@ -104,9 +105,7 @@ class WorkerTest : public korvanet_test::DeviceLibraryTest {
  protected:
   void SetUp() override {
     DeviceLibraryTest::SetUp();
-    access_.setBackend(KorvaAccess::Local);
-    ASSERT_EQ(access_.loadBackend(), 6);
-    ASSERT_EQ(access_.openSystem(), 0);
+    ASSERT_NO_FATAL_FAILURE(openLocalLibrary(access_));
     peer_ = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
     port_ = std::make_shared<sp::SerialPortPosix>("COM1", sp::SerialPortSettings{});
     ASSERT_TRUE(port_->open());

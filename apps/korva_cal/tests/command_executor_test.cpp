@@ -18,6 +18,7 @@
 #include "korva_cal/command_executor_impl.h"
 #include "korva_cal/e2prom_backup.h"
 #include "korva_cal/korva_access.h"
+#include "local_library.h"
 #include "node_test_support.h"
 #include "vmpxi_api_codes.h"
 
@@ -82,9 +83,7 @@ class ExecutorTest : public korvanet_test::DeviceLibraryTest {
  protected:
   void SetUp() override {
     DeviceLibraryTest::SetUp();
-    access_->setBackend(KorvaAccess::Local);
-    ASSERT_EQ(access_->loadBackend(), 6);
-    ASSERT_EQ(access_->openSystem(), 0);
+    ASSERT_NO_FATAL_FAILURE(openLocalLibrary(*access_));
     paths_["DefaultE2PromBackup"] = backups().string();
     std::filesystem::create_directories(backups());
   }
@@ -411,7 +410,9 @@ TEST_F(ExecutorTest, WhileTheMeasurementIsPendingItsStringItemsAnswer100011) {
   EXPECT_EQ(log.find("IfCalMeasurement::runInternalTest is pending").size(), 1u);
 }
 
-TEST(PendingMeasurement, TheCheckedInListNamesExactlyTheUnfilledOperations) {
+// The measurement fills most of the pending form; its own test checks the
+// list against what it leaves pending.
+TEST(PendingMeasurement, TheCheckedInListNamesOnlyOperationsOfThePendingForm) {
   std::ifstream list(KORVA_CAL_PENDING_SEAMS);
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
   std::vector<std::string> listed;
@@ -420,8 +421,10 @@ TEST(PendingMeasurement, TheCheckedInListNamesExactlyTheUnfilledOperations) {
   std::vector<std::string> unfilled;
   for (const std::string& operation : PendingCalMeasurement::operations())
     unfilled.push_back("IfCalMeasurement::" + operation);
-  EXPECT_EQ(listed, unfilled);
-  // Every one of them is the pending form's: each answers or logs as pending.
+  EXPECT_FALSE(listed.empty());
+  for (const std::string& name : listed)
+    EXPECT_NE(std::find(unfilled.begin(), unfilled.end(), name), unfilled.end()) << name;
+  // Every operation of the pending form answers or logs as pending.
   CalLog log;
   PendingCalMeasurement pending;
   pending.startBoards(0);

@@ -70,6 +70,11 @@ class KorvaCalAnalogJob final : public KorvaCalMeasurementJob {
                     MeasLog log);
   ~KorvaCalAnalogJob() override;
   std::vector<double> evaluate(std::span<const std::uint8_t> block, std::int32_t stride, std::uint32_t count) override;
+  // A converted value is raw sample x scale + offset from the next block on.
+  void setScaling(double scale, double offset) {
+    scale_ = scale;
+    offset_ = offset;
+  }
 
  private:
   template <int Bits>

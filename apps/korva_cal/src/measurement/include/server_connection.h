@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "can_frame_reader.h"
+#include "measurement_device.h"
 #include "measurement_log.h"
 #include "scan_descriptor.h"
 
@@ -30,6 +31,28 @@ class KorvaAccessFrames final : public CanFrameReader {
 
  private:
   std::shared_ptr<KorvaAccess> access_;
+};
+
+// The measurement's board calls through the server's binding; the scan
+// descriptor through the bound library's string entry points.
+class KorvaAccessDevice final : public MeasurementDevice {
+ public:
+  explicit KorvaAccessDevice(std::shared_ptr<KorvaAccess> access);
+
+  std::int32_t boardCount() override;
+  std::int32_t getParam_i32(int board, std::uint32_t command, std::int32_t& value) override;
+  std::int32_t getParam_i64(int board, std::uint32_t command, std::int64_t& value) override;
+  std::int32_t setParam_i32(int board, std::uint32_t command, std::int32_t value) override;
+  std::int32_t getBoardString(int board, const char* target, const char* item, std::string& text) override;
+  std::int32_t getChannelString(int board, const char* kind, int channel, const char* item, std::string& text) override;
+  std::vector<ScanEntry> readScanDescriptor(int board) override;
+  std::string errorText(std::int32_t code) override;
+  int readCANNg(int board, BOARD_CAN_FD_FRAME_NG* frames, std::int32_t maxCount, std::int32_t& count) override;
+
+ private:
+  std::shared_ptr<KorvaAccess> access_;
+  KorvaAccessFrames frames_;
+  ScanDescriptorReader descriptors_;
 };
 
 }  // namespace korva_cal

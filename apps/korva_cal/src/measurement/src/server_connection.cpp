@@ -33,4 +33,43 @@ int KorvaAccessFrames::readCANNg(int board, BOARD_CAN_FD_FRAME_NG* frames, std::
   return result;
 }
 
+KorvaAccessDevice::KorvaAccessDevice(std::shared_ptr<KorvaAccess> access)
+    : access_(access), frames_(access), descriptors_(boundScanDescriptorCalls(), calLog()) {}
+
+std::int32_t KorvaAccessDevice::boardCount() { return access_->getBoardCount(); }
+
+std::int32_t KorvaAccessDevice::getParam_i32(int board, std::uint32_t command, std::int32_t& value) {
+  return access_->getParam_i32(static_cast<std::uint32_t>(board), command, value);
+}
+
+std::int32_t KorvaAccessDevice::getParam_i64(int board, std::uint32_t command, std::int64_t& value) {
+  return access_->getParam_i64(static_cast<std::uint32_t>(board), command, value);
+}
+
+std::int32_t KorvaAccessDevice::setParam_i32(int board, std::uint32_t command, std::int32_t value) {
+  return access_->setParam_i32(static_cast<std::uint32_t>(board), command, value);
+}
+
+std::int32_t KorvaAccessDevice::getBoardString(int board, const char* target, const char* item, std::string& text) {
+  return access_->getBoardString(static_cast<std::uint32_t>(board), target, item, text);
+}
+
+std::int32_t KorvaAccessDevice::getChannelString(int board, const char* kind, int channel, const char* item,
+                                                 std::string& text) {
+  return access_->getChannelString(static_cast<std::uint32_t>(board), kind, static_cast<std::uint32_t>(channel), item,
+                                   text);
+}
+
+std::vector<ScanEntry> KorvaAccessDevice::readScanDescriptor(int board) {
+  return descriptors_.readScanDescriptor(board);
+}
+
+std::string KorvaAccessDevice::errorText(std::int32_t code) {
+  return access_->toError(static_cast<std::uint32_t>(code));
+}
+
+int KorvaAccessDevice::readCANNg(int board, BOARD_CAN_FD_FRAME_NG* frames, std::int32_t maxCount, std::int32_t& count) {
+  return frames_.readCANNg(board, frames, maxCount, count);
+}
+
 }  // namespace korva_cal

@@ -1,0 +1,115 @@
+// The calibration server's measurement: it prepares the measured board,
+// starts every board with the non-master boards first, runs the thread
+// that evaluates the measured board's blocks and drains the others, stops
+// everything again, keeps the measurement settings and answers the result
+// queries. The board checks are not part of it yet: their operations
+// answer as the pending form does.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korva_cal/cal_measurement.h"
+#include "measurement_log.h"
+#include "scan_entry.h"
+#include "uni/thread.h"
+
+namespace korva_cal {
+
+class AI_Calibration;
+class CalibrationFunctions;
+class KorvaCalMeasurementJob;
+class MeasResults;
+class MeasurementDevice;
+struct MeasDetails;
+
+// The job name of a channel entry: the kind's prefix and the index.
+std::string makeJobName(const ScanEntry& entry);
+// Folds a digital member entry into its group's entry of `width` bits.
+void mergeGroupEntry(ScanEntry& group, const ScanEntry& member, int width);
+
+class KorvaCalMeasurementThread final : public uni::Thread {
+ public:
+  static constexpr const char* kName = "KORVACAL Measurement";
+
+  KorvaCalMeasurementThread(std::shared_ptr<AI_Calibration> aiCalibration, std::shared_ptr<MeasurementDevice> access,
+                            MeasLog log);
+  ~KorvaCalMeasurementThread() override;
+
+ protected:
+  void run() override;
+
+ private:
+  // Releases every waiting scan of each board but the measured one.
+  void drainOtherBoards(int measured);
+
+  std::shared_ptr<AI_Calibration> aiCalibration_;
+  std::shared_ptr<MeasurementDevice> access_;
+  MeasLog log_;
+  // The last failure logged per board while draining; the body's own.
+  std::vector<std::int32_t> lastDrainError_;
+};
+
+class KorvaCalMeasurement final : public PendingCalMeasurement {
+ public:
+  static constexpr const char* kBaseConnectorPanel = "KORVA-6716-BASE_BASECP";
+
+  KorvaCalMeasurement(std::shared_ptr<MeasurementDevice> access, MeasLog log);
+  ~KorvaCalMeasurement() override;
+
+  std::int32_t startBoards(int mode) override;
+  std::int32_t stopBoards() override;
+  void setBoardId(int board) override { setBoard(board); }
+  std::int32_t setupMeasurement() override { return setup(); }
+  void parameterUpdated(int code, int value) override { onParameterUpdate(code, value); }
+  // 100007 (ERR_PARAM_INVALID), the setting unchanged, for fewer than one
+  // block or more scans than the measured board's ring holds.
+  std::int32_t setAvgBlockCount(int count) override;
+  // 100007 below 0 or above a block's scans + 1.
+  std::int32_t setFilterPoints(int points) override;
+  std::int32_t setFilterTrigger(double level) override;
+  // 515 (ERR_DAQ_NOT_STARTED) while no block has been evaluated since the
+  // last start.
+  std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) override;
+
+  void setBoard(int board) { board_.store(board); }
+  int board() const { return board_.load(); }
+  std::int32_t setup();
+  bool waitForValidResults();
+  void onParameterUpdate(int command, int channel);
+  bool measuring() const;
+
+  // The jobs of the entries, in evaluation order; withEvaluators false for
+  // a check run.
+  std::vector<std::shared_ptr<KorvaCalMeasurementJob>> createJobs(const std::vector<ScanEntry>& entries,
+                                                                  bool withEvaluators);
+  std::shared_ptr<MeasResults> getMeasResults() const { return results_; }
+  std::shared_ptr<const MeasDetails> details() const { return details_; }
+
+  // The operations the measurement still leaves to the pending form.
+  static std::vector<std::string> pendingOperations();
+
+ private:
+  // Slaves, then masters; the measured board's start result (the other
+  // boards' failures are logged).
+  std::int32_t startAllAcquisitions();
+  // The last board's result.
+  std::int32_t stopAllAcquisitions();
+  // The CAN or CAN FD channels whose "used" reads "True" (any case).
+  std::vector<std::int32_t> usedChannels(const char* kind, std::size_t count);
+  std::string failure(const std::string& what, int board, std::int32_t code);
+
+  std::atomic<int> board_{0};
+  std::shared_ptr<MeasurementDevice> access_;
+  MeasLog log_;
+  std::shared_ptr<MeasDetails> details_;
+  std::shared_ptr<MeasResults> results_;
+  std::shared_ptr<CalibrationFunctions> calibrationFunctions_;
+  std::shared_ptr<AI_Calibration> aiCalibration_;
+  std::shared_ptr<KorvaCalMeasurementThread> thread_;
+};
+
+}  // namespace korva_cal

@@ -1,0 +1,381 @@
+// The measurement facade on boards of the test's own: the start order of
+// slaves and masters, a start that cannot build its jobs, the ring read
+// again after the buffer update, a start while measuring, the measured
+// board read by the thread every cycle, the settings' bounds, the thread's
+// idle pause and its end on an acquisition error, the job set-up from the
+// board properties, and the operations still left pending.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_measurement_device.h"
+#include "korva_cal_measurement.h"
+#include "meas_details.h"
+#include "meas_results.h"
+#include "measurement_job.h"
+
+namespace korva_cal_test {
+namespace {
+
+using namespace korva_cal;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class Facade : public ::testing::Test {
+ protected:
+  // Boards that measure AI0 (the scan's number) with scale 1 and produce
+  // 100 scans per poll while started.
+  void useBoards(int count, const std::vector<std::string>& modes = {}) {
+    device = std::make_shared<FakeDevice>(count, 2000);
+    for (int b = 0; b < count; ++b) {
+      auto board = device->board(b);
+      board->entries = {entry(ScanEntry::kAnalog, 0, 0), entry(ScanEntry::kCounter, 0, 32)};
+      board->channelStrings["AI0 scalevalue"] = "1";
+      board->channelStrings["AI0 scaleoffset"] = "0";
+      board->boardStrings[" BoardProperties"] = "<Board/>";
+      board->producedPerPoll = 100;
+      if (static_cast<std::size_t>(b) < modes.size()) board->operationMode = modes[static_cast<std::size_t>(b)];
+    }
+    measurement = std::make_unique<KorvaCalMeasurement>(device, log());
+  }
+  MeasLog log() {
+    return [this](const std::string& line) {
+      std::lock_guard guard(linesMutex);
+      lines.push_back(line);
+    };
+  }
+  std::vector<std::string> logged(const std::string& part) {
+    std::lock_guard guard(linesMutex);
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+      if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
+  }
+  double act(const std::string& channel) {
+    std::string text;
+    EXPECT_EQ(measurement->resultText(channel, "ACT", text), 0);
+    return std::stod(text);
+  }
+  void TearDown() override {
+    if (measurement) measurement->stopBoards();
+  }
+
+  std::shared_ptr<FakeDevice> device;
+  std::mutex linesMutex;  // guards lines
+  std::vector<std::string> lines;
+  std::unique_ptr<KorvaCalMeasurement> measurement;
+};
+
+TEST_F(Facade, SlavesStartBeforeMastersAndTheStopReachesEveryBoard) {
+  useBoards(6, {"Slave", "MASTER", "Master ", "master", "Master", ""});
+  ASSERT_EQ(measurement->setup(), 0);
+  std::string text;
+  EXPECT_EQ(measurement->resultText("AI0", "ACT", text), ERR_DAQ_NOT_STARTED);
+  device->clearCalls();
+  EXPECT_EQ(measurement->startBoards(0), 0);
+  EXPECT_TRUE(measurement->measuring());
+  EXPECT_EQ(device->calls("buffer").size(), 6u);
+  EXPECT_EQ(device->calls("start"),
+            (std::vector<std::string>{"start 0", "start 2", "start 5", "start 1", "start 3", "start 4"}));
+  EXPECT_EQ(logged("waitForValidResults()").size(), 1u);
+  EXPECT_EQ(logged("INFO: waitForValidResults() valid after: ").size(), 1u);
+  EXPECT_EQ(measurement->resultText("AI9", "ACT", text), 0);
+  EXPECT_EQ(text, MeasResults::kNoResult);
+  device->clearCalls();
+  EXPECT_EQ(measurement->stopBoards(), 0);
+  EXPECT_FALSE(measurement->measuring());
+  EXPECT_EQ(device->calls("stop"),
+            (std::vector<std::string>{"stop 0", "stop 1", "stop 2", "stop 3", "stop 4", "stop 5"}));
+  EXPECT_EQ(logged("Acquisition stop received").size(), 1u);
+}
+
+TEST_F(Facade, OnlyTheMeasuredBoardsStartDecidesTheStart) {
+  // Board 2 starts last: its failure is logged, the measurement runs; it
+  // is drained as long as the measurement runs, its failure logged once.
+  useBoards(3, {"Slave", "Master", "Master"});
+  {
+    auto board = device->board(2);
+    board->startError = ERR_DAQ_CANNOT_START;
+    board->availError = ERR_BOARD_NOT_FOUND;
+  }
+  EXPECT_EQ(measurement->startBoards(0), 0);
+  EXPECT_EQ(logged("ERROR: CMD_START_ACQUISITION on Master-Board BoardId: 2 :'E512'[512]").size(), 1u);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(logged("[2] - ERROR: Data Acquisition Error: E256[256]").size(), 1u);
+  EXPECT_TRUE(measurement->measuring());
+  measurement->stopBoards();
+
+  // The measured board's failure rolls the start back.
+  device->board(2)->startError = 0;
+  device->board(1)->startError = ERR_DAQ_CANNOT_START;
+  measurement->setBoard(1);
+  device->clearCalls();
+  EXPECT_EQ(measurement->startBoards(0), ERR_DAQ_CANNOT_START);
+  EXPECT_FALSE(measurement->measuring());
+  EXPECT_EQ(device->calls("st"),
+            (std::vector<std::string>{"start 0", "start 1", "start 2", "stop 0", "stop 1", "stop 2"}));
+}
+
+TEST_F(Facade, AStartWithoutJobsAnswersMinusOneAndStartsNoBoard) {
+  useBoards(2);
+  const struct {
+    const char* name;
+    std::vector<ScanEntry> entries;
+  } cases[] = {
+      {"no scan descriptor", {}},
+      {"only entries that make no job", {entry(17, 0, 0)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->board(0)->entries = c.entries;
+    device->clearCalls();
+    EXPECT_EQ(measurement->startBoards(0), -1);
+    EXPECT_EQ(device->calls("buffer"), (std::vector<std::string>{"buffer 0", "buffer 1"}));
+    EXPECT_TRUE(device->calls("start").empty());
+    EXPECT_FALSE(measurement->measuring());
+  }
+}
+
+TEST_F(Facade, TheStartReadsTheRingAgainAfterTheBufferUpdateMovedIt) {
+  useBoards(1);
+  ASSERT_EQ(measurement->setup(), 0);
+  const std::int64_t before = measurement->details()->startPointer;
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  const std::int64_t now = device->board(0)->start();
+  EXPECT_NE(now, before) << "the fake's buffer update makes a new ring";
+  EXPECT_EQ(measurement->details()->startPointer, now);
+  EXPECT_EQ(measurement->details()->endPointer, now + 2000 * FakeBoard::kScanSize);
+  EXPECT_GT(act("AI0"), 0);
+}
+
+TEST_F(Facade, AStartWhileMeasuringStopsTheBoardsBeforeTheBufferUpdate) {
+  useBoards(2, {"Master", "Slave"});
+  ASSERT_EQ(measurement->setup(), 0);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  device->clearCalls();
+  EXPECT_EQ(measurement->startBoards(0), 0);
+  EXPECT_TRUE(measurement->measuring());
+  EXPECT_TRUE(logged("CMD_UPDATE_PARAM_ACQ_BUFFER").empty());
+  std::vector<std::string> order;  // the thread's releases interleave
+  for (const std::string& call : device->calls())
+    if (call.rfind("stop", 0) == 0 || call.rfind("buffer", 0) == 0) order.push_back(call);
+  order.resize(4);
+  EXPECT_EQ(order, (std::vector<std::string>{"stop 0", "stop 1", "buffer 0", "buffer 1"}));
+  EXPECT_EQ(device->calls("start"), (std::vector<std::string>{"start 1", "start 0"}));
+}
+
+TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
+  useBoards(2);
+  device->board(1)->written = 1000000;
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  EXPECT_LT(act("AI0"), 1000000);
+  measurement->setBoard(1);
+  ASSERT_EQ(measurement->setup(), 0);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GT(act("AI0"), 1000000) << "the thread still evaluates the first board";
+  // Each cycle empties the board that is not measured.
+  EXPECT_LT(device->board(0)->waiting, 2000);
+  EXPECT_TRUE(logged("Data Acquisition Error").empty());
+}
+
+TEST_F(Facade, SettingsOutsideTheirBoundsAreRefusedAndKeepTheirValue) {
+  useBoards(1);
+  ASSERT_EQ(measurement->setup(), 0);  // blocks of 100 scans, a ring of 2000
+  const struct {
+    const char* setting;
+    int value;
+    std::int32_t result;
+  } cases[] = {
+      {"avg", 10, 0},
+      {"avg", 0, ERR_PARAM_INVALID},
+      {"avg", -5, ERR_PARAM_INVALID},
+      {"avg", 20, 0},
+      {"avg", 21, ERR_PARAM_INVALID},
+      {"avg", 2147483647, ERR_PARAM_INVALID},
+      {"points", 0, 0},
+      {"points", 101, 0},
+      {"points", 102, ERR_PARAM_INVALID},
+      {"points", -1, ERR_PARAM_INVALID},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.value));
+    const bool avg = std::string(c.setting) == "avg";
+    const int before = avg ? measurement->details()->avgBlockCount : measurement->details()->filterPoints;
+    EXPECT_EQ(avg ? measurement->setAvgBlockCount(c.value) : measurement->setFilterPoints(c.value), c.result);
+    const int after = avg ? measurement->details()->avgBlockCount : measurement->details()->filterPoints;
+    EXPECT_EQ(after, c.result == 0 ? c.value : before);
+  }
+  EXPECT_EQ(measurement->setFilterTrigger(-0.25), 0);
+  EXPECT_EQ(measurement->details()->filterTrigger, -0.25);
+}
+
+TEST_F(Facade, AnIdleThreadPausesBetweenCycles) {
+  useBoards(1);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  device->board(0)->producedPerPoll = 0;
+  const std::int64_t before = device->board(0)->polls;
+  std::this_thread::sleep_for(300ms);
+  const std::int64_t polls = device->board(0)->polls - before;
+  EXPECT_GT(polls, 0);
+  EXPECT_LT(polls, 600) << "a cycle without a block yields 1 ms";
+}
+
+TEST_F(Facade, AnAcquisitionErrorEndsTheThreadAndTheStopStillStopsEveryBoard) {
+  useBoards(2);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  device->board(0)->errors[CMD_BUFFER_AVAIL_NO_SAMPLE] = ERR_BOARD_NOT_FOUND;
+  const auto deadline = Clock::now() + 5s;
+  while (measurement->measuring() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(measurement->measuring());
+  EXPECT_EQ(logged("[0] - ERROR: Data Acquisition Error: E-1[-1]").size(), 1u);
+  device->clearCalls();
+  EXPECT_EQ(measurement->stopBoards(), 0);
+  EXPECT_EQ(device->calls("stop"), (std::vector<std::string>{"stop 0", "stop 1"}));
+}
+
+TEST_F(Facade, AnOverwriteRestartsAllBoardsSlavesFirstAndTheMeasurementGoesOn) {
+  useBoards(3, {"Master", "Slave", "Slave"});
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  device->clearCalls();
+  device->board(0)->errors[CMD_BUFFER_AVAIL_NO_SAMPLE] = AI_Calibration::kBufferOverwrite;
+  const auto deadline = Clock::now() + 5s;
+  while (logged("OVERWRITE").empty() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(logged("WARNING: BUFFER OVERFLOW/OVERWRITE OCCURED -> MEASUREMENT is RESTARTED [Board LOOP]").size(), 1u);
+  EXPECT_EQ(device->calls("st"),
+            (std::vector<std::string>{"stop 0", "stop 1", "stop 2", "start 1", "start 2", "start 0"}));
+  EXPECT_TRUE(measurement->waitForValidResults());
+  EXPECT_TRUE(measurement->measuring());
+}
+
+TEST_F(Facade, AnUpdateWhileMeasuringResetsItsKindAndWaitsForNewResults) {
+  useBoards(1);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  const auto start = Clock::now();
+  measurement->onParameterUpdate(CMD_UPDATE_PARAM_AI, MeasResults::kAllChannels);
+  EXPECT_GE(Clock::now() - start, 100ms);
+  EXPECT_EQ(logged("INFO: waitForValidResults() valid after: ").size(), 2u);
+  // Stopped: no wait.
+  measurement->stopBoards();
+  const auto idle = Clock::now();
+  measurement->onParameterUpdate(CMD_UPDATE_PARAM_CHN_ALL, 0);
+  EXPECT_LT(Clock::now() - idle, 100ms);
+  std::string text;
+  EXPECT_EQ(measurement->resultText("AI0", "ACT", text), ERR_DAQ_NOT_STARTED) << "a restart empties the results";
+}
+
+class JobSetup : public Facade {
+ protected:
+  std::vector<std::string> names(const std::string& properties, const std::vector<ScanEntry>& entries) {
+    device->board(0)->boardStrings[" BoardProperties"] = properties;
+    EXPECT_EQ(measurement->setup(), 0);
+    std::vector<std::string> found;
+    for (const auto& job : measurement->createJobs(entries, true)) found.push_back(job->name());
+    return found;
+  }
+};
+
+TEST_F(JobSetup, JobsFollowTheScanThenTheGroupsThenTheCanChannels) {
+  useBoards(1);
+  const ScanEntry sub = entry(ScanEntry::kCounterSub, 3, 64);
+  EXPECT_EQ(names("<Board/>",
+                  {entry(ScanEntry::kAnalog, 0, 0), entry(ScanEntry::kCounter, 2, 32), entry(ScanEntry::kAnalog, 1, 96),
+                   entry(ScanEntry::kCounter, 3, 128), sub, entry(ScanEntry::kBoardCounter, 0, 160),
+                   entry(ScanEntry::kBoardCounterSub, 0, 192), entry(9, 0, 0)}),
+            (std::vector<std::string>{"AI0", "CNT2", "AI1", "CNT3", "SubCNT3", "BoardCNT0", "SubBoardCNT0"}));
+
+  // Two CAN elements and one CAN FD element: CAN FD channel 0, CAN 0 and 1.
+  {
+    auto board = device->board(0);
+    board->channelStrings["CANFD0 used"] = "TRUE";
+    board->channelStrings["CAN0 used"] = "True ";
+    board->channelStrings["CAN1 used"] = "true";
+    board->channelStrings["CAN2 used"] = "True";
+  }
+  device->clearCalls();
+  EXPECT_EQ(names("<Board><ChannelProperties><CAN0/><CAN1/><CANFD0/></ChannelProperties></Board>",
+                  {entry(ScanEntry::kAnalog, 0, 0)}),
+            (std::vector<std::string>{"AI0", "CANFD", "CAN"}));
+  EXPECT_EQ(device->calls("channel CAN"),
+            (std::vector<std::string>{"channel CANFD0 used", "channel CAN0 used", "channel CAN1 used"}));
+  device->board(0)->channelStrings["CAN1 used"] = "1";
+  device->board(0)->channelStrings["CANFD0 used"] = "yes";
+  EXPECT_EQ(names("<Board><ChannelProperties><CAN0/><CAN1/><CANFD0/></ChannelProperties></Board>",
+                  {entry(ScanEntry::kAnalog, 0, 0)}),
+            std::vector<std::string>{"AI0"});
+}
+
+TEST_F(JobSetup, DigitalChannelsFormTheirNamedGroupsOrWordsOf32) {
+  useBoards(1);
+  std::string grouped = "<Board><ChannelProperties>";
+  std::string plain = grouped;
+  std::vector<ScanEntry> entries;
+  for (int i = 0; i < 8; ++i) {
+    grouped += "<Discret" + std::to_string(i) + " DiGroup=\"DIG0\"/>";
+    plain += "<Discret" + std::to_string(i) + "/>";
+    entries.push_back(entry(ScanEntry::kDigital, i, 72 + i, 1));
+  }
+  grouped += "</ChannelProperties></Board>";
+  plain += "</ChannelProperties></Board>";
+  const struct {
+    const char* name;
+    std::string properties;
+    std::string group;
+    std::int32_t width;
+    std::int32_t bitOffset;
+  } cases[] = {
+      {"named group", grouped, "DIG0", 8, 72},
+      {"no group named", plain, "DI0", 32, 9 * 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->board(0)->boardStrings[" BoardProperties"] = c.properties;
+    ASSERT_EQ(measurement->setup(), 0);
+    const auto jobs = measurement->createJobs(entries, true);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]->name(), c.group);
+    EXPECT_EQ(jobs[0]->entry().bitSize, c.width);
+    EXPECT_EQ(jobs[0]->entry().index, 0);
+    EXPECT_EQ(jobs[0]->entry().bitOffset, c.bitOffset);
+  }
+  // A channel the properties do not name lands in the group without a name.
+  device->board(0)->boardStrings[" BoardProperties"] = grouped;
+  ASSERT_EQ(measurement->setup(), 0);
+  std::vector<std::string> found;
+  for (const auto& job : measurement->createJobs({entries[0], entry(ScanEntry::kDigital, 40, 100, 1)}, true))
+    found.push_back(job->name());
+  EXPECT_EQ(found, (std::vector<std::string>{"", "DIG0"}));
+}
+
+TEST(MeasurementThread, ItsNameIsTheSystemsName) {
+  auto device = std::make_shared<FakeDevice>(1);
+  KorvaCalMeasurementThread thread(nullptr, device, [](const std::string&) {});
+  EXPECT_EQ(thread.name(), "KORVACAL Measurement");
+}
+
+TEST(PendingOperations, TheCheckedInListNamesExactlyWhatTheMeasurementLeavesPending) {
+  std::ifstream list(KORVA_CAL_PENDING_SEAMS);
+  ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(list, line);)
+    if (line.rfind("IfCalMeasurement::", 0) == 0) listed.push_back(line);
+  std::vector<std::string> pending;
+  for (const std::string& operation : KorvaCalMeasurement::pendingOperations())
+    pending.push_back("IfCalMeasurement::" + operation);
+  EXPECT_EQ(listed, pending);
+  // And they do answer as pending.
+  KorvaCalMeasurement measurement(std::make_shared<FakeDevice>(1), [](const std::string&) {});
+  std::string text;
+  bool passed = false;
+  EXPECT_EQ(measurement.evaluateHardwareCheck("", passed), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(measurement.hardwareCheckText("BrdName", text), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(measurement.clearHardwareChecks(), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(measurement.runInternalTest(0, KorvaCalMeasurement::kBaseConnectorPanel), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+}  // namespace
+}  // namespace korva_cal_test
