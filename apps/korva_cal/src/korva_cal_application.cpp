@@ -84,8 +84,15 @@ QStringListModel* KorvaCalApplicationData::baudRateModel() {
   return &baudRates_;
 }
 
-KorvaCalApplication::KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory)
-    : application_(std::make_unique<QApplication>(argc, argv)), windowFactory_(std::move(windowFactory)) {
+std::shared_ptr<IfCalMeasurement> pendingMeasurementFactory(std::shared_ptr<KorvaAccess>) {
+  return std::make_shared<PendingCalMeasurement>();
+}
+
+KorvaCalApplication::KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory,
+                                         MeasurementFactory measurementFactory)
+    : application_(std::make_unique<QApplication>(argc, argv)),
+      windowFactory_(std::move(windowFactory)),
+      measurementFactory_(std::move(measurementFactory)) {
   QApplication::setApplicationName("VELMARIS KORVACAL");
   QApplication::setOrganizationDomain("velmaris.com");
   QApplication::setOrganizationName("VELMARIS");
@@ -239,7 +246,8 @@ void KorvaCalApplication::initKorvaSystem() {
   initRelayModule();
   access_ = std::make_shared<KorvaAccess>();
   selectApiBackend();
-  measurement_ = std::make_shared<PendingCalMeasurement>();
+  if (measurement_) measurement_->stopBoards();
+  measurement_ = measurementFactory_(access_);
   access_->loadBackend();
   applyNetworkConfig();
   if (access_->openSystem() != 0) {
@@ -247,6 +255,11 @@ void KorvaCalApplication::initKorvaSystem() {
     window_->showError("Korva system initialization failed");
   } else {
     CAL_LOG(info) << "Korva system initialization successfull";
+    // The boards start with the server's acquisition settings, as after a
+    // change of the settings: with the library's own (1000 scans/s in
+    // blocks of 1000, every board a master) a calibrator's first start
+    // waits in vain for its first block.
+    access_->applyAcquisitionDefaults();
   }
   access_->logBoardOverview();
   updateVersionInfo();
@@ -310,8 +323,10 @@ void KorvaCalApplication::settingsUpdated() {
 }
 
 void KorvaCalApplication::quitApplication() {
-  // No command runs on against a library that is being unloaded.
+  // No command runs on against a library that is being unloaded, and no
+  // measurement reads it.
   if (worker_) worker_->stop();
+  if (measurement_) measurement_->stopBoards();
   if (access_) access_->releaseBackend();
   settings_->setValue("SerialPort", data_->portName());
   settings_->setValue("BaudRate", data_->baudRate());

@@ -1,8 +1,12 @@
 // The calibration server program.
 #include <clocale>
+#include <memory>
+#include <utility>
 
 #include "korva_cal/korva_cal_application.h"
+#include "korva_cal_measurement.h"
 #include "plat/console.h"
+#include "server_connection.h"
 
 int main(int argc, char** argv) {
   // Before Qt starts a thread, so that no thread takes the console's
@@ -10,7 +14,11 @@ int main(int argc, char** argv) {
   plat::routeConsoleSignals();
   int exitCode = 0;
   {
-    korva_cal::KorvaCalApplication application(argc, argv);
+    korva_cal::KorvaCalApplication application(
+        argc, argv, korva_cal::pendingWindowFactory, [](std::shared_ptr<KorvaAccess> access) {
+          return std::make_shared<korva_cal::KorvaCalMeasurement>(
+              std::make_shared<korva_cal::KorvaAccessDevice>(std::move(access)), korva_cal::calLog());
+        });
     std::setlocale(LC_NUMERIC, "C");
     exitCode = application.run(argc, argv);
   }

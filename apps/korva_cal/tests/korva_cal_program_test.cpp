@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,46 @@ TEST_F(KorvaCalProgram, ServesTheSerialLineAndEndsOnConsoleEvents) {
   ASSERT_GT(::loadDeviceApi("vmpxi_api_x64.dll"), 0);
   const std::string expected = "!00; 0; " + korvanet_test::directRead("driver/api", "version") + "\r";
   for (const std::string& answer : apiAnswers) EXPECT_EQ(answer, expected);
+}
+
+// The line's answer without its carriage return.
+std::string exchange(sp_test::PtyPeer& peer, const std::string& line) {
+  peer.send(line + "\r");
+  std::string answer = peer.received(1 << 16, 30s, '\r');
+  EXPECT_FALSE(answer.empty() || answer.back() != '\r') << "no answer to " << line;
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return answer;
+}
+
+double numberOf(const std::string& answer) {
+  const std::string head = "!00; 0; ";
+  return answer.rfind(head, 0) == 0 ? std::stod(answer.substr(head.size())) : -1.0;
+}
+
+// The calibrator sets up board 0, starts, reads evaluated results and
+// stops, on the boards the program opened with the server's acquisition
+// settings: the simulator's sine of 0.8 full scale at 10000 scans/s.
+TEST_F(KorvaCalProgram, ACalibratorMeasuresABoardOverTheSerialLine) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const std::string beforeStart = exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACT");
+  for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True",
+                           "VeMaSetParamStruct_str;BoardId0/AI1;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;10",
+                           "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+    EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+  EXPECT_TRUE(awaitSessionLog("INFO: waitForValidResults() valid after: ")) << sessionLog();
+  // 0.8 of the 10 V range's full scale.
+  const double peak = 8.0;
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), peak / std::sqrt(2.0),
+              0.02 * peak / std::sqrt(2.0));
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;MAX")), peak, 0.01 * peak);
+  EXPECT_EQ(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;PHASE"), "!00; 0; 0");
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0);
+  // The library's text of 515: no results before a start.
+  EXPECT_EQ(beforeStart, "!00; ERR_DAQ_NOT_STARTED (0x0203)");
 }
 
 TEST_F(KorvaCalProgram, AMissingDeviceLibraryLeavesTheServerRunning) {

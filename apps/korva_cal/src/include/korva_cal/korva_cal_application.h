@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QSettings>
 #include <QtCore/QStringListModel>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,11 +86,18 @@ class ParseError : public std::runtime_error {
   int number_;
 };
 
+// The measurement the application runs over the device system it binds.
+// The program gives the measurement of its own target; the pending form
+// answers the measurement commands with their pending code.
+using MeasurementFactory = std::function<std::shared_ptr<IfCalMeasurement>(std::shared_ptr<KorvaAccess>)>;
+std::shared_ptr<IfCalMeasurement> pendingMeasurementFactory(std::shared_ptr<KorvaAccess> access);
+
 class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   Q_OBJECT
 
  public:
-  KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory = pendingWindowFactory);
+  KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory = pendingWindowFactory,
+                      MeasurementFactory measurementFactory = pendingMeasurementFactory);
   ~KorvaCalApplication() override;
 
   int run(int argc, char** argv);
@@ -148,6 +156,7 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   std::unique_ptr<QApplication> application_;
   KorvaCalApplicationData* data_ = nullptr;  // a child of this object
   WindowFactory windowFactory_;
+  MeasurementFactory measurementFactory_;
   std::shared_ptr<KorvaCalWindow> window_;
   std::shared_ptr<logging::LogBuffer> logBuffer_;
   std::shared_ptr<IfCalMeasurement> measurement_;
