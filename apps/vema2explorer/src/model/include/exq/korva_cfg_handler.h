@@ -1,0 +1,100 @@
+// The explorer's editor of the API configuration document the device library
+// starts from: load (with the built-in template in place of a file it cannot
+// accept), the logger settings, the simulated system section, demo files,
+// save.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exq/korva_cfg_check.h"
+#include "exq/system_tree_item.h"
+
+namespace exq {
+
+class VxEnclosureOptionMgr;
+
+// The rotation size a missing or unreadable size value stands for: 100 MiB.
+inline constexpr std::uint64_t kDefaultLogRotationSize = 104857600;
+
+struct LoggerSettings {
+  std::string cmdLogFile;
+  std::string logLevel;
+  std::string logType;
+  std::string logAppend;
+  std::uint64_t logFileRotationSize = kDefaultLogRotationSize;
+  std::uint64_t cmdLogFileRotationSize = kDefaultLogRotationSize;
+  std::vector<std::string> logLevelChoices;
+  std::vector<std::string> logTypeChoices;
+  std::vector<std::string> logAppendChoices;
+};
+
+// The document the explorer starts from when it has none it can accept.
+extern const char* const kKorvaCfgTemplate;
+
+class KorvaCfgHandler {
+ public:
+  KorvaCfgHandler() = default;
+  KorvaCfgHandler(const KorvaCfgHandler&) = delete;
+  KorvaCfgHandler& operator=(const KorvaCfgHandler&) = delete;
+
+  // The file, or the template when the file is missing, not well-formed or
+  // fails the check (a warning names the path and the reason). The path is
+  // kept either way; false only when the template itself does not load.
+  bool loadConfiguration(const std::string& path);
+  // Writes the document, tab-indented. The first save over a file that was
+  // there but not accepted copies it to "<name>.bak" beside it first (an
+  // older backup is replaced); when that copy fails nothing is written.
+  bool saveConfiguration(const std::string& path);
+
+  bool getLoggerConfig(LoggerSettings* settings) const;
+  bool setLoggerConfig(const LoggerSettings* settings);
+
+  // A demo file (root Simulation) in place of the document's simulated
+  // system; the simulation mode, the old switch and the signal scale of the
+  // document stay unless the file brings its own.
+  bool loadSimulationConfig(const std::string& path);
+  // The simulated system as a demo document: into `text` when given, into
+  // the file unless the path is empty.
+  bool saveSimulationConfig(const std::string& path, std::string* text);
+
+  // The enclosures and boards below the branch root as the entries of the
+  // simulated system section. Always true.
+  bool storeSimulatedSystem(const SystemTreeItemPtr& root);
+  // One enclosure item per enclosure entry, appended to the root; each entry
+  // takes the next enclosure id, with or without KEY. Always true.
+  bool buildSimulatedEnclosures(const SystemTreeItemPtr& root, const std::shared_ptr<VxEnclosureOptionMgr>& options);
+  // One board item per board entry, in the slot it names of the enclosure
+  // at its position. False for an entry whose EncNumber or SlotNumber is no
+  // integer or names no slot of an existing enclosure (the rest is built).
+  bool buildSimulatedBoards(const SystemTreeItemPtr& root);
+
+  const std::string& path() const { return path_; }
+  pugi::xml_document& document() { return document_; }
+  // Why the last load took the template; empty when it took the file.
+  const std::string& fallbackReason() const { return fallbackReason_; }
+
+ private:
+  void writeEnclosureEntry(pugi::xml_node entry, EnclosureItem& enclosure);
+  void writeBoardEntry(pugi::xml_node entry, DeviceItem& device, std::int32_t enclosure, std::int32_t board);
+  bool matchesBoardEntry(const pugi::xml_node& entry, DeviceItem& device) const;
+  bool writeChannelModules(pugi::xml_node entry, const DeviceItem& device);
+  void writeSimulationValue(pugi::xml_node entry, const DeviceItem& device, const std::string& name);
+  static void removeStaleEntries(pugi::xml_node section, const std::set<std::string>& keep);
+  // Check after a change to the simulated system, with a warning when the
+  // document would not be accepted on the next load.
+  void checkAfterChange(const char* operation);
+
+  std::string path_;
+  pugi::xml_document document_;
+  KorvaCfgCheck checker_;
+  std::string fallbackReason_;
+  // The file that was there at the path but not accepted, until a save has
+  // backed it up.
+  std::string unacceptedFile_;
+};
+
+}  // namespace exq

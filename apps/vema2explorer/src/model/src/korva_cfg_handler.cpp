@@ -1,0 +1,232 @@
+// Loading, saving and the logger settings of the API configuration document,
+// and the demo files that hold its simulated system alone.
+#include "exq/korva_cfg_handler.h"
+
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "exq_logger.h"
+#include "xpugi/copy.h"
+#include "xpugi/serialize.h"
+#include "xpugi/text.h"
+
+namespace exq {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr unsigned kConfigParseOptions = pugi::parse_default | pugi::parse_comments;
+
+pugi::xml_node configurationSection(const pugi::xml_document& document, const char* name) {
+  return document.child("vmpxi_api_config").child("Configuration").child(name);
+}
+
+std::string childText(const pugi::xml_node& parent, const char* name) {
+  return xpugi::getChildText(parent.child(name));
+}
+
+// The child looked up, appended when missing; an empty text leaves what it
+// held.
+void writeChildText(pugi::xml_node parent, const char* name, const std::string& text) {
+  pugi::xml_node child = parent.child(name);
+  if (!child) child = parent.append_child(name);
+  xpugi::setText(child, text);
+}
+
+// Unsigned 64-bit, a leading "-" negating modulo 2^64; false for anything
+// that is not wholly such a number.
+bool readSize(const std::string& text, std::uint64_t& value) {
+  std::string_view digits = text;
+  bool negate = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negate = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+  std::uint64_t parsed = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, parsed);
+  if (error != std::errc() || stop != end) return false;
+  value = negate ? 0 - parsed : parsed;
+  return true;
+}
+
+std::uint64_t sizeOf(const pugi::xml_node& logger, const char* name) {
+  std::uint64_t value = kDefaultLogRotationSize;
+  if (!readSize(childText(logger, name), value)) return kDefaultLogRotationSize;
+  return value;
+}
+
+void appendChoices(const pugi::xml_node& list, std::vector<std::string>& choices) {
+  for (pugi::xml_node choice : list.children())
+    if (choice.type() == pugi::node_element) choices.push_back(xpugi::getChildText(choice));
+}
+
+// The command log as given and the developer log beside it
+// ("VeMaKorva.log", "VeMaKorva_Dev.log"); both empty for a name without
+// stem or extension.
+std::pair<std::string, std::string> logFileNames(const std::string& cmdLogFile) {
+  const fs::path command(cmdLogFile);
+  const fs::path stem = command.stem();
+  const fs::path extension = command.extension();
+  if (stem.empty() || extension.empty()) return {};
+  const fs::path developer = command.parent_path() / (stem.string() + "_Dev" + extension.string());
+  return {command.string(), developer.string()};
+}
+
+bool saveTabIndented(const pugi::xml_document& document, const std::string& path) {
+  return document.save_file(path.c_str(), "\t", pugi::format_indent, pugi::encoding_auto);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
+}
+
+}  // namespace
+
+bool KorvaCfgHandler::loadConfiguration(const std::string& path) {
+  document_.reset();
+  fallbackReason_.clear();
+  unacceptedFile_.clear();
+  const pugi::xml_parse_result parsed = document_.load_file(path.c_str(), kConfigParseOptions, pugi::encoding_auto);
+  if (parsed.status == pugi::status_file_not_found) {
+    fallbackReason_ = "not found";
+  } else if (parsed.status == pugi::status_io_error || parsed.status == pugi::status_out_of_memory) {
+    fallbackReason_ = std::string("not readable (") + parsed.description() + ")";
+  } else if (!parsed) {
+    fallbackReason_ = "not well-formed at offset " + std::to_string(parsed.offset) + " (" + parsed.description() + ")";
+  } else if (!checker_.check(document_)) {
+    fallbackReason_ = "failed the check";
+  }
+  if (!fallbackReason_.empty()) {
+    document_.reset();
+    if (!document_.load_string(kKorvaCfgTemplate, kConfigParseOptions)) {
+      UNI_LOG(EXQ, error) << "loadConfiguration: the built-in template does not load";
+      document_.reset();
+      return false;
+    }
+    checker_.check(document_);
+    if (parsed.status == pugi::status_file_not_found) {
+      UNI_LOG(EXQ, warning) << "loadConfiguration: '" << path
+                            << "' not found; the built-in template takes its place and the next save creates it";
+    } else {
+      unacceptedFile_ = path;
+      UNI_LOG(EXQ, warning) << "loadConfiguration: '" << path << "' " << fallbackReason_
+                            << "; the built-in template takes its place and the next save keeps the file as '" << path
+                            << ".bak'";
+    }
+  }
+  path_ = path;
+  return true;
+}
+
+bool KorvaCfgHandler::saveConfiguration(const std::string& path) {
+  if (!unacceptedFile_.empty() && sameFile(path, unacceptedFile_)) {
+    const std::string backup = unacceptedFile_ + ".bak";
+    std::error_code ec;
+    fs::copy_file(unacceptedFile_, backup, fs::copy_options::overwrite_existing, ec);
+    // A file that has gone since the load has nothing left to keep.
+    if (ec && fs::exists(unacceptedFile_)) {
+      UNI_LOG(EXQ, error) << "saveConfiguration: '" << unacceptedFile_ << "' could not be kept as '" << backup << "' ("
+                          << ec.message() << "); nothing is written";
+      return false;
+    }
+    if (!ec) UNI_LOG(EXQ, warning) << "saveConfiguration: the file it replaces is kept as '" << backup << "'";
+    unacceptedFile_.clear();
+  }
+  return saveTabIndented(document_, path);
+}
+
+bool KorvaCfgHandler::getLoggerConfig(LoggerSettings* settings) const {
+  if (!settings) return false;
+  const pugi::xml_node definition = document_.child("vmpxi_api_config").child("Definition").child("Logger");
+  if (definition) {
+    appendChoices(definition.child("LogLevel"), settings->logLevelChoices);
+    appendChoices(definition.child("LogType"), settings->logTypeChoices);
+    appendChoices(definition.child("LogAppend"), settings->logAppendChoices);
+  }
+  const pugi::xml_node logger = configurationSection(document_, "Logger");
+  settings->logLevel = childText(logger, "LogLevel");
+  settings->logType = childText(logger, "LogType");
+  settings->logAppend = childText(logger, "LogAppend");
+  settings->cmdLogFile = childText(logger, "CmdLogFile");
+  settings->logFileRotationSize = sizeOf(logger, "LogFileRotationSize");
+  settings->cmdLogFileRotationSize = sizeOf(logger, "CmdLogFileRotationSize");
+  return true;
+}
+
+bool KorvaCfgHandler::setLoggerConfig(const LoggerSettings* settings) {
+  if (!settings) return false;
+  const pugi::xml_node logger = configurationSection(document_, "Logger");
+  if (!logger) return true;
+  writeChildText(logger, "LogLevel", settings->logLevel);
+  writeChildText(logger, "LogType", settings->logType);
+  writeChildText(logger, "LogAppend", settings->logAppend);
+  const auto [command, developer] = logFileNames(settings->cmdLogFile);
+  writeChildText(logger, "LogFile", developer);
+  writeChildText(logger, "CmdLogFile", command);
+  writeChildText(logger, "LogFileRotationSize", std::to_string(settings->logFileRotationSize));
+  writeChildText(logger, "CmdLogFileRotationSize", std::to_string(settings->cmdLogFileRotationSize));
+  return true;
+}
+
+bool KorvaCfgHandler::loadSimulationConfig(const std::string& path) {
+  pugi::xml_document demo;
+  const pugi::xml_parse_result parsed = demo.load_file(path.c_str());
+  if (!parsed) {
+    UNI_LOG(EXQ, warning) << "loadSimulationConfig: '" << path << "': " << parsed.description();
+    return false;
+  }
+  const pugi::xml_node demoRoot = demo.document_element();
+  if (std::string_view(demoRoot.name()) != "Simulation") {
+    UNI_LOG(EXQ, warning) << "loadSimulationConfig: '" << path << "' has the root '" << demoRoot.name()
+                          << "', not Simulation";
+    return false;
+  }
+  pugi::xml_node simulation = configurationSection(document_, "Simulation");
+  if (!simulation) {
+    UNI_LOG(EXQ, warning) << "loadSimulationConfig: the configuration has no simulation section";
+    return false;
+  }
+  // The mode is the library's setting, not part of a demo system: it stays
+  // unless the file brings its own.
+  pugi::xml_document kept;
+  for (const char* name : {"SimulationMode", "Enabled"})
+    if (!demoRoot.child(name) && simulation.child(name)) kept.append_copy(simulation.child(name));
+  const pugi::xml_node scale = simulation.child("SimulatedBoards").child("AIScale");
+  if (scale) kept.append_copy(scale);
+
+  xpugi::removeChildren(simulation);
+  for (pugi::xml_node node : kept.children())
+    if (std::string_view(node.name()) != "AIScale") simulation.append_copy(node);
+  xpugi::appendChildCopies(simulation, demoRoot, true);
+  // Both sections are required of the document; a demo file without one
+  // would make the next load reject the whole document.
+  for (const char* section : {"SimulatedEnclosures", "SimulatedBoards"})
+    if (!simulation.child(section)) simulation.append_child(section);
+  pugi::xml_node boards = simulation.child("SimulatedBoards");
+  if (scale && !boards.child("AIScale")) boards.prepend_copy(kept.child("AIScale"));
+  checkAfterChange("loadSimulationConfig");
+  return true;
+}
+
+bool KorvaCfgHandler::saveSimulationConfig(const std::string& path, std::string* text) {
+  pugi::xml_document demo;
+  pugi::xml_node root = demo.append_child("Simulation");
+  const pugi::xml_node simulation = configurationSection(document_, "Simulation");
+  for (const char* section : {"SimulatedEnclosures", "SimulatedBoards"})
+    if (pugi::xml_node found = simulation.child(section)) root.append_copy(found);
+  if (text) *text = xpugi::documentToString(demo, false);
+  if (path.empty()) return true;
+  return saveTabIndented(demo, path);
+}
+
+void KorvaCfgHandler::checkAfterChange(const char* operation) {
+  if (!checker_.check(document_))
+    UNI_LOG(EXQ, warning) << operation << ": the configuration fails the check; the next load will not accept it";
+}
+
+}  // namespace exq
