@@ -117,7 +117,10 @@ std::int32_t SystemModel::buildBoardItem(std::int32_t board, const SystemTreeIte
 
   const auto firmware = getBoardFirmwareStatus(currentLayer_, board);
   const std::int32_t placedSlot = std::static_pointer_cast<SlotItem>(placement.slot)->getSlot();
-  const SystemTreeItemPtr item = makeBoardItem(board, placement.slot, {segmentNumber, placedSlot},
+  // An orphan shows as a board whatever segment it names: there is no
+  // controller to put it below.
+  const std::int32_t segment = placement.orphan ? -1 : segmentNumber;
+  const SystemTreeItemPtr item = makeBoardItem(board, placement.slot, {segment, placedSlot},
                                                {key, properties}, temperatures, firmware);
   if (made) *made = item;
   auto* rootItem = dynamic_cast<RootItem*>(root.get());
