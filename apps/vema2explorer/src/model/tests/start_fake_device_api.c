@@ -43,7 +43,8 @@ static const char* answerOf(const char* target, const char* item) {
   if (strcmp(target, "System") == 0 && strcmp(item, "EnclosureCount") == 0) return "1";
   if (strcmp(target, "EnclosureId0") == 0 && strcmp(item, "enclosureproperties") == 0)
     return "<Properties><EnclosureInfo><Name>Fake</Name><UserSlotCnt>4</UserSlotCnt></EnclosureInfo></Properties>";
-  if (strcmp(target, "System/Config") == 0 && strcmp(item, "Path") == 0) return "fake_config/vmpxi_api_config.xml";
+  if (strcmp(target, "EnclosureId0") == 0 && strcmp(item, "key") == 0) return "<KEY EncName='01FFFFF0'/>";
+  if (strcmp(target, "System/Config") == 0 && strcmp(item, "Path") == 0) return "fake_config";
   if (strcmp(target, "driver/api") == 0 && strcmp(item, "SystemVersions") == 0)
     return "<Versions><V FileName='vmpxi_api.dll' Description='fake' Version='1.0.0.7' Comment=''/></Versions>";
   return NULL;
