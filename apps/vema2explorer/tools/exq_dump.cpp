@@ -39,8 +39,8 @@ void printItem(const exq::SystemTreeItem& item, int depth) {
 void printTree(exq::SystemModel& model, std::int32_t branch) {
   const exq::SystemTreeItemPtr root = model.getRootItem(branch);
   auto& rows = static_cast<exq::RootItem&>(*root).getReportRows();
-  std::cout << "tree " << root->name() << " boards " << model.getBoardCount(branch) << " report rows "
-            << rows.size() << '\n';
+  std::cout << "tree " << root->name() << " boards " << model.getBoardCount(branch) << " report rows " << rows.size()
+            << '\n';
   printItem(*root, 0);
 }
 

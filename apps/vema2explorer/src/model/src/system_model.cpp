@@ -48,8 +48,8 @@ SystemModel::~SystemModel() {
   modelPickers_.clear();
 }
 
-std::int32_t SystemModel::selectNode(std::shared_ptr<korvanet_api::KORVANetClientNode> node,
-                                     const KORVANode* options, std::int32_t mode) {
+std::int32_t SystemModel::selectNode(std::shared_ptr<korvanet_api::KORVANetClientNode> node, const KORVANode* options,
+                                     std::int32_t mode) {
   currentRemoteNode_.reset();
   if (mode == 0) {
     currentLayer_->attachNode(localNode_);

@@ -60,8 +60,8 @@ std::int32_t SystemModel::buildSystemTree(std::int32_t branch) {
     std::string key;
     if (result == 0) {
       currentLayer_->getEnclosureKey(enclosure, key);
-      result = addEnclosureItem(root, enclosure, parseXmlDocument(properties), parseXmlDocument(key),
-                                enclosureOptions_, false);
+      result = addEnclosureItem(root, enclosure, parseXmlDocument(properties), parseXmlDocument(key), enclosureOptions_,
+                                false);
     }
     if (result != 0) {
       UNI_LOG(EXQ, error) << "buildSystemTree: enclosure " << enclosure << " of branch " << branch << " failed ("
@@ -120,8 +120,8 @@ std::int32_t SystemModel::buildBoardItem(std::int32_t board, const SystemTreeIte
   // An orphan shows as a board whatever segment it names: there is no
   // controller to put it below.
   const std::int32_t segment = placement.orphan ? -1 : segmentNumber;
-  const SystemTreeItemPtr item = makeBoardItem(board, placement.slot, {segment, placedSlot},
-                                               {key, properties}, temperatures, firmware);
+  const SystemTreeItemPtr item =
+      makeBoardItem(board, placement.slot, {segment, placedSlot}, {key, properties}, temperatures, firmware);
   if (made) *made = item;
   auto* rootItem = dynamic_cast<RootItem*>(root.get());
   const std::int32_t result =
@@ -141,8 +141,8 @@ std::int32_t SystemModel::readBoardPlacement(const XmlDocumentPtr& properties, s
   return 0;
 }
 
-BoardPlacement SystemModel::placeBoard(const SystemTreeItemPtr& root, std::int32_t enclosureId,
-                                       std::int32_t slotNumber, std::int32_t segmentNumber) {
+BoardPlacement SystemModel::placeBoard(const SystemTreeItemPtr& root, std::int32_t enclosureId, std::int32_t slotNumber,
+                                       std::int32_t segmentNumber) {
   const auto* rootItem = dynamic_cast<const RootItem*>(root.get());
   if (enclosureId == -1 || !rootItem) return orphan();
   // An enclosure id past the branch's enclosures is real hardware all the

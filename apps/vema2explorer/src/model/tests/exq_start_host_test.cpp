@@ -138,8 +138,8 @@ class StartTest : public ::testing::Test {
     std::string entries;
     for (int i = 0; i < boards; ++i) {
       const std::string id = "ID" + std::to_string(i);
-      entries += "<" + id + ">" + kBoardKeys[i % 2] + "<EncNumber>0</EncNumber><SlotNumber>" +
-                 std::to_string(i + 2) + "</SlotNumber></" + id + ">";
+      entries += "<" + id + ">" + kBoardKeys[i % 2] + "<EncNumber>0</EncNumber><SlotNumber>" + std::to_string(i + 2) +
+                 "</SlotNumber></" + id + ">";
     }
     std::ofstream(folder_ / "vmpxi_api_config.xml", std::ios::binary)
         << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
@@ -197,8 +197,8 @@ class StartTest : public ::testing::Test {
   }
   // Position of the first line at or after `from` equal to `line`; npos when none.
   static std::size_t position(const std::vector<std::string>& lines, const std::string& line, std::size_t from = 0) {
-    const auto found = std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())),
-                                 lines.end(), line);
+    const auto found =
+        std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end(), line);
     return found == lines.end() ? std::string::npos : static_cast<std::size_t>(found - lines.begin());
   }
 
@@ -306,9 +306,9 @@ TEST_F(StartTest, TheRequestsReachTheLibraryInOrder) {
   // The listings are read between the open and the configuration path.
   const std::size_t opened = position(lines, "VeMaSetParam_i32 0 1104 0");
   const std::size_t path = position(lines, "VeMaGetParamStruct_str System/Config Path");
-  for (const char* listing : {"EnclosureListing/Key2Name Raw", "EnclosureListing/Listing Raw",
-                              "BoardListing/Key2Name Raw", "BoardListing/BaseEEPROM entries",
-                              "BoardListing/ConEEPROM entries", "BoardListing/Peripherals entries"}) {
+  for (const char* listing :
+       {"EnclosureListing/Key2Name Raw", "EnclosureListing/Listing Raw", "BoardListing/Key2Name Raw",
+        "BoardListing/BaseEEPROM entries", "BoardListing/ConEEPROM entries", "BoardListing/Peripherals entries"}) {
     const std::size_t at = position(lines, std::string("VeMaGetParamStruct_str ") + listing);
     EXPECT_GT(at, opened) << listing;
     EXPECT_LT(at, path) << listing;
@@ -340,14 +340,15 @@ TEST_P(LibraryVersion, ThreadsAreAskedForFromVersionTwoPointFourOn) {
   if (!GetParam().threads) return;
   // Before each initialisation, after the version read.
   EXPECT_LT(position(lines, thread), position(lines, "VeMaDriverInit SIMMODE_FORCE"));
-  EXPECT_LT(position(lines, thread, position(lines, "VeMaDriverDeInit")), position(lines, "VeMaDriverInit SIMMODE_OFF"));
+  EXPECT_LT(position(lines, thread, position(lines, "VeMaDriverDeInit")),
+            position(lines, "VeMaDriverInit SIMMODE_OFF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LibraryVersion,
                          ::testing::Values(VersionCase{"2.4", true}, VersionCase{"3.0.1", true},
                                            VersionCase{"2..10", true}, VersionCase{"2.3.9", false},
-                                           VersionCase{"2", false}, VersionCase{"", false},
-                                           VersionCase{"abc", false}, VersionCase{"2.x", false}),
+                                           VersionCase{"2", false}, VersionCase{"", false}, VersionCase{"abc", false},
+                                           VersionCase{"2.x", false}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct FailureCase {
@@ -420,8 +421,8 @@ TEST_F(StartTest, UnusableLocalHardwareLeavesTheLibraryInForcedSimulation) {
   // The local start tries three times while the hardware is in use.
   const std::size_t local = position(lines, "VeMaDriverInit SIMMODE_OFF");
   ASSERT_NE(local, std::string::npos);
-  const std::size_t fallback = position(lines, "VeMaSetParamStruct_str driver/api/config/simulation mode SIMMODE_FORCE",
-                                        local);
+  const std::size_t fallback =
+      position(lines, "VeMaSetParamStruct_str driver/api/config/simulation mode SIMMODE_FORCE", local);
   ASSERT_NE(fallback, std::string::npos);
   const std::vector<std::string> after(lines.begin() + static_cast<std::ptrdiff_t>(fallback), lines.end());
   const std::vector<std::string> expected = {

@@ -74,8 +74,8 @@ class ModelTree : public ::testing::Test {
     const auto item = find(root(), board);
     if (!item) return "none";
     const SystemTreeItem* parent = item->getParent();
-    if (parent == &root()) return "root type " + std::to_string(item->getType()) + " state " +
-                                  std::to_string(item->getState());
+    if (parent == &root())
+      return "root type " + std::to_string(item->getType()) + " state " + std::to_string(item->getState());
     if (item->getType() == item_type::kController)
       return "controller " + std::to_string(std::static_pointer_cast<ControllerItem>(item)->getSegmentId()) +
              " below " + parent->name();
@@ -165,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"AnIdPastTheEnclosures", {kOne, kOne}, placed("3", "5"), "root type 6 state 3"},
         PlacementCase{"ASlotTheEnclosureHasNot", {kOne}, placed("0", "40"), "root type 6 state 3"},
         PlacementCase{"SlotZeroWithoutSegment", {kOne}, placed("0", "0"), "root type 6 state 3"},
-        PlacementCase{"ASegmentBelowTheController", {kWithController}, placed("0", "0", "1"),
+        PlacementCase{"ASegmentBelowTheController",
+                      {kWithController},
+                      placed("0", "0", "1"),
                       "controller 1 below KORVA3 Controller"},
         PlacementCase{"ASegmentWithoutController", {kOne}, placed("0", "0", "2"), "controller 2 below Enclosure"},
         PlacementCase{"ASegmentPastTheEnclosures", {kWithController}, placed("2", "0", "1"), "root type 6 state 3"}),
