@@ -11,6 +11,10 @@
 #include <mutex>
 
 #include "exq/korva_cfg_handler.h"
+#include "exq/korva_node.h"
+#include "exq/korva_node_util_wrapper.h"
+#include "exq_log.h"
+#include "korvanet_api/client_node.h"
 #include "recording_node.h"
 #include "uni/log.h"
 
@@ -275,6 +279,51 @@ TEST_F(ModelTree, ChannelModulesOfTheAnalogInputsWithAReadableChain) {
   EXPECT_EQ(model.readChannelModules(0, properties, modules), 0);
   const ChannelModuleMap expected = {{"AI0", {"M-1", "<Chain/>"}}, {"AI1", {"M-2", ""}}};
   EXPECT_EQ(modules, expected);
+}
+
+TEST_F(ModelTree, SelectingANodeBindsTheCurrentLayer) {
+  // No node in mode 1: the layer keeps the node it had.
+  EXPECT_EQ(model.selectNode(nullptr, nullptr, 1), 0);
+  EXPECT_TRUE(model.getCurrentLayer()->isAttached());
+  node->answers["get System EnclosureCount"] = {0, "3"};
+  EXPECT_EQ(model.getCurrentLayer()->getEnclosureCount(), 3);
+
+  // An occupied node: its texts are taken, nothing connects.
+  auto remote = std::make_shared<korvanet_api::KORVANetClientNode>(7, "127.0.0.9", 1);
+  KORVANode occupied;
+  occupied.occupied = true;
+  EXPECT_EQ(model.selectNode(remote, &occupied, 1), 0);
+  EXPECT_EQ(model.getNodeAddress(), "127.0.0.9");
+  EXPECT_EQ(model.getNodeIpMode(), "Static");
+  EXPECT_EQ(model.getNodeIpVersion(), "IPv4");
+  EXPECT_FALSE(model.getCurrentLayer()->isAttached());
+  EXPECT_FALSE(remote->isConnected());
+
+  // Nothing listens on port 1 of the loopback: the connect result comes back.
+  auto refusing = std::make_shared<korvanet_api::KORVANetClientNode>(8, "127.0.0.1", 1);
+  EXPECT_NE(model.selectNode(refusing, nullptr, 1), 0);
+  EXPECT_FALSE(model.getCurrentLayer()->isAttached());
+  EXPECT_FALSE(refusing->isInUse());
+
+  // The local node: attached, though its library is not loaded here.
+  EXPECT_EQ(model.selectNode(nullptr, nullptr, 0), 0);
+  EXPECT_TRUE(model.getCurrentLayer()->isAttached());
+  EXPECT_EQ(model.getCurrentLayer()->getEnclosureCount(), 0);
+  // The model held the remote node, not the test alone.
+  EXPECT_EQ(remote.use_count(), 1);
+}
+
+TEST_F(ModelTree, TheRemoteTreeIsPendingAndListed) {
+  exq_test::ExqLog log;
+  KORVANode record;
+  EXPECT_EQ(model.buildRemoteTree(&record), 100011);
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_NE(log.warnings()[0].find("SystemModel::buildRemoteTree"), std::string::npos);
+  std::ifstream pending(EXQ_PENDING_LIST);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(pending, line);)
+    if (!line.empty() && line[0] != '#') names.push_back(line);
+  EXPECT_EQ(names, std::vector<std::string>{"SystemModel::buildRemoteTree"});
 }
 
 class LogCapture : public uni::log::UniLogReceiver {

@@ -123,6 +123,12 @@ class SystemModel : public IfSystemModel {
   // The board count each branch's last build started from.
   std::int32_t getBoardCount(std::int32_t branch) const;
   const std::string& getConfigurationPath() const { return configurationPath_; }
+  // The selected remote node's address texts ("0.0.0.0", "Static", "IPv4",
+  // "0.0.0.0" until one is selected).
+  const std::string& getNodeAddress() const { return nodeAddress_; }
+  const std::string& getNodeIpMode() const { return nodeIpMode_; }
+  const std::string& getNodeIpVersion() const { return nodeIpVersion_; }
+  const std::string& getNodeNetmask() const { return nodeNetmask_; }
   // The layer the maintenance actions, the listings and the tree builds use.
   const std::shared_ptr<KorvaNodeUtilWrapper>& getCurrentLayer() const { return currentLayer_; }
   const std::shared_ptr<KorvaCfgHandler>& getConfigurationHandler() const { return configHandler_; }
