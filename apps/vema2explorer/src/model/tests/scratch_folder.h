@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace exq_test {
@@ -13,7 +14,9 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "exq-scratch-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
+    // Without its own folder a test would write where it must not.
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder below " + pattern);
+    path_ = pattern;
   }
   ~ScratchFolder() {
     std::error_code ec;
