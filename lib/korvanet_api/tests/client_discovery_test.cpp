@@ -289,6 +289,39 @@ TEST(ClientDiscovery, ADiscoveredNodeConnectsOnItsControlPortAndIsRenamed) {
   EXPECT_EQ(other->getName(), "TestNode-7");
 }
 
+// A holder that shares a node (the system model's command layer) keeps it
+// past its removal and past the window's reading of that event, and finds
+// it closed: the list dropped it, though the node itself still answers.
+TEST(ClientDiscovery, ASharedNodeOutlivesItsRemovalDisconnected) {
+  Node first("127.0.0.1", 0);
+  Node quiet("127.0.0.2", first.port());
+  Started s(first.port(), {"127.0.0.1", "127.0.0.2"});
+  std::vector<Event> events;
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
+  std::shared_ptr<KORVANetClientNode> shared;
+  for (const Event& e : events) {
+    auto node = e.hasNode ? s.client.shareNode(e.node, false) : nullptr;
+    if (node && node->getIpAddress() == "127.0.0.2") shared = node;
+  }
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(s.client.shareNode(shared->getNodeId() + 100, false), nullptr);
+  const std::uint32_t id = static_cast<std::uint32_t>(shared->getNodeId());
+  EXPECT_EQ(s.client.shareNode(id, true).get(), shared.get());
+  EXPECT_TRUE(shared->isInUse());
+  ASSERT_EQ(shared->connect(), 0);
+  std::string text;
+  ASSERT_EQ(shared->getParamStruct_Str("System", "echo", text), 0);
+
+  quiet.setState("Silent 1\n");
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_REMOVED, 6000));
+  EXPECT_EQ(s.client.getNode(id), nullptr);
+  // Two more rounds: the list has let go of the node it retired.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(shared->getIpAddress(), "127.0.0.2");
+  EXPECT_FALSE(shared->isConnected());
+  EXPECT_EQ(shared->getParamStruct_Str("System", "echo", text), 700002);
+}
+
 TEST(ClientDiscovery, IdentificationsAreTakenOnlyOfTheKindsLetIn) {
   struct Case {
     const char* name;

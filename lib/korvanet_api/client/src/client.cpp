@@ -259,6 +259,9 @@ void KORVANetClient::Impl::endRound() {
   std::vector<std::pair<std::int32_t, std::uint32_t>> events;
   // Freed after the lock: a node's end waits for its request in flight.
   std::vector<Retired> freed;
+  // Disconnected after the lock for the same reason: a holder that shares
+  // the node finds it closed rather than talking to a node the list dropped.
+  std::vector<std::shared_ptr<KORVANetClientNode>> dropped;
   {
     std::lock_guard<std::mutex> lock(listLock);
     uni::EventQueue* target = queue.load();
@@ -275,6 +278,7 @@ void KORVANetClient::Impl::endRound() {
       if (round >= entry.lastRound + kSilentRounds) {
         UNI_LOG(KORVANET, info) << "Node " << id << " (" << entry.key << ") is silent and removed";
         retired.push_back({entry.node, round});
+        dropped.push_back(entry.node);
         ids.release(id);
         events.emplace_back(EVENT_REMOVED, id);
         it = nodes.erase(it);
@@ -298,6 +302,7 @@ void KORVANetClient::Impl::endRound() {
       ++it;
     }
   }
+  for (const std::shared_ptr<KORVANetClientNode>& node : dropped) node->disconnect();
   for (const auto& [event, id] : events) post(event, &id);
 }
 
@@ -435,5 +440,13 @@ KORVANetClientNode* KORVANetClient::findNode(std::uint32_t id, bool claim) {
 }
 
 KORVANetClientNode* KORVANetClient::getNode(std::uint32_t id) { return findNode(id, false); }
+
+std::shared_ptr<KORVANetClientNode> KORVANetClient::shareNode(std::uint32_t id, bool claim) {
+  std::lock_guard<std::mutex> lock(impl_->listLock);
+  const auto found = impl_->nodes.find(id);
+  if (found == impl_->nodes.end()) return nullptr;
+  if (claim) found->second.node->setInUse();
+  return found->second.node;
+}
 
 }  // namespace korvanet_api

@@ -48,7 +48,10 @@ std::int32_t appendBoardReportRows(const XmlDocumentPtr& properties, const std::
   const pugi::xml_node boardName = boardInfo.child("BoardName");
   if (!boardName) return kMissingSection;
 
+  const auto* device = dynamic_cast<const DeviceItem*>(board.get());
+  const std::int32_t boardId = device ? device->getBoardId() : -1;
   SystemReportRow row;
+  row.board = boardId;
   row.texts[0] = xpugi::getChildText(boardName);
   row.texts[6] = baseRevision;
   fillPanel(row, boardInfo.child("BaseBoard"), kBaseCells, "BaseCal", kBaseCalCells, "BaseTest", kBaseTestCells);
@@ -61,6 +64,7 @@ std::int32_t appendBoardReportRows(const XmlDocumentPtr& properties, const std::
   if (!modules) return 0;
   for (const SystemTreeItemPtr& module : modules->getChildren()) {
     SystemReportRow moduleRow;
+    moduleRow.board = boardId;
     moduleRow.texts[0] = module->getFirstText() + " (" + module->name() + ")";
     if (const SystemTreeItemPtr serial = module->findChild("SerialNumber")) moduleRow.texts[7] = serial->getFirstText();
     if (const SystemTreeItemPtr date = module->findChild("CalDate")) moduleRow.texts[8] = date->getFirstText();

@@ -3,7 +3,9 @@
 // two simulated 4130 LV boards of the installed listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <pugixml.hpp>
@@ -14,6 +16,7 @@
 #include "exq/enclosure_option_mgr.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/listing_readers.h"
+#include "exq/system_model.h"
 #include "exq/system_report_rows.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
@@ -277,6 +280,30 @@ TEST_F(CommandLayerHostTest, TheSimulatedBoardsAndEnclosureAsTreeItems) {
     EXPECT_EQ(root->getReportRows().back().texts[0], name);
   }
   EXPECT_EQ(root->getReportRows().size(), 3u);
+}
+
+// The model in this process, as the shell holds it: the start on the two
+// simulated boards and the versions handed out.
+class SystemModelHostTest : public korvanet_test::DeviceLibraryTest {};
+
+TEST_F(SystemModelHostTest, TheStartedModelHandsOutTheLibrarysVersions) {
+  SystemModel model(false);
+  ASSERT_EQ(model.initLocalSystem(true), 0);
+  EXPECT_EQ(model.getConfigurationPath(),
+            (std::filesystem::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml").string());
+  EXPECT_EQ(model.getBoardCount(BRANCH_SIMULATION), 2);
+  EXPECT_EQ(model.getBoardCount(BRANCH_SYSTEM), 2);
+  EXPECT_FALSE(model.getBoardNames().empty());
+  std::vector<SystemVersionEntry> versions;
+  ASSERT_EQ(model.getVersionList(versions), 0);
+  ASSERT_FALSE(versions.empty());
+  const std::size_t once = versions.size();
+  model.getVersionList(versions);
+  ASSERT_EQ(versions.size(), 2 * once);
+  EXPECT_EQ(versions[once].fileName, versions[0].fileName);
+  EXPECT_EQ(std::count_if(versions.begin(), versions.begin() + static_cast<std::ptrdiff_t>(once),
+                          [](const auto& entry) { return entry.fileName == "vmpxi_api.dll"; }),
+            1);
 }
 
 }  // namespace

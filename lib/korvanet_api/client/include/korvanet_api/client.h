@@ -86,6 +86,11 @@ class KORVANetClient {
   // availability flag is cleared.
   KORVANetClientNode* findNode(std::uint32_t id, bool claim);
   KORVANetClientNode* getNode(std::uint32_t id);
+  // The node under shared ownership, for holders that outlive the window's
+  // events (the system model's command layer): it lives until the last
+  // holder lets go. A node that leaves the list is disconnected, so that
+  // its requests then answer 700002. Null for an id not in the list.
+  std::shared_ptr<KORVANetClientNode> shareNode(std::uint32_t id, bool claim);
 
  private:
   struct Impl;

@@ -1,0 +1,190 @@
+// The one object behind the explorer's view of the hardware: the local
+// node (the device library on this computer), the command layers the
+// explorer's actions leave through, the API configuration editor, the
+// listings the device library answers with and the three system trees
+// "Local System", "Demo System" and "Remote System".
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exq/board_firmware_status.h"
+#include "exq/channel_modules.h"
+#include "exq/listing_readers.h"
+#include "exq/model_pickers.h"
+#include "exq/system_tree_item.h"
+
+namespace korvanet_api {
+class KORVANetClientNode;
+class KORVANetLocalClientNode;
+}  // namespace korvanet_api
+
+namespace exq {
+
+class KorvaCfgHandler;
+class KorvaNodeUtilWrapper;
+class VxEnclosureOptionMgr;
+struct KORVANode;
+struct LoggerSettings;
+
+// Results of the model's own.
+namespace model_result {
+// The device library could not be loaded.
+inline constexpr std::int32_t kLibraryNotLoaded = 2;
+// The local hardware cannot be used: another program holds it, or its
+// boards would not open.
+inline constexpr std::int32_t kHardwareUnusable = 10;
+// A configuration document could not be written.
+inline constexpr std::int32_t kSaveFailed = 1001;
+// A part of the model that is not built yet.
+inline constexpr std::int32_t kPending = 100011;
+}  // namespace model_result
+
+// What the main window and the dialogs reach the model through.
+class IfSystemModel {
+ public:
+  virtual ~IfSystemModel() = default;
+  virtual bool hasExtendedFeatures() const = 0;
+  // Reads the board of a board or controller item again and puts it back
+  // in its place, its report rows replaced where they stood.
+  virtual std::int32_t refreshBoardItem(const SystemTreeItemPtr& item) = 0;
+};
+
+// Where a board goes in its branch.
+struct BoardPlacement {
+  // No valid place in an enclosure: the board goes below the root.
+  bool orphan = false;
+  // The slot right after the board's slot in the same enclosure.
+  SystemTreeItemPtr nextSlot;
+  // The item the board item replaces; null: the board is not placed.
+  SystemTreeItemPtr slot;
+};
+
+class SystemModel : public IfSystemModel {
+ public:
+  explicit SystemModel(bool extendedFeatures);
+  // Closes the boards it opened and de-initialises the device library.
+  ~SystemModel() override;
+  SystemModel(const SystemModel&) = delete;
+  SystemModel& operator=(const SystemModel&) = delete;
+
+  bool hasExtendedFeatures() const override { return extendedFeatures_; }
+  std::int32_t refreshBoardItem(const SystemTreeItemPtr& item) override;
+
+  // Brings the device library up in forced simulation to read the demo
+  // system, then in the user's mode to read the local hardware. 0, 2 (no
+  // library), 10 (hardware unusable), 4 (no configuration path), 100 (no
+  // versions), a failed initialisation's own code, or the demo tree's.
+  std::int32_t initLocalSystem(bool simulateHardware);
+  // Mode 0: the local node; mode 1: a node of the network client, held
+  // with it, so that a node the client drops lives until the model lets
+  // go. The connect result, else 0.
+  std::int32_t selectNode(std::shared_ptr<korvanet_api::KORVANetClientNode> node, const KORVANode* options,
+                          std::int32_t mode);
+  std::int32_t buildRemoteTree(KORVANode* node);
+  std::int32_t clearRemoteSystem();
+  LoggerSettings* getLoggerSettings() { return loggerSettings_.get(); }
+  std::vector<std::string>& getPickerGroups() { return pickerGroups_; }
+  std::int32_t getEnclosureProperties(std::string& text);
+  // Appends; the list is not cleared first.
+  std::int32_t getVersionList(std::vector<SystemVersionEntry>& list) const;
+  // 1001, demo modified kept, when the document could not be written.
+  std::int32_t saveApiConfiguration(const std::string& fileName);
+  // Nothing for an empty name; 1001 when the file could not be written.
+  std::int32_t saveDemoConfiguration(const std::string& fileName);
+  std::int32_t saveSystemConfiguration(const std::string& fileName);
+  bool isDemoModified() const { return demoModified_; }
+  void markDemoModified() { demoModified_ = true; }
+
+  // 1 local, 2 demo, 3 remote; null for another branch.
+  SystemTreeItemPtr getRootItem(std::int32_t branch) const;
+  SystemTreeItemPtr getDemoRootItem() const { return getRootItem(BRANCH_SIMULATION); }
+
+  // Rebuilds the branch from the current-system command layer's answers: 1
+  // for an unknown branch (nothing changes), an enclosure's failure (the
+  // root reset), else the first failed board request's code (the tree
+  // kept, that board an orphan holding an error item).
+  std::int32_t buildSystemTree(std::int32_t branch);
+  std::int32_t buildBoard(std::int32_t board, std::int32_t branch, const SystemTreeItemPtr& root,
+                          const XmlDocumentPtr& properties);
+  static std::int32_t readBoardPlacement(const XmlDocumentPtr& properties, std::int32_t& enclosureId,
+                                         std::int32_t& slotNumber, std::int32_t& segmentNumber);
+  static BoardPlacement placeBoard(const SystemTreeItemPtr& root, std::int32_t enclosureId, std::int32_t slotNumber,
+                                   std::int32_t segmentNumber);
+  SystemTreeItemPtr makeBoardItem(std::int32_t board, const SystemTreeItemPtr& slot,
+                                  std::pair<std::int32_t, std::int32_t> segmentAndSlot,
+                                  std::pair<XmlDocumentPtr, XmlDocumentPtr> keyAndProperties,
+                                  const std::vector<std::pair<std::string, std::string>>& temperatures,
+                                  const std::vector<BoardFirmwareStatus>& firmware);
+  std::int32_t readChannelModules(std::int32_t board, const XmlDocumentPtr& properties, ChannelModuleMap& modules);
+
+  // The board count each branch's last build started from.
+  std::int32_t getBoardCount(std::int32_t branch) const;
+  const std::string& getConfigurationPath() const { return configurationPath_; }
+  // The selected remote node's address texts ("0.0.0.0", "Static", "IPv4",
+  // "0.0.0.0" until one is selected).
+  const std::string& getNodeAddress() const { return nodeAddress_; }
+  const std::string& getNodeIpMode() const { return nodeIpMode_; }
+  const std::string& getNodeIpVersion() const { return nodeIpVersion_; }
+  const std::string& getNodeNetmask() const { return nodeNetmask_; }
+  // The layer the maintenance actions, the listings and the tree builds use.
+  const std::shared_ptr<KorvaNodeUtilWrapper>& getCurrentLayer() const { return currentLayer_; }
+  const std::shared_ptr<KorvaCfgHandler>& getConfigurationHandler() const { return configHandler_; }
+  const std::vector<BoardKeyEntry>& getBoardNames() const { return boardNames_; }
+  const std::vector<EnclosureKeyEntry>& getEnclosureNames() const { return enclosureNames_; }
+  const std::vector<EepromListingEntry>& getBaseEepromEntries() const { return baseEepromEntries_; }
+  const std::vector<EepromListingEntry>& getConEepromEntries() const { return conEepromEntries_; }
+  const std::vector<PeripheralEntry>& getPeripherals() const { return peripherals_; }
+
+ private:
+  // The device library in the given simulation mode with its boards open:
+  // 0, 10, or the failed initialisation's code.
+  std::int32_t startLibrary(const char* mode, bool sendTuning);
+  // Closes the boards when they were opened, then de-initialises.
+  void stopLibrary();
+  void sendTuningRequests();
+  void readListings();
+  std::int32_t fillVersions();
+  // The start after the local hardware was found unusable: back to forced
+  // simulation; always 10.
+  std::int32_t fallBackToSimulation();
+  std::int32_t& boardCountOf(std::int32_t branch);
+  // buildBoard, handing out the board item it made (null when none).
+  std::int32_t buildBoardItem(std::int32_t board, const SystemTreeItemPtr& root, const XmlDocumentPtr& properties,
+                              SystemTreeItemPtr* made);
+
+  KORVANode* currentNodeRecord_ = nullptr;
+  std::shared_ptr<korvanet_api::KORVANetLocalClientNode> localNode_;
+  bool boardsOpened_ = false;
+  std::shared_ptr<korvanet_api::KORVANetClientNode> currentRemoteNode_;
+  std::shared_ptr<KorvaNodeUtilWrapper> localLayer_;
+  std::shared_ptr<KorvaNodeUtilWrapper> currentLayer_;
+  std::shared_ptr<KorvaCfgHandler> configHandler_;
+  std::unique_ptr<LoggerSettings> loggerSettings_;
+  std::string configurationPath_;
+  std::shared_ptr<RootItem> localRoot_;
+  std::shared_ptr<RootItem> demoRoot_;
+  std::shared_ptr<RootItem> remoteRoot_;
+  ModelPickerList modelPickers_;
+  std::vector<std::string> pickerGroups_;
+  std::vector<SystemVersionEntry> systemVersions_;
+  std::vector<EepromListingEntry> baseEepromEntries_;
+  std::vector<EepromListingEntry> conEepromEntries_;
+  std::vector<EnclosureKeyEntry> enclosureNames_;
+  std::vector<BoardKeyEntry> boardNames_;
+  std::vector<PeripheralEntry> peripherals_;
+  std::shared_ptr<VxEnclosureOptionMgr> enclosureOptions_;
+  std::string nodeAddress_ = "0.0.0.0";
+  std::string nodeIpMode_ = "Static";
+  std::string nodeIpVersion_ = "IPv4";
+  std::string nodeNetmask_ = "0.0.0.0";
+  bool extendedFeatures_;
+  std::int32_t demoBoardCount_ = 0;
+  std::int32_t localBoardCount_ = 0;
+  std::int32_t remoteBoardCount_ = 0;
+  bool demoModified_ = false;
+};
+
+}  // namespace exq

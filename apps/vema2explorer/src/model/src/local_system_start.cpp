@@ -1,0 +1,143 @@
+// The start of the device library on this computer: once in forced
+// simulation for the demo system the configuration describes, once in the
+// user's mode for the local hardware.
+#include <sstream>
+
+#include "exq/korva_cfg_handler.h"
+#include "exq/korva_node_util_wrapper.h"
+#include "exq/main_logger.h"
+#include "exq/system_model.h"
+#include "exq_logger.h"
+#include "korvanet_api/local_client_node.h"
+#include "vmpxi_api_codes.h"
+
+namespace exq {
+namespace {
+
+constexpr const char* kSimulationTarget = "driver/api/config/simulation";
+constexpr const char* kForced = "SIMMODE_FORCE";
+constexpr const char* kOff = "SIMMODE_OFF";
+// What the device library answers when another program holds the hardware,
+// and what its open-all answers when the boards cannot be opened.
+constexpr std::int32_t kHardwareInUse = 1;
+constexpr std::int32_t kOpenFailed = 10;
+
+struct Tuning {
+  const char* target;
+  const char* item;
+  const char* value;
+};
+
+// Major and minor of a version text such as "2.4.1"; false when it has
+// fewer than two parts or one of them is not a number.
+bool readMajorMinor(const std::string& text, std::uint32_t& major, std::uint32_t& minor) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, '.'))
+    if (!part.empty()) parts.push_back(part);
+  if (parts.size() < 2) return false;
+  for (int i = 0; i < 2; ++i)
+    if (parts[i].find_first_not_of("0123456789") != std::string::npos || parts[i].size() > 9) return false;
+  major = static_cast<std::uint32_t>(std::stoul(parts[0]));
+  minor = static_cast<std::uint32_t>(std::stoul(parts[1]));
+  return true;
+}
+
+}  // namespace
+
+void SystemModel::sendTuningRequests() {
+  std::vector<Tuning> requests;
+  std::string version;
+  std::uint32_t major = 0, minor = 0;
+  if (localNode_->getParamStruct_Str("driver/api", "version", version) == 0 && readMajorMinor(version, major, minor) &&
+      (major > 2 || (major == 2 && minor >= 4)))
+    requests.push_back({"driver/api/config/thread", "Enabled", "true"});
+  requests.push_back({"driver/api/config/xml", "AllowCachedMergeResult", "false"});
+  for (const Tuning& request : requests) localNode_->setParamStruct_Str(request.target, request.item, request.value);
+}
+
+std::int32_t SystemModel::startLibrary(const char* mode, bool sendTuning) {
+  localNode_->setParamStruct_Str(kSimulationTarget, "mode", mode);
+  if (sendTuning) sendTuningRequests();
+  std::int32_t boards = 0;
+  const std::int32_t result = localNode_->initDriver(boards);
+  if (result == kHardwareInUse) {
+    boardsOpened_ = false;
+    return model_result::kHardwareUnusable;
+  }
+  // Any other failure (the data folders missing, say) means the library is
+  // not running: going on would read nothing and report success.
+  if (result > 0) {
+    UNI_LOG(EXQ, error) << "initLocalSystem: the device library did not start in " << mode << " (" << result << ")";
+    boardsOpened_ = false;
+    return result;
+  }
+  if (result < 0) UNI_LOG(EXQ, warning) << "initLocalSystem: the device library started with warning " << result;
+  boardsOpened_ = true;
+  if (localNode_->setParam_i32(0, CMD_OPEN_BOARD_ALL, 0) == kOpenFailed) return model_result::kHardwareUnusable;
+  return 0;
+}
+
+void SystemModel::stopLibrary() {
+  if (boardsOpened_) localNode_->setParam_i32(0, CMD_CLOSE_BOARD_ALL, 0);
+  boardsOpened_ = false;
+  localNode_->deInitDriver();
+}
+
+void SystemModel::readListings() {
+  std::string text;
+  if (currentLayer_->getEnclosureKey2Name(text) == 0) parseEnclosureKey2Name(text, enclosureNames_);
+  if (currentLayer_->getEnclosureListing(text) == 0) loadEnclosureListing(text, enclosureOptions_);
+  if (currentLayer_->getBoardKey2Name(text) == 0) parseBoardKey2Name(text, boardNames_);
+  if (currentLayer_->getBaseEepromEntries(text) == 0) parseBaseEepromEntries(text, baseEepromEntries_);
+  if (currentLayer_->getConEepromEntries(text) == 0) parseConEepromEntries(text, conEepromEntries_);
+  if (currentLayer_->getPeripheralEntries(text) == 0) parsePeripheralEntries(text, peripherals_);
+}
+
+std::int32_t SystemModel::fallBackToSimulation() {
+  UNI_LOG(EXQ, warning) << "initLocalSystem: the local hardware cannot be used; back to forced simulation";
+  // A library that started but would not open its boards is stopped first.
+  if (boardsOpened_) stopLibrary();
+  localNode_->setParamStruct_Str(kSimulationTarget, "mode", kForced);
+  std::int32_t boards = 0;
+  const std::int32_t result = localNode_->initDriver(boards);
+  boardsOpened_ = result <= 0;
+  if (boardsOpened_) localNode_->setParam_i32(0, CMD_OPEN_BOARD_ALL, 0);
+  return model_result::kHardwareUnusable;
+}
+
+std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
+  currentLayer_->attachNode(localNode_);
+  localLayer_->attachNode(localNode_);
+  currentLayer_->setAttached(true);
+  localLayer_->setAttached(true);
+  if (localNode_->loadLibrary() < 1) return model_result::kLibraryNotLoaded;
+
+  sendTuningRequests();
+  if (const std::int32_t result = startLibrary(kForced, false); result != 0) return result;
+  readListings();
+  if (const std::int32_t result = currentLayer_->getApiConfigFile(configurationPath_); result != 0) return result;
+  BOOST_LOG_SEV(mainChannelLogger(), UniLogSeverityLevel::info) << "Configuration Path: " << configurationPath_;
+  configHandler_->loadConfiguration(configurationPath_);
+  configHandler_->getLoggerConfig(loggerSettings_.get());
+  demoRoot_->reset();
+  if (const std::int32_t result = buildSystemTree(BRANCH_SIMULATION); result != 0) return result;
+
+  stopLibrary();
+  const std::int32_t result = startLibrary(simulateHardware ? kForced : kOff, true);
+  if (result == model_result::kHardwareUnusable) return fallBackToSimulation();
+  if (result != 0) return result;
+  buildSystemTree(BRANCH_SYSTEM);
+  return fillVersions();
+}
+
+std::int32_t SystemModel::fillVersions() {
+  std::string text;
+  if (const std::int32_t result = currentLayer_->getSystemVersions(text); result != 0) return result;
+  systemVersions_.clear();
+  parseSystemVersions(text, systemVersions_);
+  return 0;
+}
+
+}  // namespace exq
