@@ -30,6 +30,10 @@ class ThreeWireOffsetMeasurementTestList : public HWChecksAITestList {
 // pairs; a board without definition gives none. 0.
 int prepareTestMap(HWChecksAITestList& list, const std::vector<std::pair<int, int>>& pairs);
 
+// A sample rate as a board's item gives it: a finite number above 0, "Hz"
+// allowed after it, read whatever the locale. False for anything else.
+bool parseSampleRate(const std::string& text, float& rate);
+
 // The boards' temperatures at the start of a run, as their items give them.
 class TemperatureManager {
  public:
@@ -75,6 +79,10 @@ class ThreeWireOffsetMeasurement : public SelfCalMeasurement {
   // The channel's previous entries back from the board's backup. 0 also
   // when it had none; 100010 without the channel's self-calibration node.
   int restoreLineResFromBackup(int board, int channel);
+  // Each measured channel's "ThreeWireLineRes" moved out of the board's
+  // self-calibration document into its backup. Without that document the
+  // board's cases end SetupError: nothing measured could be kept.
+  void moveLineResToBackup(int board);
 
   ThreeWireOffsetMeasurementTestList testList;
   TemperatureManager temperatures;
@@ -96,9 +104,6 @@ class ThreeWireOffsetMeasurement : public SelfCalMeasurement {
   const char* resultRoot() const override { return "ThreeWireInternalLineResistance"; }
   const char* checkType() const override { return "ThreeWireInternalLineResistance"; }
   const char* checkTest() const override { return nullptr; }
-
- private:
-  void moveLineResToBackup(int board);
 };
 
 // The singleton's three-wire measurement, or null outside its life; made

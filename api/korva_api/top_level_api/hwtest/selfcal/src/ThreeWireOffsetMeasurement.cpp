@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
@@ -71,9 +72,9 @@ bool channelUsed(int board, int channel) {
   return channel >= 0 && channel < 32 && g_boardProps[board].AiChnProp[channel].Used == 1;
 }
 
-// A sample rate as the board's item gives it: a number, "Hz" allowed after
-// it, whatever the locale.
-bool sampleRateOf(const std::string& text, float& rate) {
+}  // namespace
+
+bool parseSampleRate(const std::string& text, float& rate) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   const auto [last, ec] = std::from_chars(begin, end, rate);
@@ -82,8 +83,6 @@ bool sampleRateOf(const std::string& text, float& rate) {
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   return rest.empty() || rest == "Hz";
 }
-
-}  // namespace
 
 int ThreeWireOffsetMeasurementTestList::checkDefinition(const pugi::xml_node& element, int formatVersion) const {
   return checkDefinitionNamed(element, "ThreeWireInternalLineResistance", formatVersion, false);
@@ -209,7 +208,7 @@ void ThreeWireOffsetMeasurement::setupHostAcquiredBoards(HWChecksAITestList& lis
     std::string text;
     korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}/AcqProp", b), "SampleRate", text));
     float rate = 0.0f;
-    if (!sampleRateOf(text, rate)) {
+    if (!parseSampleRate(text, rate)) {
       // Averaging at no rate would never end.
       KORVA_LOG(LogOnError, "SampleRate of board {} is no number: {}", b, text);
       list.setFinalStateOfBoard(b, kStateSetupError);
