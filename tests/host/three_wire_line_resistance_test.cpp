@@ -1,5 +1,5 @@
-// The three-wire line-resistance measurement of a simulated 4130 LV through
-// the exports. The board has no three-wire inputs: with the listing as
+// The three-wire line-resistance measurement through the exports, on a
+// simulated 4130 LV and on the 5212 MULTI. The board has no three-wire inputs: with the listing as
 // built it defines no measurement and every channel reports "NA"; with a
 // definition added to its entry the cases are read, but its Voltage mode
 // offers no excitation, so each of them ends SetupError without anything
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "multi_5212_entries.h"
 #include "sim_support.h"
 #include "vmpxi_api_codes.h"
 
@@ -194,6 +195,63 @@ TEST_F(ThreeWireWithDefinition, AHostAcquiredBoardIsMeasuredOnItsUsedChannelsAnd
   // The host still reads its samples.
   EXPECT_GT(takeScans(0, 300, std::chrono::seconds(20)), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+}
+
+// The 5212 MULTI S1 has three-wire resistance inputs: its channel is
+// measured in the Resistance mode at both excitation currents, its entries
+// go to the board's EEPROM, and the channel is back as it was. The
+// simulator's resistance input reads 0 Ohm. The standard variant has no
+// such input.
+class ThreeWireOn5212Multi : public multi_5212::OneEntryTest {};
+
+TEST_F(ThreeWireOn5212Multi, TheS1MeasuresItsLineResistanceIntoItsEeprom) {
+  ASSERT_NO_FATAL_FAILURE(open(multi_5212::kS1));
+  const std::string mode = getText("BoardId0/AI0", "Mode").text;
+  const std::string range = getText("BoardId0/AI0", "Range").text;
+  Result before;
+  ASSERT_NO_FATAL_FAILURE(read("BoardId0/AI0", before));
+  EXPECT_EQ(passedOfChecks(before.board), std::vector<std::string>{"Undone"});
+
+  ASSERT_EQ(setText("BoardId0/AI0", kItem, ""), 0);
+  EXPECT_EQ(acquisitionState(), 0);
+  EXPECT_EQ(getText("BoardId0/AI0", "Mode").text, mode);
+  EXPECT_EQ(getText("BoardId0/AI0", "Range").text, range);
+  Result after;
+  ASSERT_NO_FATAL_FAILURE(read("BoardId0/AIAll", after));
+  std::vector<std::string> expected(multi_5212::kChannels, "Undone");
+  expected[0] = "True";
+  EXPECT_EQ(passedOfChecks(after.board), expected) << after.text;
+  const pugi::xml_node entry = after.board.child("Check").child("ID0");
+  EXPECT_STREQ(entry.attribute("Range").value(), "100 Ohm");
+  std::vector<std::string> excitations;
+  for (const pugi::xml_node item : entry.children("ThreeWireInternalLineResistance")) {
+    excitations.emplace_back(item.attribute("Excitation").value());
+    EXPECT_STREQ(item.attribute("Limit").value(), "50 Ohm");
+    EXPECT_STREQ(item.child_value(), "0 Ohm");
+  }
+  EXPECT_EQ(excitations, (std::vector<std::string>{"1 mA", "10 mA"}));
+
+  const std::string entries = R"(<ThreeWireLineRes><ID0 Excitation="1" ExcitationUnit="mA">0.000000</ID0>)"
+                              R"(<ID1 Excitation="10" ExcitationUnit="mA">0.000000</ID1></ThreeWireLineRes>)";
+  const auto lineRes = [] {
+    const TextAnswer answer = getXml("BoardId0/BaseEEPROMSelfCal", "SelfCal/AI0/ThreeWireLineRes");
+    EXPECT_EQ(answer.result, 0);
+    return answer.text;
+  };
+  EXPECT_EQ(lineRes(), entries);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), 0);
+  EXPECT_EQ(lineRes(), entries) << "the board's EEPROM holds them";
+  // A second run replaces them: one entry of each number.
+  ASSERT_EQ(setText("BoardId0/AI0", kItem, ""), 0);
+  EXPECT_EQ(lineRes(), entries);
+}
+
+TEST_F(ThreeWireOn5212Multi, TheStandardVariantReportsNA) {
+  ASSERT_NO_FATAL_FAILURE(open(multi_5212::kStd));
+  ASSERT_EQ(setText("BoardId0/AIAll", kItem, ""), 0);
+  Result all;
+  ASSERT_NO_FATAL_FAILURE(read("BoardId0/AIAll", all));
+  EXPECT_EQ(passedOfChecks(all.board), std::vector<std::string>(multi_5212::kChannels, "NA")) << all.text;
 }
 
 }  // namespace
