@@ -34,6 +34,7 @@
 #include "TraceResultLog.h"
 #include "ValueText.h"
 #include "XMLSupport.h"
+#include "signatures/SelfTestSignatures.h"
 #include "vmpxi_api_codes.h"
 
 namespace {
@@ -89,6 +90,8 @@ int ThreeWireOffsetMeasurementTestList::checkDefinition(const pugi::xml_node& el
 }
 
 int prepareTestMap(HWChecksAITestList& list, const std::vector<std::pair<int, int>>& pairs) {
+  korva_trace::ThreeWireTestMapTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                           "`anonymous-namespace'::prepareTestMap", list);
   list.clear();
   std::map<int, std::pair<pugi::xml_node, int>> definitions;
   for (const auto& [b, c] : pairs) {
@@ -104,7 +107,7 @@ int prepareTestMap(HWChecksAITestList& list, const std::vector<std::pair<int, in
     const auto& [node, version] = found->second;
     if (node) list.read(b, c, node, version, {});
   }
-  return ERR_NONE;
+  return korva_trace::logResult(trace, ERR_NONE);
 }
 
 // --- temperatures -------------------------------------------------------------
@@ -173,6 +176,8 @@ int ThreeWireOffsetMeasurement::performMeasurement(int boardNo, int channelNo) {
 }
 
 int ThreeWireOffsetMeasurement::RetrieveDynamicTestcaseData(hwctestptrvec_t& tests) {
+  korva_trace::DynamicTestcaseDataTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                              "ThreeWireOffsetMeasurement::RetrieveDynamicTestcaseData", tests);
   for (HWChecksAITestTest* test : tests) {
     const std::string target = channelTarget(test->board, test->channel);
     std::string range;
@@ -194,7 +199,7 @@ int ThreeWireOffsetMeasurement::RetrieveDynamicTestcaseData(hwctestptrvec_t& tes
     }
     test->auxiliaryValue = value;
   }
-  return ERR_NONE;
+  return korva_trace::logResult(trace, ERR_NONE);
 }
 
 int ThreeWireOffsetMeasurement::performcalctests(int board) {
@@ -202,6 +207,8 @@ int ThreeWireOffsetMeasurement::performcalctests(int board) {
 }
 
 void ThreeWireOffsetMeasurement::setupHostAcquiredBoards(HWChecksAITestList& list, const std::vector<int>& boards) {
+  korva_trace::ThreeWireAppBoardsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                             "`anonymous-namespace'::setupAvgAdminAppBoards", list, boards);
   for (const int b : boards) {
     std::int32_t blockSize = 0;
     korva_trace::logResult(InternalGetParam_i32(b, CMD_BUFFER_BLOCK_SIZE, &blockSize));
@@ -276,6 +283,8 @@ int ThreeWireOffsetMeasurement::writeLineResEntry(int n, const HWChecksAITestTes
 
 int ThreeWireOffsetMeasurement::updatee2prom_selfcal(int board, int channel,
                                                      const std::vector<HWChecksAITestTest*>& tests) {
+  korva_trace::SelfCalEepromTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                        "ThreeWireOffsetMeasurement::updatee2prom_selfcal", board, channel);
   bool replace = tests.size() == 2;
   for (HWChecksAITestTest* test : tests) {
     if (test->state <= kStateRunning) test->setFinalState(kStateSetupError, -1);
@@ -285,7 +294,7 @@ int ThreeWireOffsetMeasurement::updatee2prom_selfcal(int board, int channel,
   }
   if (!replace) {
     korva_trace::logResult(restoreLineResFromBackup(board, channel));
-    return ERR_NONE;
+    return korva_trace::logResult(trace, ERR_NONE);
   }
   int result = ERR_NONE;
   int n = 0;
@@ -294,14 +303,14 @@ int ThreeWireOffsetMeasurement::updatee2prom_selfcal(int board, int channel,
     if (result > 0) {
       korva_trace::logResult(result);
       korva_trace::logResult(restoreLineResFromBackup(board, channel));
-      return result;
+      return korva_trace::logResult(trace, result);
     }
   }
   std::string time, date;
   formatCurrentTimeAndDate(time, date);
-  return mergeErrorCode(result,
-                        korva_trace::logResult(SetSelfCalAdminData(board, temperatures.baseBoardTemp(board),
-                                                                   temperatures.conPanelTemp(board), date, time)));
+  const int admin = korva_trace::logResult(
+      SetSelfCalAdminData(board, temperatures.baseBoardTemp(board), temperatures.conPanelTemp(board), date, time));
+  return korva_trace::logResult(trace, mergeErrorCode(result, admin));
 }
 
 void ThreeWireOffsetMeasurement::abandonCorrections(int board) {
