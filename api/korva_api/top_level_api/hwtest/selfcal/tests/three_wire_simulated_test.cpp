@@ -203,6 +203,21 @@ TEST_F(ThreeWireOnA4130Lv, ARunCutShortPutsThePreviousEntriesBack) {
   EXPECT_EQ(lineRes(0), kPrevious) << "a board without definition measures nothing";
 }
 
+// Nothing is calculated: a Calc case left over is reported and ends
+// SetupError, and the channel keeps its previous entries.
+TEST_F(ThreeWireOnA4130Lv, ACalculatedCaseIsReportedAndEndsSetupError) {
+  ASSERT_NO_FATAL_FAILURE(prepare(0, {{{1, kMilliampere}, {12.5f, kOhm}}, {{0.5f, kMilliampere}, {12.5f, kOhm}}}));
+  HWChecksAITestTest& calc = measurement->testList.tests.emplace_back(2, 0, 0);
+  calc.kind = kHwLineResistance;
+  calc.operation = kOperationCalc;
+  calc.state = kStatePending;
+  EXPECT_EQ(measurement->performcalctests(0), ERR_HW_TEST);
+  EXPECT_EQ(measurement->storeResult(0, -1, true), 0);
+  EXPECT_EQ(measurement->testList.tests.back().state, kStateSetupError);
+  EXPECT_EQ(lineRes(0), kPrevious);
+  EXPECT_EQ(measurement->performcalctests(0), 0);
+}
+
 TEST_F(ThreeWireOnA4130Lv, UnfinishedCasesRefuseAStartAndTellTheirDuration) {
   for (int i = 0; i < 2; ++i) {
     HWChecksAITestTest& test = measurement->testList.tests.emplace_back(2, 0, i);
