@@ -18,22 +18,30 @@ constexpr std::uint32_t kMs = makeUnitCode(UNITKIND_TIME, -3);
 constexpr std::uint32_t kMV = makeUnitCode(UNITKIND_VOLTAGE, -3);
 constexpr std::uint32_t kPct = makeUnitCode(UNITKIND_PERCENTAGE, 0);
 
-TEST(SelfJustageDefinition, OnlyItsOwnElementAndVersion) {
+TEST(SelfCalDefinitions, EachListTakesOnlyItsOwnElementAndVersion) {
+  const SelfJustageAITestList gain;
+  const ThreeWireOffsetMeasurementTestList threeWire;
   const struct {
+    const HWChecksAITestList& list;
     const char* text;
     int result;
-  } cases[] = {{"<GainSelfJustage Version='2'/>", 0},
-               {"<GainSelfJustage Version='+2'/>", 0},
-               {"<GainSelfJustage Version='3'/>", 2},
-               {"<GainSelfJustage Version='2x'/>", 2},
-               {"<GainSelfJustage/>", 2},
-               {"<GainSelfJustageX Version='2'/>", 2},
-               {"<HardwareCheck Target='AI' Version='2'/>", 2}};
-  const SelfJustageAITestList list;
+  } cases[] = {{gain, "<GainSelfJustage Version='2'/>", 0},
+               {gain, "<GainSelfJustage Version='+2'/>", 0},
+               {gain, "<GainSelfJustage Version='3'/>", 2},
+               {gain, "<GainSelfJustage Version='2x'/>", 2},
+               {gain, "<GainSelfJustage/>", 2},
+               {gain, "<GainSelfJustageX Version='2'/>", 2},
+               {gain, "<HardwareCheck Target='AI' Version='2'/>", 2},
+               {threeWire, "<ThreeWireInternalLineResistance Version='2'/>", 0},
+               {threeWire, "<ThreeWireInternalLineResistance Version='+2'/>", 0},
+               {threeWire, "<ThreeWireInternalLineResistance Version='1'/>", 2},
+               {threeWire, "<ThreeWireInternalLineResistance Version='two'/>", 2},
+               {threeWire, "<ThreeWireInternalLineResistance/>", 2},
+               {threeWire, "<GainSelfJustage Version='2'/>", 2}};
   for (const auto& c : cases) {
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(c.text));
-    EXPECT_EQ(list.checkDefinition(document.document_element(), 2), c.result) << c.text;
+    EXPECT_EQ(c.list.checkDefinition(document.document_element(), 2), c.result) << c.text;
   }
 }
 
@@ -86,24 +94,6 @@ TEST(SelfJustageDefinition, TheListingGivesEachRangeItsCases) {
         if (rule.item == "Value") reference = rule.value;
       EXPECT_EQ(reference, e.reference ? e.reference : "") << i;
     }
-  }
-}
-
-TEST(ThreeWireDefinition, OnlyItsOwnElementAndVersion) {
-  const struct {
-    const char* text;
-    int result;
-  } cases[] = {{"<ThreeWireInternalLineResistance Version='2'/>", 0},
-               {"<ThreeWireInternalLineResistance Version='+2'/>", 0},
-               {"<ThreeWireInternalLineResistance Version='1'/>", 2},
-               {"<ThreeWireInternalLineResistance Version='two'/>", 2},
-               {"<ThreeWireInternalLineResistance/>", 2},
-               {"<GainSelfJustage Version='2'/>", 2}};
-  const ThreeWireOffsetMeasurementTestList list;
-  for (const auto& c : cases) {
-    pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(c.text));
-    EXPECT_EQ(list.checkDefinition(document.document_element(), 2), c.result) << c.text;
   }
 }
 
