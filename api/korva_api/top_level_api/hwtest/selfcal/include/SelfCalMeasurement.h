@@ -70,14 +70,36 @@ class SelfCalMeasurement : public SelfMeasExecutor<HWChecksAITestTest> {
   virtual std::shared_ptr<pugi::xml_document> buildCheckXML(int board, int channel, int errorValue,
                                                             const std::vector<HWChecksAITestTest*>& tests) = 0;
   virtual ChannelResultStore& resultStore(BoardFacetAccess& board) const = 0;
-  // The result document's root, and the "Type" and "Test" of a channel's
-  // "Check" before its first run.
+  // What a run cut short on the board leaves of the corrections it has
+  // begun: nothing by default.
+  virtual void abandonCorrections(int) {}
+  // The boards the host acquires and a run takes as they are, before they
+  // are armed: only a measurement that runs on them has any.
+  virtual void setupHostAcquiredBoards(HWChecksAITestList&, const std::vector<int>&) {}
+  // Whether the board's definition gives the channels of the selector any
+  // case: a channel never measured is "Undone" then, "NA" otherwise.
+  virtual bool definesCases(int, int) { return true; }
+  // Whether a channel without cases in a run keeps its earlier result
+  // document; otherwise its document says it was not measured.
+  virtual bool keepsUnmeasuredResults() const { return false; }
+  // The result document's root, and the "Type" and "Test" (none when null)
+  // of a channel's "Check" before its first run.
   virtual const char* resultRoot() const = 0;
   virtual const char* checkType() const = 0;
   virtual const char* checkTest() const = 0;
 
+  // The boards' run once their cases are read: those without a case
+  // restored and stored, the others armed; the idle ones started and
+  // drained on the caller's thread, unless a board the host acquires
+  // (`hostAcquired`, also in `boards`) drains them in its free-samples
+  // calls. 0, or 100010 when the run failed midway.
+  int run(const std::vector<int>& boards, const std::vector<int>& hostAcquired = {});
+  // The board's stored configuration back: the whole board for one the run
+  // started, only the channels for one the host acquires, which acquires on.
+  void restoreBoard(int board, bool startedHere);
+
  private:
-  int run(const std::vector<int>& boards);
+  std::string overallResult(int board, int channelNo, const char* unmeasured);
   std::string overallResult(int board, int channelNo);
 };
 

@@ -99,7 +99,7 @@ int SelfCalMeasurement::finishBoard(background::AvgDataAcq_tag& record) {
       KORVA_LOG(LogDeveloperDebug, "Unable to stop Board int boardno = {},", b);
     selfmeas::leaveDrainingGroup(b);
   }
-  PopBoardConfig(storedConfigs, b, kRestoreFlags);
+  restoreBoard(b, record.callerFlag);
   korva_trace::logResult(storeResult(b, -1, true));
   return ERR_NONE;
 }
@@ -109,16 +109,21 @@ void SelfCalMeasurement::abandonBoard(int board, int code) {
   const std::vector<std::int32_t> group = block.otherBoards();
   block.clearOtherBoards();
   for (const std::int32_t g : group) stopMeasuredBoard(g);
-  if (background::getBackgroundAvgState(board).callerFlag && board < kBoardPropCount && g_boardProps[board].AcqRunning)
-    stopMeasuredBoard(board);
+  const bool startedHere = background::getBackgroundAvgState(board).callerFlag;
+  if (startedHere && board < kBoardPropCount && g_boardProps[board].AcqRunning) stopMeasuredBoard(board);
   clearBackgroundRegistration(block);
   selfmeas::leaveDrainingGroup(board);
   // The cases the end cut short carry its code; nothing half measured
   // reaches the self-calibration document.
   for (HWChecksAITestTest* test : getTestList().getTestsOfBoard(board))
     if (test->state <= kStateRunning) test->setFinalState(kStateSetupError, code);
+  abandonCorrections(board);
   korva_trace::logResult(storeResult(board, code, false));
-  PopBoardConfig(storedConfigs, board, kRestoreFlags);
+  restoreBoard(board, startedHere);
+}
+
+void SelfCalMeasurement::restoreBoard(int board, bool startedHere) {
+  PopBoardConfig(storedConfigs, board, startedHere ? kRestoreFlags : std::uint8_t{kPopUpdateChannels});
 }
 
 int SelfCalMeasurement::storeResult(int board, int errorValue, bool withCorrections) {
@@ -136,8 +141,9 @@ int SelfCalMeasurement::storeResult(int board, int errorValue, bool withCorrecti
     }
   ChannelResultStore& store = resultStore(*facets);
   for (int channel = 0; channel < std::min(count, kChannelResultSlots); ++channel) {
-    const std::shared_ptr<pugi::xml_document> built =
-        buildCheckXML(board, channel, errorValue, list.getTestsOfChannel(board, channel));
+    const auto tests = list.getTestsOfChannel(board, channel);
+    if (tests.empty() && keepsUnmeasuredResults()) continue;
+    const std::shared_ptr<pugi::xml_document> built = buildCheckXML(board, channel, errorValue, tests);
     auto stored = std::make_shared<CheckDocument>();
     if (built) stored->document.reset(*built);
     setChannelResult(store, channel, std::move(stored));
@@ -170,32 +176,50 @@ int SelfCalMeasurement::perform(int boardNo, int channelNo) {
   return run(boards);
 }
 
-int SelfCalMeasurement::run(const std::vector<int>& boards) {
+int SelfCalMeasurement::run(const std::vector<int>& boards, const std::vector<int>& hostAcquired) {
   HWChecksAITestList& list = getTestList();
+  const auto isHostAcquired = [&hostAcquired](int b) {
+    return std::find(hostAcquired.begin(), hostAcquired.end(), b) != hostAcquired.end();
+  };
+  std::vector<int> idle;
   std::vector<int> withTests;
   for (const int b : boards) {
+    if (!isHostAcquired(b)) idle.push_back(b);
     if (!list.getTestsOfBoard(b).empty()) {
       withTests.push_back(b);
       continue;
     }
-    PopBoardConfig(storedConfigs, b, kRestoreFlags);
+    restoreBoard(b, !isHostAcquired(b));
     korva_trace::logResult(storeResult(b, -1, true));
   }
   try {
-    if (!boards.empty()) korva_trace::logResult(setupAcquisition(list, boards, true));
+    if (!idle.empty()) korva_trace::logResult(setupAcquisition(list, idle, true));
+    setupHostAcquiredBoards(list, hostAcquired);
     // A board whose preparation ended all its cases is finished here, so
     // that it too is restored and stored.
     for (const int b : withTests) {
-      background::AvgDataAcq_tag& record = selfmeas::freshAveragingState(b, true);
+      background::AvgDataAcq_tag& record = selfmeas::freshAveragingState(b, !isHostAcquired(b));
       korva_trace::logResult(korva_selfcal::HWTestAIProcessingFunc(
           this, -1, &record, &background::BackgroundAvgAcq_v2, &korva_selfcal::AbnormalBackgroundTermination, this));
     }
     // Only a board still measured is started: one that finished while it
     // was armed has been restored already.
+    std::vector<int> armed;
+    for (const int b : withTests)
+      if (!isHostAcquired(b)) armed.push_back(b);
     const std::vector<int> measured =
-        selfmeas::startArmedBoards(withTests, [this](int b, int code) { abandonBoard(b, code); });
+        selfmeas::startArmedBoards(armed, [this](int b, int code) { abandonBoard(b, code); });
+    if (idle.empty()) return ERR_NONE;
+    // The host's free-samples calls on a measured host board drain the idle
+    // ones; one without cases of its own would leave them acquiring.
+    const auto drainer = std::find_if(hostAcquired.begin(), hostAcquired.end(),
+                                      [](int b) { return backgroundStateOf(b).freeSamplesCallback(); });
+    if (drainer != hostAcquired.end()) {
+      backgroundStateOf(*drainer).setOtherBoards({measured.begin(), measured.end()});
+      return ERR_NONE;
+    }
     std::vector<int> group;
-    const int master = chooseDrainingMaster(boards, measured, group);
+    const int master = chooseDrainingMaster(idle, measured, group);
     if (master >= 0) {
       backgroundStateOf(master).setOtherBoards(group);
       background::PerformDataAcq(master);
@@ -209,13 +233,13 @@ int SelfCalMeasurement::run(const std::vector<int>& boards) {
   }
 }
 
-std::string SelfCalMeasurement::overallResult(int board, int channelNo) {
+std::string SelfCalMeasurement::overallResult(int board, int channelNo, const char* unmeasured) {
   const auto facets = getBoardMgr().part<BoardFacetAccess>(board);
   std::vector<std::string> passed;
   for (const int c : channelsOf(board, channelNo)) {
     const std::shared_ptr<CheckDocument> stored = facets ? storedCheck(resultStore(*facets), c) : nullptr;
     if (!stored) {
-      passed.emplace_back("Undone");
+      passed.emplace_back(unmeasured);
       continue;
     }
     // A document without element says nothing about the board.
@@ -229,7 +253,13 @@ int SelfCalMeasurement::getResult(int boardNo, int channelNo, const std::string&
   pugi::xml_document document;
   pugi::xml_node root = document.append_child(resultRoot());
   const std::vector<int> boards = expandBoards(boardNo);
-  if (areAllTestsFinished(*this, boardNo)) {
+  // A board whose last cases ended in their setup still waits for its step
+  // to end: its results are not stored before.
+  const bool registered = std::any_of(boards.begin(), boards.end(), [this](int b) {
+    const BackgroundMeasurementState& block = backgroundStateOf(b);
+    return block.completionCallback() == &korva_selfcal::HWTestAIProcessingFunc && block.completionContext() == this;
+  });
+  if (!registered && areAllTestsFinished(*this, boardNo)) {
     for (const int b : boards) {
       const auto identity = getBoardMgr().part<BoardIdentity>(b);
       const auto documents = getBoardMgr().part<BoardDocuments>(b);
@@ -238,8 +268,10 @@ int SelfCalMeasurement::getResult(int boardNo, int channelNo, const std::string&
       element.append_attribute("BrdName") = identity ? identity->getDisplayName().c_str() : "";
       element.append_attribute("Slot") = documents ? documents->getSlotNoString().c_str() : "SlotNo Failed";
       element.append_attribute("SerialNumber") = facets ? facets->getSerialNumberFromE2Prom().c_str() : "";
-      element.append_attribute("Passed") = overallResult(b, channelNo).c_str();
-      for (const int c : channelsOf(b, channelSegment.empty() ? 100000 : channelNo)) {
+      const int channels = channelSegment.empty() ? 100000 : channelNo;
+      const char* unmeasured = definesCases(b, channels) ? "Undone" : "NA";
+      element.append_attribute("Passed") = overallResult(b, channels, unmeasured).c_str();
+      for (const int c : channelsOf(b, channels)) {
         const std::shared_ptr<CheckDocument> stored = facets ? storedCheck(resultStore(*facets), c) : nullptr;
         if (stored) {
           if (const pugi::xml_node check = stored->document.document_element()) element.append_copy(check);
@@ -248,8 +280,8 @@ int SelfCalMeasurement::getResult(int boardNo, int channelNo, const std::string&
         pugi::xml_node check = element.append_child("Check");
         check.append_attribute("Target") = fmt::format("AI{}", c).c_str();
         check.append_attribute("Type") = checkType();
-        check.append_attribute("Test") = checkTest();
-        check.append_attribute("Passed") = "Undone";
+        if (checkTest()) check.append_attribute("Test") = checkTest();
+        check.append_attribute("Passed") = unmeasured;
       }
     }
   } else {

@@ -26,6 +26,7 @@
 #include "SelfMeasBackground.h"
 #include "SelfTestAI.h"
 #include "SelfTestDefinitions.h"
+#include "ThreeWireOffsetMeasurement.h"
 #include "TraceResultLog.h"
 #include "vmpxi_api_codes.h"
 
@@ -135,11 +136,13 @@ std::shared_ptr<SelfJustageAI> selfJustageAIInstance() { return instanceSlot(); 
 int createSelfCalAISingleton() {
   const int rc = createSelfTestAISingleton();
   if (!instanceSlot()) instanceSlot() = std::make_shared<SelfJustageAI>();
+  createThreeWireOffsetMeasurement();
   return rc;
 }
 
 int releaseSelfCalAISingleton() {
   instanceSlot().reset();
+  releaseThreeWireOffsetMeasurement();
   return releaseSelfTestAISingleton();
 }
 
@@ -165,14 +168,14 @@ class SelfCalAIExecutors final : public IfSelfTestAI {
   }
   int performSelfJustageAI(int board, int channel) override { return self().performSelfJustageAI(board, channel); }
   int performThreeWireOffsetMeasurement(int board, int channel) override {
-    return selfTests_->performThreeWireOffsetMeasurement(board, channel);
+    return ::performThreeWireOffsetMeasurement(board, channel);
   }
   int performOffsetCompensationMeasurement(int board, int channel) override {
     return selfTests_->performOffsetCompensationMeasurement(board, channel);
   }
   int getThreeWireOffsetMeasurementResult(int board, int channel, const std::string& keyword,
                                           std::string& result) override {
-    return selfTests_->getThreeWireOffsetMeasurementResult(board, channel, keyword, result);
+    return GetThreeWireOffsetMeasurementResult(board, channel, keyword, result);
   }
   int getOffsetCompensationMeasurementResult(int board, int channel, const std::string& keyword,
                                              std::string& result) override {
