@@ -42,13 +42,13 @@ namespace {
 constexpr std::uint32_t kMilliampere = 0x00021003;
 constexpr std::uint32_t kOhm = 0x00030000;
 
-std::shared_ptr<ThreeWireOffsetMeasurement>& instanceSlot() {
+std::shared_ptr<ThreeWireOffsetMeasurement>& threeWireSlot() {
   static std::shared_ptr<ThreeWireOffsetMeasurement> instance;
   return instance;
 }
 
-ThreeWireOffsetMeasurement& self() {
-  const std::shared_ptr<ThreeWireOffsetMeasurement>& instance = instanceSlot();
+ThreeWireOffsetMeasurement& threeWire() {
+  const std::shared_ptr<ThreeWireOffsetMeasurement>& instance = threeWireSlot();
   if (!instance) throw std::runtime_error("Singleton not instantiated");
   return *instance;
 }
@@ -344,19 +344,19 @@ ChannelResultStore& ThreeWireOffsetMeasurement::resultStore(BoardFacetAccess& bo
 
 // --- the self-test singleton ----------------------------------------------------
 
-std::shared_ptr<ThreeWireOffsetMeasurement> threeWireOffsetMeasurementInstance() { return instanceSlot(); }
+std::shared_ptr<ThreeWireOffsetMeasurement> threeWireOffsetMeasurementInstance() { return threeWireSlot(); }
 
 void createThreeWireOffsetMeasurement() {
-  if (!instanceSlot()) instanceSlot() = std::make_shared<ThreeWireOffsetMeasurement>();
+  if (!threeWireSlot()) threeWireSlot() = std::make_shared<ThreeWireOffsetMeasurement>();
 }
 
-void releaseThreeWireOffsetMeasurement() { instanceSlot().reset(); }
+void releaseThreeWireOffsetMeasurement() { threeWireSlot().reset(); }
 
 int performThreeWireOffsetMeasurement(int boardNo, int channelNo) {
-  return self().performMeasurement(boardNo, channelNo);
+  return threeWire().performMeasurement(boardNo, channelNo);
 }
 
 int GetThreeWireOffsetMeasurementResult(int boardNo, int channelNo, const std::string& channelSegment,
                                         std::string& xml) {
-  return self().getResult(boardNo, channelNo, channelSegment, xml);
+  return threeWire().getResult(boardNo, channelNo, channelSegment, xml);
 }
