@@ -22,7 +22,7 @@
 #include "simulated_library.h"
 #include "vmpxi_api_codes.h"
 
-namespace {
+namespace three_wire_simulated {
 
 constexpr std::uint32_t kMs = makeUnitCode(UNITKIND_TIME, -3);
 constexpr std::uint32_t kMilliampere = makeUnitCode(UNITKIND_CURRENT, -3);
@@ -234,4 +234,4 @@ TEST_F(ThreeWireOnA4130Lv, UnfinishedCasesRefuseAStartAndTellTheirDuration) {
             ERR_BOARD_ALREADY_STARTED);
 }
 
-}  // namespace
+}  // namespace three_wire_simulated
