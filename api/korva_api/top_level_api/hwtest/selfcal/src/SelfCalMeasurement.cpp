@@ -209,22 +209,7 @@ int SelfCalMeasurement::run(const std::vector<int>& boards, const std::vector<in
       if (!isHostAcquired(b)) armed.push_back(b);
     const std::vector<int> measured =
         selfmeas::startArmedBoards(armed, [this](int b, int code) { abandonBoard(b, code); });
-    if (idle.empty()) return ERR_NONE;
-    // The host's free-samples calls on a measured host board drain the idle
-    // ones; one without cases of its own would leave them acquiring.
-    const auto drainer = std::find_if(hostAcquired.begin(), hostAcquired.end(),
-                                      [](int b) { return backgroundStateOf(b).freeSamplesCallback(); });
-    if (drainer != hostAcquired.end()) {
-      backgroundStateOf(*drainer).setOtherBoards({measured.begin(), measured.end()});
-      return ERR_NONE;
-    }
-    std::vector<int> group;
-    const int master = chooseDrainingMaster(idle, measured, group);
-    if (master >= 0) {
-      backgroundStateOf(master).setOtherBoards(group);
-      background::PerformDataAcq(master);
-      stopMeasuredBoard(master);
-    }
+    selfmeas::drainBoards(hostAcquired, idle, measured);
     return ERR_NONE;
   } catch (const std::exception& e) {
     KORVA_LOG(LogOnError, "AI self-calibration ended: {}", e.what());

@@ -43,6 +43,12 @@ background::AvgDataAcq_tag& freshAveragingState(int board, bool startedHere);
 // is cleared and `failed` (board, the start's code) ends it, so that it
 // holds neither this run nor every later one.
 std::vector<int> startArmedBoards(const std::vector<int>& boards, const std::function<void(int, int)>& failed);
+// The measured idle boards drained: by the frees of the first host board
+// the measurement registered (then this returns at once; a host board
+// without cases of its own would leave them acquiring for ever), else by
+// a master chosen among them, whose drain runs here until the measurement
+// ends and which is stopped then. Nothing when no board is idle.
+void drainBoards(const std::vector<int>& hostBoards, const std::vector<int>& idle, const std::vector<int>& measured);
 // CMD_STOP_ACQUISITION on the board; its result, logged.
 int stopMeasuredBoard(int board);
 // The board leaves the group of the master that drains it.

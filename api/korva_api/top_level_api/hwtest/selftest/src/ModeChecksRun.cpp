@@ -188,48 +188,18 @@ int ModeChecksAI::performModeChecks(int nBoardNo, int nChannelNo) {
     korva_trace::logResult(setupAvgAdminAppBoards(testList, app));
     for (const int b : boards) {
       if (testList.getPendingTestsOfBoards({b}).empty()) continue;
-      background::AvgDataAcq_tag& record = background::getBackgroundAvgState(b);
-      record.board = b;
-      record.channels.clear();
-      record.admins.clear();
-      record.callerFlag = contains(idle, b);
+      background::AvgDataAcq_tag& record = selfmeas::freshAveragingState(b, contains(idle, b));
       korva_trace::logResult(ModeChecksProcessingFunc(this, -1, &record, &background::BackgroundAvgAcq_v2,
                                                       &mode_checks::AbnormalBackgroundTermination, this));
     }
     // Only a board still registered is started: one that finished while it
     // was armed has been restored and published already.
-    std::vector<int> measured;
-    for (const int b : idle) {
-      if (!backgroundStateOf(b).freeSamplesCallback()) continue;
-      const int rc = korva_trace::logResult(InternalSetParam_i32(b, CMD_START_ACQUISITION, 0, true));
-      if (rc <= 0) {
-        measured.push_back(b);
-        continue;
-      }
-      KORVA_LOG(LogDeveloperDebug, "Unable to start Board  int nBoardNo = {},", b);
-      // A board that delivers no samples must not hold the run (and every
-      // later one) registered.
-      selfmeas::clearBackgroundRegistration(backgroundStateOf(b));
+    const std::vector<int> measured = selfmeas::startArmedBoards(idle, [&](int b, int rc) {
       endOpenCases(*this, b, rc);
       restoreBoard(*this, b, true);
       storeBoardResults(b);
-    }
-    if (idle.empty()) return ERR_NONE;
-    // Only a registered board's frees drain others: a host's board without
-    // cases of its own would leave the test boards acquiring for ever.
-    const auto drainer =
-        std::find_if(app.begin(), app.end(), [](int b) { return backgroundStateOf(b).freeSamplesCallback(); });
-    if (drainer != app.end()) {
-      backgroundStateOf(*drainer).setOtherBoards(measured);
-      return ERR_NONE;
-    }
-    // Without a board to drain the master would stand in its own list.
-    std::vector<int> slaves;
-    const int master = chooseDrainingMaster(idle, measured, slaves);
-    if (master < 0) return ERR_NONE;
-    backgroundStateOf(master).setOtherBoards(slaves);
-    background::PerformDataAcq(master);
-    stopMeasuredBoard(master);
+    });
+    selfmeas::drainBoards(app, idle, measured);
     return ERR_NONE;
   } catch (const std::exception& e) {
     KORVA_LOG(LogOnError, "Mode check ended: {}", e.what());

@@ -230,6 +230,24 @@ std::vector<int> expandBoards(int boardNo) {
 
 }  // namespace selfmeas
 
+void selfmeas::drainBoards(const std::vector<int>& hostBoards, const std::vector<int>& idle,
+                           const std::vector<int>& measured) {
+  if (idle.empty()) return;
+  const auto drainer = std::find_if(hostBoards.begin(), hostBoards.end(),
+                                    [](int b) { return backgroundStateOf(b).freeSamplesCallback(); });
+  if (drainer != hostBoards.end()) {
+    backgroundStateOf(*drainer).setOtherBoards({measured.begin(), measured.end()});
+    return;
+  }
+  // Without a board to drain the master would stand in its own list.
+  std::vector<int> slaves;
+  const int master = chooseDrainingMaster(idle, measured, slaves);
+  if (master < 0) return;
+  backgroundStateOf(master).setOtherBoards({slaves.begin(), slaves.end()});
+  background::PerformDataAcq(master);
+  stopMeasuredBoard(master);
+}
+
 int chooseDrainingMaster(const std::vector<int>& idle, const std::vector<int>& withTests, std::vector<int>& slaves) {
   slaves = idle;
   const auto it = std::find_if(slaves.begin(), slaves.end(), [&](int b) {
@@ -399,21 +417,7 @@ int SelfTestAI::performCheck(int boardNo, int channelNo, int testMapType, AIChec
       storeResults(b, store, code);
     });
     if (idle.empty()) return ERR_NONE;
-    // Only a measured board's frees drain others: a host's board without
-    // cases of its own would leave the test boards acquiring for ever.
-    const auto drainer =
-        std::find_if(app.begin(), app.end(), [](int b) { return backgroundStateOf(b).freeSamplesCallback(); });
-    if (drainer != app.end()) {
-      backgroundStateOf(*drainer).setOtherBoards(measured);
-      return ERR_NONE;
-    }
-    std::vector<int> slaves;
-    const int master = chooseDrainingMaster(idle, measured, slaves);
-    if (master >= 0) {
-      backgroundStateOf(master).setOtherBoards(slaves);
-      background::PerformDataAcq(master);
-      stopMeasuredBoard(master);
-    }
+    selfmeas::drainBoards(app, idle, measured);
     // A drain that ended without samples leaves cases open; they would
     // refuse every later check.
     for (const int b : boards)
