@@ -84,11 +84,12 @@ void LegacyDma::writeCsr(std::uint32_t value) {
   }
 }
 
-// A reset engine holds nothing: the bytes its FIFO kept from before (the
-// tail of a run whose transfers ended) must not open the next session.
+// A reset converter engine holds nothing: the samples its FIFO kept from
+// before (the tail of a run whose transfers ended) must not open the next
+// run. The frame engine keeps the frames it received before its session.
 void LegacyDma::resetEngine(std::uint32_t e) {
   Engine& engine = engines_[e];
-  engine.fifo.clear();
+  if (e == 0) engine.fifo.clear();
   engine.on = false;
   engine.walking = false;
   engine.index = 0;

@@ -168,8 +168,8 @@ TEST_F(PciLegacyDma, ResetsStuckBitsAndUnmappedMemory) {
   dma.write32(LegacyDma::kEngineReset, 1);
   EXPECT_EQ(dma.read32(LegacyDma::kEngineReset), 0u);
   EXPECT_EQ(dma.read32(LegacyDma::kCsr), 0x300u);
-  // An engine reset bit stops a running engine and empties its FIFO; the
-  // other engine keeps its bytes.
+  // An engine reset bit stops a running engine; the converter engine's
+  // FIFO is emptied, the frame engine keeps the frames it received.
   describe(0, 1, 64);
   dma.write32(LegacyDma::kCsr, 0x301);
   EXPECT_TRUE(dma.engineOn(0));
@@ -182,7 +182,7 @@ TEST_F(PciLegacyDma, ResetsStuckBitsAndUnmappedMemory) {
   EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 0u);
   EXPECT_EQ(dma.read32(LegacyDma::kFillLevel1), 40u);
   dma.write32(LegacyDma::kEngineReset, 1);
-  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel1), 0u);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel1), 40u);
   // A descriptor at an address nobody mapped: the bytes are lost, counted.
   dma.write32(LegacyDma::kCsr, 0x300);
   dma.write32(LegacyDma::kTable0, 0x0F000000);
