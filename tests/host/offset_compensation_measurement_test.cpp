@@ -156,6 +156,45 @@ TEST_F(OffsetCompensation, AHostAcquiredBoardIsMeasuredInItsFreesAndAcquiresOn) 
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
 }
 
+// What the channel's input delivers is what the check holds: one period of
+// AI5's simulated sawtooth (0.5 Hz, -6710885 counts over 200000 samples at
+// 10 V full scale, 8388607 counts), and the calibration source driven by
+// the reference at 7.5 V, beyond the 5 mV limit.
+TEST_F(OffsetCompensation, TheChannelsOwnSignalIsMeasured) {
+  const double lsb = 10.0 / 8388607;
+  const struct {
+    bool calSource;
+    double volts;
+    double tolerance;
+    const char* passed;
+  } cases[] = {
+      {false, -6710885.0 / 200000 * lsb, 0.5e-5, "True"},
+      {true, 7.5, lsb, "OverLimit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calSource ? "calibration source" : "sawtooth");
+    if (c.calSource) {
+      ASSERT_EQ(setText("BoardId0/AI5", "InputType", "CalSource"), 0);
+      ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefPosOutEn"), 0);
+      ASSERT_EQ(setText("BoardId0/ARef0", "Value", "7.5 V"), 0);
+      ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 100000), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(startAcquisitionAt100kHz());
+    const std::vector<std::string> before = settings();
+    ASSERT_EQ(setText("BoardId0/AI5", kItem, ""), 0);
+    Result done;
+    ASSERT_NO_FATAL_FAILURE(freeUntilDone("BoardId0/AI5", done, before));
+    const pugi::xml_node check = done.board.child("Check");
+    EXPECT_STREQ(check.attribute("Passed").value(), c.passed) << done.text;
+    const std::string text = check.child("ID0").child_value("OffsetCompensation");
+    ASSERT_GT(text.size(), 2u) << done.text;
+    EXPECT_EQ(text.substr(text.size() - 2), " V") << text;
+    EXPECT_NEAR(std::stod(text), c.volts, c.tolerance) << text;
+    EXPECT_NE(acquisitionState(), 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+  }
+}
+
 TEST_F(OffsetCompensation, AnIdleBoardIsStartedMeasuredAndStoppedWithItsSettingsBack) {
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "20000"), 0);
   ASSERT_EQ(setText("BoardId0/AI2", "InputType", "Short"), 0);

@@ -160,7 +160,7 @@ TEST_F(ThreeWireWithDefinition, AnIdleBoardsCasesEndSetupError) {
 TEST_F(ThreeWireWithDefinition, AHostAcquiredBoardIsMeasuredOnItsUsedChannelsAndAcquiresOn) {
   if (!inCopyWithDefinition()) return;
   ASSERT_EQ(setText("BoardId0/AI0", "range", "10 V"), 0);
-  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(1));
+  ASSERT_NO_FATAL_FAILURE(startHostAcquisition(0, 1));
   const int32_t acquiring = acquisitionState();
   ASSERT_NE(acquiring, 0);
   const std::string selfCal = selfCalDocument();
