@@ -82,6 +82,11 @@ class SelfCalMeasurement : public SelfMeasExecutor<HWChecksAITestTest> {
   // Whether a channel without cases in a run keeps its earlier result
   // document; otherwise its document says it was not measured.
   virtual bool keepsUnmeasuredResults() const { return false; }
+  // Whether a board's corrections go to its self-calibration document,
+  // which is then written to the board.
+  virtual bool writesSelfCalDocument() const { return true; }
+  // Whether the idle boards are reset before they are prepared.
+  virtual bool resetsIdleBoards() const { return true; }
   // The result document's root, and the "Type" and "Test" (none when null)
   // of a channel's "Check" before its first run.
   virtual const char* resultRoot() const = 0;

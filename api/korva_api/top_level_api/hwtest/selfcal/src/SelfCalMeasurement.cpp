@@ -148,7 +148,7 @@ int SelfCalMeasurement::storeResult(int board, int errorValue, bool withCorrecti
     if (built) stored->document.reset(*built);
     setChannelResult(store, channel, std::move(stored));
   }
-  if (withCorrections && !list.getTestsOfBoard(board).empty() && result < 1)
+  if (withCorrections && writesSelfCalDocument() && !list.getTestsOfBoard(board).empty() && result < 1)
     result = mergeErrorCode(
         result, korva_trace::logResult(InternalSetParam_i32(board, CMD_BOARD_BASEEEPROM_SELFCAL_WRITE, 0, true)));
   return result;
@@ -193,7 +193,7 @@ int SelfCalMeasurement::run(const std::vector<int>& boards, const std::vector<in
     korva_trace::logResult(storeResult(b, -1, true));
   }
   try {
-    if (!idle.empty()) korva_trace::logResult(setupAcquisition(list, idle, true));
+    if (!idle.empty()) korva_trace::logResult(setupAcquisition(list, idle, resetsIdleBoards()));
     setupHostAcquiredBoards(list, hostAcquired);
     // A board whose preparation ended all its cases is finished here, so
     // that it too is restored and stored.

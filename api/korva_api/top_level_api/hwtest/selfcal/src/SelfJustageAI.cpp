@@ -22,6 +22,7 @@
 #include "GainFactors.h"
 #include "HwTestFacet.h"
 #include "KorvaBoardMgr.h"
+#include "OffsetCompensationMeasurement.h"
 #include "SelfCal.h"
 #include "SelfMeasBackground.h"
 #include "SelfTestAI.h"
@@ -137,12 +138,14 @@ int createSelfCalAISingleton() {
   const int rc = createSelfTestAISingleton();
   if (!instanceSlot()) instanceSlot() = std::make_shared<SelfJustageAI>();
   createThreeWireOffsetMeasurement();
+  createOffsetCompensationMeasurement();
   return rc;
 }
 
 int releaseSelfCalAISingleton() {
   instanceSlot().reset();
   releaseThreeWireOffsetMeasurement();
+  releaseOffsetCompensationMeasurement();
   return releaseSelfTestAISingleton();
 }
 
@@ -171,7 +174,7 @@ class SelfCalAIExecutors final : public IfSelfTestAI {
     return ::performThreeWireOffsetMeasurement(board, channel);
   }
   int performOffsetCompensationMeasurement(int board, int channel) override {
-    return selfTests_->performOffsetCompensationMeasurement(board, channel);
+    return ::performOffsetCompensationMeasurement(board, channel);
   }
   int getThreeWireOffsetMeasurementResult(int board, int channel, const std::string& keyword,
                                           std::string& result) override {
@@ -179,7 +182,7 @@ class SelfCalAIExecutors final : public IfSelfTestAI {
   }
   int getOffsetCompensationMeasurementResult(int board, int channel, const std::string& keyword,
                                              std::string& result) override {
-    return selfTests_->getOffsetCompensationMeasurementResult(board, channel, keyword, result);
+    return GetOffsetCompensationMeasurementResult(board, channel, keyword, result);
   }
   std::vector<RangeCheckCase> rangeCheckCases() override { return selfTests_->rangeCheckCases(); }
 

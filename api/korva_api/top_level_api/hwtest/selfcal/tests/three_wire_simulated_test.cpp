@@ -24,7 +24,7 @@
 
 namespace three_wire_simulated {
 
-constexpr std::uint32_t kMs = makeUnitCode(UNITKIND_TIME, -3);
+constexpr std::uint32_t kMillisecond = makeUnitCode(UNITKIND_TIME, -3);
 constexpr std::uint32_t kMilliampere = makeUnitCode(UNITKIND_CURRENT, -3);
 constexpr std::uint32_t kVolt = makeUnitCode(UNITKIND_VOLTAGE, 0);
 constexpr std::uint32_t kOhm = makeUnitCode(UNITKIND_RESISTANCE, 0);
@@ -93,8 +93,8 @@ class ThreeWireOnA4130Lv : public korva_test::SimulatedLibraryFixture {
       test.operation = kOperationMeas;
       test.state = kStatePending;
       ASSERT_EQ(test.parseValue("10 V"), 0);
-      test.PreTime = {20, kMs};
-      test.MeasTime = {100, kMs};
+      test.PreTime = {20, kMillisecond};
+      test.MeasTime = {100, kMillisecond};
       test.Limit = {50, kOhm};
       test.auxiliaryValue = spec.excitation;
     }
@@ -224,8 +224,8 @@ TEST_F(ThreeWireOnA4130Lv, UnfinishedCasesRefuseAStartAndTellTheirDuration) {
     test.kind = kHwLineResistance;
     test.operation = kOperationMeas;
     test.state = i == 0 ? kStatePending : kStateTrue;
-    test.PreTime = {500, kMs};
-    test.MeasTime = {1000, kMs};
+    test.PreTime = {500, kMillisecond};
+    test.MeasTime = {1000, kMillisecond};
   }
   std::string xml;
   EXPECT_EQ(GetThreeWireOffsetMeasurementResult(0, 0, "AI0", xml), 0);
