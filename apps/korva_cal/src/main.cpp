@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   {
     korva_cal::KorvaCalApplication application(
         argc, argv, korva_cal::pendingWindowFactory, [](std::shared_ptr<KorvaAccess> access) {
-          return std::make_shared<korva_cal::KorvaCalMeasurement>(
-              std::make_shared<korva_cal::KorvaAccessDevice>(std::move(access)), korva_cal::calLog());
+          auto device = std::make_shared<korva_cal::KorvaAccessDevice>(std::move(access));
+          return std::make_shared<korva_cal::KorvaCalMeasurement>(device, korva_cal::calLog(), device);
         });
     std::setlocale(LC_NUMERIC, "C");
     exitCode = application.run(argc, argv);

@@ -410,8 +410,8 @@ TEST_F(ExecutorTest, WhileTheMeasurementIsPendingItsStringItemsAnswer100011) {
   EXPECT_EQ(log.find("IfCalMeasurement::runInternalTest is pending").size(), 1u);
 }
 
-// The measurement fills most of the pending form; its own test checks the
-// list against what it leaves pending.
+// The measurement fills the pending form; its own test checks that the
+// list leaves nothing of it pending.
 TEST(PendingMeasurement, TheCheckedInListNamesOnlyOperationsOfThePendingForm) {
   std::ifstream list(KORVA_CAL_PENDING_SEAMS);
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
@@ -421,7 +421,6 @@ TEST(PendingMeasurement, TheCheckedInListNamesOnlyOperationsOfThePendingForm) {
   std::vector<std::string> unfilled;
   for (const std::string& operation : PendingCalMeasurement::operations())
     unfilled.push_back("IfCalMeasurement::" + operation);
-  EXPECT_FALSE(listed.empty());
   for (const std::string& name : listed)
     EXPECT_NE(std::find(unfilled.begin(), unfilled.end(), name), unfilled.end()) << name;
   // Every operation of the pending form answers or logs as pending.

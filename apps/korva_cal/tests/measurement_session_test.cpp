@@ -1,14 +1,17 @@
 // A calibrator's measurement over the serial line: a pseudo-terminal linked
 // as COM1 whose peer sends the protocol lines, the server's worker and
 // executor, and the measurement on the two simulated 4130 LV boards of the
-// device library loaded as the server loads it.
+// device library loaded as the server loads it; the calibrator's
+// hardware-check queries on the same boards.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <thread>
 
@@ -56,7 +59,8 @@ class MeasurementSession : public korvanet_test::DeviceLibraryTest {
     DeviceLibraryTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(openLocalLibrary(*access_));
     ASSERT_EQ(access_->applyAcquisitionDefaults(), 0);
-    measurement_ = std::make_shared<KorvaCalMeasurement>(std::make_shared<KorvaAccessDevice>(access_), calLog());
+    auto device = std::make_shared<KorvaAccessDevice>(access_);
+    measurement_ = std::make_shared<KorvaCalMeasurement>(device, calLog(), device);
     executor_ = std::make_unique<KorvaCalCommandExecutor>(
         access_, nullptr, false, measurement_, VersionInfo{"8.3.1 [c]", "", ""}, std::map<std::string, std::string>{});
     peer_ = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
@@ -158,6 +162,70 @@ TEST_F(MeasurementSession, BadSettingsAreRefusedAndAnUpdateWhileMeasuringWaitsFo
   EXPECT_TRUE(measurement_->measuring());
   EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   EXPECT_TRUE(log_.find("Data Acquisition Error").empty());
+}
+
+// The board verdict and the verdict of `target`, read straight from the
+// library's check document: the last board element's "Passed", passing as
+// "True" or "NA" in any case.
+struct DocumentVerdicts {
+  bool passed = false;
+  std::string board, target;
+};
+DocumentVerdicts verdictsOf(const std::string& document, const std::string& target) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(document.c_str())) << document.substr(0, 200);
+  DocumentVerdicts v;
+  const pugi::xml_node board = doc.document_element().last_child();
+  v.board = board.attribute("Passed").value();
+  std::string lower = v.board;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  v.passed = lower == "true" || lower == "na";
+  v.target = board.find_child_by_attribute("Check", "Target", target.c_str()).attribute("Passed").value();
+  return v;
+}
+
+TEST_F(MeasurementSession, TheHardwareCheckVerdictsAreTheLibrarysDocumentsOwn) {
+  const auto expectVerdicts = [&](const char* board, const char* target) {
+    std::string document;
+    ASSERT_EQ(access_->getParamStruct_Str("BoardId0", "HardwareCheck", document), 0);
+    const DocumentVerdicts v = verdictsOf(document, "AI3");
+    EXPECT_EQ(v.board, board);
+    EXPECT_EQ(v.target, target);
+    EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0;CalibrationHardwareCheck"),
+              std::string("!00; 0; ") + (v.passed ? "True" : "False"));
+    EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI3;GETHWCHECK"), "!00; 0; " + v.target);
+    EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/ai3;gethwcheck"), "!00; 0; " + v.target);
+    EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0;GETHWCHECK"), "!00; 0; " + v.board);
+    EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/XYZ;GETHWCHECK"), "!00; 0; empty");
+  };
+  // Nothing evaluated yet: nothing stored.
+  EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0;GETHWCHECK"), "!00; 0; empty");
+  {
+    SCOPED_TRACE("before any check run");
+    expectVerdicts("Undone", "Undone");
+  }
+  EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0;CalibrationHardwareCheck"), "!00; 0; False");
+
+  // A new check run forgets the stored verdicts before the library runs it.
+  EXPECT_EQ(exchange("VeMaSetParamStruct_str;BoardId0/AI3;CalibrationHardwareCheck;StandardTest", 20s), "!00; 0");
+  EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI3;GETHWCHECK"), "!00; 0; empty");
+  {
+    SCOPED_TRACE("after the check of AI3");
+    expectVerdicts("Undone", "True");
+  }
+  // A check the library refuses answers its code and clears all the same.
+  EXPECT_EQ(exchange("VeMaSetParamStruct_str;BoardId0/AI3;CalibrationHardwareCheck;bogus"), "!00; " + E(100007));
+  EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI3;GETHWCHECK"), "!00; 0; empty");
+}
+
+TEST_F(MeasurementSession, TheConnectorPanelTestRunsOnlyOnAConnectorPanel) {
+  EXPECT_EQ(exchange("VeMaSetParamStruct_str;BoardId1;INTERNALTEST;KORVA-4130-LV"), "!01; 1");
+  EXPECT_TRUE(log_.find("is no").empty());
+  // The host's text names the panel, the board's own name does not.
+  EXPECT_EQ(exchange("VeMaSetParamStruct_str;BoardId1;INTERNALTEST;korva-6716-base_basecp"), "!01; 1");
+  EXPECT_EQ(log_.find("is no"), std::vector<std::string>{"BrdNr: 1 is no KORVA-6716-BASE_BASECP board"});
+  EXPECT_TRUE(log_.find("BASE CONNECTOR PANEL").empty());
+  EXPECT_TRUE(log_.find("BaseVersion").empty());
 }
 
 }  // namespace

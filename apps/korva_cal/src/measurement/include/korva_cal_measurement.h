@@ -2,8 +2,8 @@
 // starts every board with the non-master boards first, runs the thread
 // that evaluates the measured board's blocks and drains the others, stops
 // everything again, keeps the measurement settings and answers the result
-// queries. The board checks are not part of it yet: their operations
-// answer as the pending form does.
+// queries, keeps the verdicts of the boards' hardware checks and runs the
+// connector panel's production test.
 #pragma once
 
 #include <atomic>
@@ -20,10 +20,13 @@
 namespace korva_cal {
 
 class AI_Calibration;
+class BoardChecks;
 class CalibrationFunctions;
+class CheckResults;
 class KorvaCalMeasurementJob;
 class MeasResults;
 class MeasurementDevice;
+class PanelTestDevice;
 struct MeasDetails;
 
 // The job name of a channel entry: the kind's prefix and the index.
@@ -57,7 +60,10 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
  public:
   static constexpr const char* kBaseConnectorPanel = "KORVA-6716-BASE_BASECP";
 
-  KorvaCalMeasurement(std::shared_ptr<MeasurementDevice> access, MeasLog log);
+  // Without `panel` the panel test cannot reach the board: it answers
+  // 100010 (ERR_INTERNAL_ERROR).
+  KorvaCalMeasurement(std::shared_ptr<MeasurementDevice> access, MeasLog log,
+                      std::shared_ptr<PanelTestDevice> panel = nullptr);
   ~KorvaCalMeasurement() override;
 
   std::int32_t startBoards(int mode) override;
@@ -74,6 +80,13 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   // 515 (ERR_DAQ_NOT_STARTED) while no block has been evaluated since the
   // last start.
   std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) override;
+  // 0; `passed` is the board verdict of the check document.
+  std::int32_t evaluateHardwareCheck(const std::string& document, bool& passed) override;
+  // 0; the stored verdict of the check target, or "empty".
+  std::int32_t hardwareCheckText(const std::string& checkTarget, std::string& text) override;
+  std::int32_t clearHardwareChecks() override;
+  // 1 for any test but the base connector panel's; else its verdict.
+  std::int32_t runInternalTest(int board, const std::string& test) override;
 
   void setBoard(int board) { board_.store(board); }
   int board() const { return board_.load(); }
@@ -88,9 +101,7 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
                                                                   bool withEvaluators);
   std::shared_ptr<MeasResults> getMeasResults() const { return results_; }
   std::shared_ptr<const MeasDetails> details() const { return details_; }
-
-  // The operations the measurement still leaves to the pending form.
-  static std::vector<std::string> pendingOperations();
+  std::shared_ptr<CheckResults> getCheckResults() const { return checkResults_; }
 
  private:
   // Slaves, then masters; the measured board's start result (the other
@@ -107,9 +118,11 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   MeasLog log_;
   std::shared_ptr<MeasDetails> details_;
   std::shared_ptr<MeasResults> results_;
+  std::shared_ptr<CheckResults> checkResults_;
   std::shared_ptr<CalibrationFunctions> calibrationFunctions_;
   std::shared_ptr<AI_Calibration> aiCalibration_;
   std::shared_ptr<KorvaCalMeasurementThread> thread_;
+  std::unique_ptr<BoardChecks> boardChecks_;
 };
 
 }  // namespace korva_cal

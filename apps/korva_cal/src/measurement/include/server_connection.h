@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "board_checks.h"
 #include "can_frame_reader.h"
 #include "measurement_device.h"
 #include "measurement_log.h"
@@ -33,9 +34,10 @@ class KorvaAccessFrames final : public CanFrameReader {
   std::shared_ptr<KorvaAccess> access_;
 };
 
-// The measurement's board calls through the server's binding; the scan
-// descriptor through the bound library's string entry points.
-class KorvaAccessDevice final : public MeasurementDevice {
+// The measurement's and the panel test's board calls through the server's
+// binding; the scan descriptor through the bound library's string entry
+// points.
+class KorvaAccessDevice final : public MeasurementDevice, public PanelTestDevice {
  public:
   explicit KorvaAccessDevice(std::shared_ptr<KorvaAccess> access);
 
@@ -48,6 +50,11 @@ class KorvaAccessDevice final : public MeasurementDevice {
   std::vector<ScanEntry> readScanDescriptor(int board) override;
   std::string errorText(std::int32_t code) override;
   int readCANNg(int board, BOARD_CAN_FD_FRAME_NG* frames, std::int32_t maxCount, std::int32_t& count) override;
+  std::int32_t boardName(int board, std::string& name) override;
+  std::int32_t setParamStruct_Str(const std::string& target, const std::string& item,
+                                  const std::string& value) override;
+  std::int32_t getParamStruct_Str(const std::string& target, const std::string& item, std::string& value) override;
+  std::int32_t getParamXML_Str(const std::string& target, const std::string& item, std::string& value) override;
 
  private:
   std::shared_ptr<KorvaAccess> access_;

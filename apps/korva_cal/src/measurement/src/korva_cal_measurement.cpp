@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "ai_calibration.h"
+#include "board_checks.h"
 #include "calibration_functions.h"
+#include "check_results.h"
 #include "korva_cal/korva_access.h"
 #include "meas_details.h"
 #include "meas_results.h"
@@ -122,22 +124,56 @@ void KorvaCalMeasurementThread::drainOtherBoards(int measured) {
   }
 }
 
-KorvaCalMeasurement::KorvaCalMeasurement(std::shared_ptr<MeasurementDevice> access, MeasLog log)
+KorvaCalMeasurement::KorvaCalMeasurement(std::shared_ptr<MeasurementDevice> access, MeasLog log,
+                                         std::shared_ptr<PanelTestDevice> panel)
     : access_(std::move(access)),
       log_(std::move(log)),
       details_(std::make_shared<MeasDetails>()),
       results_(std::make_shared<MeasResults>()),
+      checkResults_(std::make_shared<CheckResults>()),
       calibrationFunctions_(std::make_shared<CalibrationFunctions>(access_, details_, results_)),
       aiCalibration_(std::make_shared<AI_Calibration>(access_, details_, results_, 0, log_)),
       thread_(std::make_shared<KorvaCalMeasurementThread>(aiCalibration_, access_, log_)) {
   aiCalibration_->setRecovery({[this] { stopAllAcquisitions(); }, [this] { startAllAcquisitions(); }});
+  if (!panel) return;
+  PanelTestMeasurement steps;
+  steps.prepare = [this](int b) {
+    std::int32_t result = 0;
+    aiCalibration_->withDetails([&](MeasDetails&) { result = calibrationFunctions_->readMeasDetails(b); });
+    return result;
+  };
+  steps.runCheck = [this](int mode) { return startBoards(mode); };
+  steps.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+  boardChecks_ = std::make_unique<BoardChecks>(std::move(panel), std::move(steps), log_);
 }
 
 // The thread goes first: its cycle calls back into the facade's recovery.
 KorvaCalMeasurement::~KorvaCalMeasurement() { thread_->stop(); }
 
-std::vector<std::string> KorvaCalMeasurement::pendingOperations() {
-  return {"evaluateHardwareCheck", "hardwareCheckText", "clearHardwareChecks", "runInternalTest"};
+std::int32_t KorvaCalMeasurement::runInternalTest(int board, const std::string& test) {
+  setBoard(board);
+  if (!boost::algorithm::iequals(test, kBaseConnectorPanel)) return 1;
+  if (!boardChecks_) {
+    log_("ERROR: the panel test has no access to BoardId: " + std::to_string(board) + " [" +
+         std::to_string(ERR_INTERNAL_ERROR) + "]");
+    return ERR_INTERNAL_ERROR;
+  }
+  return boardChecks_->runBaseConnectorPanelTest(board);
+}
+
+std::int32_t KorvaCalMeasurement::evaluateHardwareCheck(const std::string& document, bool& passed) {
+  passed = checkResults_->parseCheckResults(document);
+  return 0;
+}
+
+std::int32_t KorvaCalMeasurement::hardwareCheckText(const std::string& checkTarget, std::string& text) {
+  text = checkResults_->lookup(checkTarget);
+  return 0;
+}
+
+std::int32_t KorvaCalMeasurement::clearHardwareChecks() {
+  checkResults_->clear();
+  return 0;
 }
 
 std::string KorvaCalMeasurement::failure(const std::string& what, int board, std::int32_t code) {

@@ -50,6 +50,28 @@ std::int32_t KorvaAccessDevice::setParam_i32(int board, std::uint32_t command, s
   return access_->setParam_i32(static_cast<std::uint32_t>(board), command, value);
 }
 
+std::int32_t KorvaAccessDevice::boardName(int board, std::string& name) {
+  BOARD_DATA data;
+  const std::int32_t result = access_->getBoardData(&data, board);
+  name = data.boardName;
+  return result;
+}
+
+std::int32_t KorvaAccessDevice::setParamStruct_Str(const std::string& target, const std::string& item,
+                                                   const std::string& value) {
+  return access_->setParamStruct_Str(target, item, value);
+}
+
+std::int32_t KorvaAccessDevice::getParamStruct_Str(const std::string& target, const std::string& item,
+                                                   std::string& value) {
+  return access_->getParamStruct_Str(target, item, value);
+}
+
+std::int32_t KorvaAccessDevice::getParamXML_Str(const std::string& target, const std::string& item,
+                                                std::string& value) {
+  return access_->getParamXML_Str(target, item, value);
+}
+
 std::int32_t KorvaAccessDevice::getBoardString(int board, const char* target, const char* item, std::string& text) {
   return access_->getBoardString(static_cast<std::uint32_t>(board), target, item, text);
 }

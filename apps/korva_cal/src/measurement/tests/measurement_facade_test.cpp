@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai_calibration.h"
 #include "fake_measurement_device.h"
 #include "korva_cal_measurement.h"
 #include "meas_details.h"
@@ -357,24 +358,10 @@ TEST(MeasurementThread, ItsNameIsTheSystemsName) {
   EXPECT_EQ(thread.name(), "KORVACAL Measurement");
 }
 
-TEST(PendingOperations, TheCheckedInListNamesExactlyWhatTheMeasurementLeavesPending) {
+TEST(PendingOperations, TheCheckedInListLeavesNothingOfTheMeasurementPending) {
   std::ifstream list(KORVA_CAL_PENDING_SEAMS);
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
-  std::vector<std::string> listed;
-  for (std::string line; std::getline(list, line);)
-    if (line.rfind("IfCalMeasurement::", 0) == 0) listed.push_back(line);
-  std::vector<std::string> pending;
-  for (const std::string& operation : KorvaCalMeasurement::pendingOperations())
-    pending.push_back("IfCalMeasurement::" + operation);
-  EXPECT_EQ(listed, pending);
-  // And they do answer as pending.
-  KorvaCalMeasurement measurement(std::make_shared<FakeDevice>(1), [](const std::string&) {});
-  std::string text;
-  bool passed = false;
-  EXPECT_EQ(measurement.evaluateHardwareCheck("", passed), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(measurement.hardwareCheckText("BrdName", text), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(measurement.clearHardwareChecks(), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(measurement.runInternalTest(0, KorvaCalMeasurement::kBaseConnectorPanel), ERR_FUNCTION_NOT_IMPLEMENTED);
+  for (std::string line; std::getline(list, line);) EXPECT_NE(line.rfind("IfCalMeasurement::", 0), 0u) << line;
 }
 
 }  // namespace

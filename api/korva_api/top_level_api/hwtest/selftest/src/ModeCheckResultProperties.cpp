@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardDocuments.h"
