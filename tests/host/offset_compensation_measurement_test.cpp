@@ -76,7 +76,9 @@ void freeUntilDone(const std::string& target, Result& done, const std::vector<st
   while (std::chrono::steady_clock::now() < deadline) {
     int32_t available = 0;
     ASSERT_EQ(api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available), 0);
-    if (available > 0) ASSERT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    if (available > 0) {
+      ASSERT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    }
     ASSERT_NO_FATAL_FAILURE(read(target, done));
     ASSERT_EQ(settings(), expectedSettings) << "a get changes no setting";
     if (done.board) return;

@@ -266,6 +266,7 @@ void terminateBoard(int nBoardId, bool bTerminateLinked) {
     const std::vector<std::int32_t> linked = block.otherBoards();
     for (const std::int32_t b : linked) {
       const int stopped = InternalSetParam_i32(b, CMD_STOP_ACQUISITION, 0, true);
+      abandonBoardCases(b);
       storeBoard(b);
       PopBoardConfig(configStore(), b, kRestoreFlags);
       korva_trace::logResult(trace, stopped);
@@ -274,6 +275,9 @@ void terminateBoard(int nBoardId, bool bTerminateLinked) {
   }
   const auto* record = static_cast<const background::AvgDataAcq_tag*>(block.dataAcq());
   if (record && record->callerFlag) InternalSetParam_i32(nBoardId, CMD_STOP_ACQUISITION, 0, true);
+  // The cases the end cut short end too: left open, the check would read
+  // as running for ever.
+  abandonBoardCases(nBoardId);
   storeBoard(nBoardId);
   PopBoardConfig(configStore(), nBoardId, kRestoreFlags);
 }

@@ -314,4 +314,28 @@ TEST_F(BalanceRunTest, AStartedBoardWithLinkedBoardsEndsAfterItsLastLinkedBoard)
   EXPECT_EQ(block(0).freeSamplesCallback(), nullptr);
 }
 
+// A drain that ends abnormally (an overwritten ring on a loaded machine)
+// ends the board's and its linked boards' cases: the check then reads as
+// finished, not as running for ever.
+TEST_F(BalanceRunTest, AnAbnormalEndFinishesTheBoardsCases) {
+  for (int b = 0; b < kBoards; ++b) {
+    for (auto& [c, channel] : mapBoard(b).channels)
+      for (BalanceRangeGroup& group : channel.rangeGroups)
+        for (TestCase& test : group.testCases) test.Result = eTR_Pending;
+    saveConfig(b);
+    background::AvgDataAcq_tag& record = background::getBackgroundAvgState(b);
+    record.board = b;
+    record.callerFlag = true;
+    block(b).setDataAcq(&record);
+  }
+  block(0).setOtherBoards({1});
+  ASSERT_GT(countRemainingTestCases(), 0);
+  AbnormalBackgroundTermination(nullptr, 0, ERR_BUFFER_OVERWRITE);
+  EXPECT_EQ(countRemainingTestCases(), 0);
+  for (int b = 0; b < kBoards; ++b) {
+    EXPECT_FALSE(hasPendingTestCase(b)) << b;
+    EXPECT_TRUE(contains(rows().calls, restored(b))) << b;
+  }
+}
+
 }  // namespace
