@@ -83,8 +83,9 @@ TEST_F(BalanceChecksThroughTheExports, AnIdleBoardsAmplifierCheckRunsToItsEnd) {
   const TextAnswer selfCalBefore = getText("BoardId0", "baseeepromselfcal", 1 << 22);
   ASSERT_EQ(selfCalBefore.result, 0);
   // A short averaging time keeps the 14 ranges quick; every channel is
-  // measured at once.
-  ASSERT_EQ(setText("BoardId0/AIALL", "amplifieroffset", "10 ms"), 0);
+  // measured at once. The check's ring holds 50 averaging times: 40 ms
+  // give the drain two seconds, which a loaded machine needs.
+  ASSERT_EQ(setText("BoardId0/AIALL", "amplifieroffset", "40 ms"), 0);
   EXPECT_TRUE(snapshot() == before) << "configuration and ring geometry restored";
 
   const TextAnswer answer = getText("BoardId0/AIALL", "amplifieroffset", 1 << 22);
@@ -106,7 +107,7 @@ TEST_F(BalanceChecksThroughTheExports, AnIdleBoardsAmplifierCheckRunsToItsEnd) {
     EXPECT_EQ(check.attribute("Target").value(), "AI" + std::to_string(channel));
     EXPECT_STREQ(check.attribute("Type").value(), "Amplifier Balance Test");
     EXPECT_STREQ(check.attribute("Test").value(), "BalanceCheck");
-    EXPECT_STREQ(check.child_value("Averaging"), "10msec");
+    EXPECT_STREQ(check.child_value("Averaging"), "40msec");
     EXPECT_STREQ(check.attribute("Passed").value(), "True") << answer.text;
     pugi::xml_node first = check.child("ID0");
     ASSERT_TRUE(first) << answer.text;
