@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kVolt = makeUnitCode(UNITKIND_VOLTAGE, 0);
 constexpr std::uint32_t kMillivolt = makeUnitCode(UNITKIND_VOLTAGE, -3);
 
-struct CaseSpec {
+struct CaseRow {
   const char* range;
   VALUEUNIT limit;
   // Measured when it has a unit; the case is left Running otherwise.
@@ -33,17 +33,17 @@ std::vector<std::string> childNames(const pugi::xml_node& node) {
 
 class OffsetCompensationCheck : public ::testing::Test {
  protected:
-  pugi::xml_node build(const std::vector<CaseSpec>& specs) {
+  pugi::xml_node build(const std::vector<CaseRow>& rows) {
     tests.clear();
-    tests.reserve(specs.size());
-    for (const CaseSpec& spec : specs) {
+    tests.reserve(rows.size());
+    for (const CaseRow& row : rows) {
       HWChecksAITestTest& test = tests.emplace_back(2, 0, 5);
-      test.kind = spec.kind;
+      test.kind = row.kind;
       test.operation = kOperationMeas;
-      EXPECT_EQ(test.parseValue(spec.range), 0);
-      test.Limit = spec.limit;
+      EXPECT_EQ(test.parseValue(row.range), 0);
+      test.Limit = row.limit;
       test.state = kStateRunning;
-      if (spec.measured.Unit != UNIT_NONE) test.setMeasuredValue(spec.measured);
+      if (row.measured.Unit != UNIT_NONE) test.setMeasuredValue(row.measured);
     }
     std::vector<HWChecksAITestTest*> pointers;
     for (HWChecksAITestTest& test : tests) pointers.push_back(&test);
@@ -94,7 +94,7 @@ TEST_F(OffsetCompensationCheck, TheMeasuredValueAgainstTheLimit) {
 TEST_F(OffsetCompensationCheck, OnlyOneOffsetCompensationCaseGivesAnEntry) {
   const VALUEUNIT limit{5.0f, kMillivolt};
   const VALUEUNIT measured{0.001f, kVolt};
-  const std::vector<std::vector<CaseSpec>> tables = {
+  const std::vector<std::vector<CaseRow>> tables = {
       {{"10 V", limit, measured}, {"10 V", limit, measured}},
       {{"10 V", limit, measured}, {"1 V", limit, measured}},
       {{"10 V", limit, measured, kHwOffset}},

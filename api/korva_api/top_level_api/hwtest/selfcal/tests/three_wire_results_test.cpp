@@ -88,7 +88,7 @@ TEST(ThreeWireTexts, SampleRate) {
   }
 }
 
-struct CaseSpec {
+struct CaseRow {
   const char* range;
   int state;
   VALUEUNIT excitation;
@@ -100,17 +100,17 @@ constexpr VALUEUNIT kHalfmA{0.5f, kMilliampere};
 
 class ThreeWireCheck : public ::testing::Test {
  protected:
-  pugi::xml_node build(const std::vector<CaseSpec>& specs) {
+  pugi::xml_node build(const std::vector<CaseRow>& rows) {
     tests.clear();
-    tests.reserve(specs.size());
-    for (const CaseSpec& spec : specs) {
+    tests.reserve(rows.size());
+    for (const CaseRow& row : rows) {
       HWChecksAITestTest& test = tests.emplace_back(2, 0, 3);
-      test.kind = spec.kind;
+      test.kind = row.kind;
       test.operation = kOperationMeas;
-      EXPECT_EQ(test.parseValue(spec.range), 0);
-      test.state = spec.state;
+      EXPECT_EQ(test.parseValue(row.range), 0);
+      test.state = row.state;
       test.Limit = {50.0f, kOhm};
-      test.auxiliaryValue = spec.excitation;
+      test.auxiliaryValue = row.excitation;
       test.resultValue = {12.5f, kOhm};
     }
     std::vector<HWChecksAITestTest*> pointers;
@@ -172,7 +172,7 @@ TEST_F(ThreeWireCheck, EntriesFollowTheRangeTextsInByteOrder) {
 }
 
 TEST_F(ThreeWireCheck, OnlyTwoLineResistanceCasesGiveEntries) {
-  const std::vector<std::vector<CaseSpec>> tables = {
+  const std::vector<std::vector<CaseRow>> tables = {
       {{"10 V", kStateTrue, k1mA}, {"10 V", kStateTrue, kHalfmA}, {"10 V", kStateTrue, k1mA}},
       {{"10 V", kStateTrue, k1mA}},
       {{"10 V", kStateTrue, k1mA}, {"10 V", kStateTrue, k1mA, kHwOffset}},

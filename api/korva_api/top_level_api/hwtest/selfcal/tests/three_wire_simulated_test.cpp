@@ -50,7 +50,7 @@ std::string lineRes(int channel) {
 
 // How a case of the run ends: its excitation and averaged value; the
 // Limit is 50 Ohm, so the evaluation gives the state.
-struct CaseSpec {
+struct CaseRow {
   VALUEUNIT excitation;
   VALUEUNIT average;
   int kind = kHwLineResistance;
@@ -84,25 +84,25 @@ class ThreeWireOnA4130Lv : public korva_test::SimulatedLibraryFixture {
 
   // The channel's cases, Pending as a start leaves them, their previous
   // entries moved out.
-  void prepare(int channel, const std::vector<CaseSpec>& specs) {
+  void prepare(int channel, const std::vector<CaseRow>& rows) {
     measurement->testList.clear();
     ASSERT_EQ(PushBoardConfig(measurement->storedConfigs, 0), 0);
-    for (const CaseSpec& spec : specs) {
+    for (const CaseRow& row : rows) {
       HWChecksAITestTest& test = measurement->testList.tests.emplace_back(2, 0, channel);
-      test.kind = spec.kind;
+      test.kind = row.kind;
       test.operation = kOperationMeas;
       test.state = kStatePending;
       ASSERT_EQ(test.parseValue("10 V"), 0);
       test.PreTime = {20, kMillisecond};
       test.MeasTime = {100, kMillisecond};
       test.Limit = {50, kOhm};
-      test.auxiliaryValue = spec.excitation;
+      test.auxiliaryValue = row.excitation;
     }
     measurement->moveLineResToBackup(0);
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
       HWChecksAITestTest& test = measurement->testList.tests[i];
       test.state = kStateRunning;
-      test.setMeasuredValue(specs[i].average);
+      test.setMeasuredValue(rows[i].average);
     }
   }
 
@@ -133,7 +133,7 @@ TEST_F(ThreeWireOnA4130Lv, TwoPassedCasesReplaceTheEntries) {
 TEST_F(ThreeWireOnA4130Lv, WithoutTwoPassedCasesThePreviousEntriesStay) {
   const struct {
     const char* name;
-    std::vector<CaseSpec> specs;
+    std::vector<CaseRow> rows;
   } cases[] = {
       {"over the limit", {{{1, kMilliampere}, {12.5f, kOhm}}, {{0.5f, kMilliampere}, {60, kOhm}}}},
       {"an average in volts", {{{1, kMilliampere}, {12.5f, kOhm}}, {{0.5f, kMilliampere}, {12.5f, kVolt}}}},
@@ -143,7 +143,7 @@ TEST_F(ThreeWireOnA4130Lv, WithoutTwoPassedCasesThePreviousEntriesStay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(prepare(0, c.specs));
+    ASSERT_NO_FATAL_FAILURE(prepare(0, c.rows));
     EXPECT_EQ(measurement->storeResult(0, -1, true), 0);
     EXPECT_EQ(lineRes(0), kPrevious);
     EXPECT_EQ(chipLineRes(0), kPrevious);
@@ -168,12 +168,12 @@ TEST_F(ThreeWireOnA4130Lv, AChannelWithoutPreviousEntriesGetsNoneWhenItFails) {
 // The entry cannot be written: the previous entries are back, nothing of
 // the new ones stays, and the document does not go to the board.
 TEST_F(ThreeWireOnA4130Lv, AnExcitationInVoltsKeepsTheDocumentOffTheBoard) {
-  const std::vector<std::vector<CaseSpec>> tables = {
+  const std::vector<std::vector<CaseRow>> tables = {
       {{{2, kVolt}, {12.5f, kOhm}}, {{0.5f, kMilliampere}, {12.5f, kOhm}}},
       {{{1, kMilliampere}, {12.5f, kOhm}}, {{2, kVolt}, {12.5f, kOhm}}},
   };
-  for (const auto& specs : tables) {
-    ASSERT_NO_FATAL_FAILURE(prepare(0, specs));
+  for (const auto& rows : tables) {
+    ASSERT_NO_FATAL_FAILURE(prepare(0, rows));
     EXPECT_EQ(measurement->storeResult(0, -1, true), ERR_INTERNAL_ERROR);
     EXPECT_EQ(lineRes(0), kPrevious);
     EXPECT_STREQ(selfCalRoot().first_element_by_path("BoardInfo/SelfCal/Date").child_value(), "marker");
