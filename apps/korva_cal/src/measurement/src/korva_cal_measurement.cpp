@@ -194,9 +194,15 @@ std::int32_t KorvaCalMeasurement::setup() {
 }
 
 std::int32_t KorvaCalMeasurement::startBoards(int mode) {
-  // The library refuses a buffer update on a running board; the thread
-  // goes on and sees the restart below.
-  if (mode == 0 && measuring()) stopAllAcquisitions();
+  // A start while measuring is a restart. The thread ends first: the
+  // buffer update below rebuilds the rings it reads and frees, and a check
+  // run reads the measured board's ring itself. Then the boards stop, as
+  // the library refuses a buffer update on a running board.
+  if (measuring()) {
+    thread_->stop();
+    stopAllAcquisitions();
+    aiCalibration_->stop();
+  }
   for (int b = 0; b < access_->boardCount(); ++b) {
     const std::int32_t result = access_->setParam_i32(b, CMD_UPDATE_PARAM_ACQ_BUFFER, 0);
     if (result != 0) log_(failure("CMD_UPDATE_PARAM_ACQ_BUFFER on Board", b, result));

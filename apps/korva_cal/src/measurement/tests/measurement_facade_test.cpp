@@ -1,9 +1,9 @@
 // The measurement facade on boards of the test's own: the start order of
 // slaves and masters, a start that cannot build its jobs, the ring read
-// again after the buffer update, a start while measuring, the measured
-// board read by the thread every cycle, the settings' bounds, the thread's
-// idle pause and its end on an acquisition error, the job set-up from the
-// board properties, and the operations still left pending.
+// again after the buffer update, a start or a check run while measuring,
+// the measured board read by the thread every cycle, the settings' bounds,
+// the thread's idle pause and its end on an acquisition error, the job
+// set-up from the board properties, and the operations still left pending.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,6 +167,26 @@ TEST_F(Facade, AStartWhileMeasuringStopsTheBoardsBeforeTheBufferUpdate) {
   order.resize(4);
   EXPECT_EQ(order, (std::vector<std::string>{"stop 0", "stop 1", "buffer 0", "buffer 1"}));
   EXPECT_EQ(device->calls("start"), (std::vector<std::string>{"start 1", "start 0"}));
+}
+
+// A check run reads the measured ring itself: the measurement's thread,
+// which would consume the same scans and free the others' in rings the
+// buffer update rebuilds, has ended before the boards are touched.
+TEST_F(Facade, ACheckRunWhileMeasuringEndsTheMeasurementFirst) {
+  useBoards(2);
+  // Mode 3 passes on a board counter between 4000 and 4320.
+  device->board(0)->entries = {entry(ScanEntry::kAnalog, 0, 0), entry(ScanEntry::kBoardCounter, 0, 32)};
+  ASSERT_EQ(measurement->setup(), 0);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    device->board(0)->written = 4100;
+    EXPECT_EQ(measurement->startBoards(3), 0);
+    EXPECT_FALSE(measurement->measuring());
+    ASSERT_EQ(measurement->startBoards(0), 0);
+  }
+  EXPECT_TRUE(logged("Data Acquisition Error").empty());
+  EXPECT_TRUE(logged("CMD_UPDATE_PARAM_ACQ_BUFFER").empty());
 }
 
 TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
