@@ -176,6 +176,29 @@ TEST_F(TreeViewModelTest, TheBranchRootsAndTheirIcons) {
   EXPECT_EQ(model.index(0, 0).data().toString(), QString::fromStdString(system->getRootItem(3)->name()));
 }
 
+// Names, texts and the rules' words are translated; units and numbers are
+// not.
+TEST_F(TreeViewModelTest, TheTranslatedPieces) {
+  views_test::DevicesTranslation translation({{"Slot", "Platz"},
+                                              {"A", "\u00c4"},
+                                              {"u", "U"},
+                                              {"3", "drei"},
+                                              {"Orphan", "Waise"},
+                                              {"Empty", "Leer"},
+                                              {"Not Accessible", "Gesperrt"},
+                                              {"T", "Temp"}});
+  demo()->appendChild(device(3, {"A", "A"}));
+  demo()->appendChild(device(3, {"B"}, 6));
+  demo()->appendChild(slot(3));
+  demo()->appendChild(slot(3, 12));
+  demo()->appendChild(info(5, "T", "u", {"A", "u"}));
+  demo()->appendChild(info(8, "T", "u", {"A"}));
+  ASSERT_TRUE(model.resetBranch(system, exq::BRANCH_SIMULATION));
+  EXPECT_EQ(rowTexts(model), (std::vector<std::string>{"Demo System", "  Platz 3:   \u00c4 + \u00c4", "  Waise 3:   B",
+                                                       "  Platz 3:   Leer", "  Platz 3:   Gesperrt",
+                                                       "  Temp [u]:   \u00c4, U", "  Temp:   \u00c4 u"}));
+}
+
 // A hidden slot or information item takes its subtree with it; the rows
 // around it stay in their order.
 TEST_F(TreeViewModelTest, HiddenItemsAreLeftOutWithTheirSubtrees) {

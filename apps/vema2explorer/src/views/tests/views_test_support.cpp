@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <clocale>
+#include <filesystem>
 
 namespace views_test {
 namespace {
@@ -17,15 +18,25 @@ class OffscreenApplication : public ::testing::Environment {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // No session bus: the models need none.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Qt wants a private runtime folder; the user's is not the tests'.
+    std::string runtime = (std::filesystem::temp_directory_path() / "exq-views-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(runtime.data()), nullptr);
+    runtimeFolder_ = runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     static int argc = 1;
     static char name[] = "exq_views_test";
     static char* args[] = {name, nullptr};
     application_ = std::make_unique<QApplication>(argc, args);
     keepNumericLocaleC();
   }
-  void TearDown() override { application_.reset(); }
+  void TearDown() override {
+    application_.reset();
+    std::error_code ec;
+    if (!runtimeFolder_.empty()) std::filesystem::remove_all(runtimeFolder_, ec);
+  }
 
  private:
+  std::string runtimeFolder_;
   std::unique_ptr<QApplication> application_;
 };
 
@@ -33,6 +44,18 @@ class OffscreenApplication : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
 
 }  // namespace
+
+DevicesTranslation::DevicesTranslation(std::map<QString, QString> pairs) : pairs_(std::move(pairs)) {
+  QCoreApplication::installTranslator(this);
+}
+
+DevicesTranslation::~DevicesTranslation() { QCoreApplication::removeTranslator(this); }
+
+QString DevicesTranslation::translate(const char* context, const char* sourceText, const char*, int) const {
+  if (qstrcmp(context, "Devices") != 0) return QString();
+  const auto found = pairs_.find(QString::fromUtf8(sourceText));
+  return found == pairs_.end() ? QString() : found->second;
+}
 
 void keepNumericLocaleC() { std::setlocale(LC_NUMERIC, "C"); }
 

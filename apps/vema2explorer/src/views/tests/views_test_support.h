@@ -4,6 +4,8 @@
 #pragma once
 #include <QModelIndex>
 #include <QString>
+#include <QTranslator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,20 @@ void keepNumericLocaleC();
 // blanks per level.
 std::vector<std::string> rowTexts(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex(),
                                   int depth = 0);
+
+// A translation of the context "Devices" with the given pairs, installed
+// in the application while it lives.
+class DevicesTranslation : public QTranslator {
+ public:
+  explicit DevicesTranslation(std::map<QString, QString> pairs);
+  ~DevicesTranslation() override;
+  QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                    int n = -1) const override;
+  bool isEmpty() const override { return false; }
+
+ private:
+  std::map<QString, QString> pairs_;
+};
 
 // Items of each class with a name, texts and the number their type shows.
 std::shared_ptr<exq::DeviceItem> device(std::int32_t slot, std::vector<std::string> texts, std::int32_t type = 3);
