@@ -2,6 +2,7 @@
 // shell share.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 
