@@ -16,10 +16,9 @@ using exq::SystemTreeItem;
 
 QString translated(const std::string& text) { return trDevices(QString::fromStdString(text)); }
 
-// A row's text, its icon, and whether the rules hide the item.
+// A row's text and whether the rules hide the item.
 struct Display {
   QString text;
-  const QIcon* icon = nullptr;
   bool hidden = false;
 };
 
@@ -108,7 +107,7 @@ Display textOf(const SystemTreeItem& item) {
       break;
     case 4:
       if (const auto* slot = dynamic_cast<const exq::SlotItem*>(&item))
-        return {slotLine("%1 %2:   %3", name, slot->getSlot(), trDevices(QStringLiteral("Empty"))), nullptr, flagged};
+        return {slotLine("%1 %2:   %3", name, slot->getSlot(), trDevices(QStringLiteral("Empty"))), flagged};
       break;
     case 12:
       if (const auto* slot = dynamic_cast<const exq::SlotItem*>(&item))
@@ -125,13 +124,13 @@ Display textOf(const SystemTreeItem& item) {
     case 11:
     case 8:
       if (const auto* info = dynamic_cast<const exq::InfoItem*>(&item))
-        return {infoLine(*info, type != 8, type == 5 ? ", " : "; "), nullptr, flagged};
+        return {infoLine(*info, type != 8, type == 5 ? ", " : "; "), flagged};
       break;
     case 15:
       if (dynamic_cast<const exq::ErrorItem*>(&item)) {
         QString text = name;
         if (!item.hasNoText()) text += QStringLiteral(":   ") + joinedTexts(item, QString(), "; ");
-        return {text, nullptr, flagged};
+        return {text, flagged};
       }
       break;
     default:
