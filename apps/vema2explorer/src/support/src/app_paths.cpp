@@ -75,23 +75,26 @@ std::map<std::string, std::string> buildPathPlaceholders() {
   };
 }
 
-fs::path resolveAppPath(AppPathKind kind) {
-  std::string text = templateOf(kind);
+fs::path resolvePathTemplate(const std::string& pathTemplate) {
+  std::string text = pathTemplate;
   if (text.empty()) return {};
   for (const auto& [placeholder, value] : buildPathPlaceholders()) {
     std::string::size_type at = text.find(placeholder);
     if (at == std::string::npos) continue;
-    if (value.empty()) {
-      if (kind == AppPathKind::Translation)
-        UNI_LOG(QT_TRANSLATOR, warning) << "no translation folder: no installation folder holding "
-                                        << (kDataFolderMarker + 1) << " at or above " << applicationPath().string();
-      return {};
-    }
+    if (value.empty()) return {};
     text.replace(at, placeholder.size(), value);
   }
   std::error_code error;
   fs::path absolute = fs::absolute(fs::path(text), error);
   return (error ? fs::path(text) : absolute).lexically_normal();
+}
+
+fs::path resolveAppPath(AppPathKind kind) {
+  fs::path folder = resolvePathTemplate(templateOf(kind));
+  if (folder.empty() && kind == AppPathKind::Translation)
+    UNI_LOG(QT_TRANSLATOR, warning) << "no translation folder: no installation folder holding "
+                                    << (kDataFolderMarker + 1) << " at or above " << applicationPath().string();
+  return folder;
 }
 
 bool ensureDirectory(const fs::path& folder) {

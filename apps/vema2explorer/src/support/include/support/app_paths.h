@@ -37,6 +37,9 @@ std::map<std::string, std::string> buildPathPlaceholders();
 // nothing lands in a folder below the file system's root; for the
 // translation folder a warning names the marker.
 std::filesystem::path resolveAppPath(AppPathKind kind);
+// The same for any template over the three placeholders (the first
+// occurrence of each replaced).
+std::filesystem::path resolvePathTemplate(const std::string& pathTemplate);
 
 // Creates the folder and its missing parents; true when it exists as a
 // folder afterwards, false for a file in its place or any failure.
