@@ -310,4 +310,48 @@ TEST_F(ExplorerProgramTest, TheMissingMainWindowEndsTheStart) {
     EXPECT_TRUE(contains(log(), "olv [ERROR] " + name + " is pending (100011)")) << name << log();
 }
 
+// The program installed elsewhere (a link to it in its folder): where it
+// finds its translations, and a translation folder it cannot read.
+TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
+  const fs::path built = kProgram.parent_path() / "translation";
+  enum Layout { MarkerThreeUp, MarkerFourUp, UnreadableFolder };
+  for (Layout layout : {MarkerThreeUp, MarkerFourUp, UnreadableFolder}) {
+    const fs::path install = root() / ("install" + std::to_string(layout));
+    const fs::path bin = install / "a" / "b" / "c";
+    const fs::path top = layout == MarkerFourUp ? install.parent_path() / "four-up" : install;
+    fs::create_directories(bin);
+    fs::create_directories(top / "licenses");
+    if (layout == MarkerFourUp) fs::create_directories(top / "x" / "a" / "b" / "c");
+    const fs::path program = (layout == MarkerFourUp ? top / "x" / "a" / "b" / "c" : bin) / "velmaris_explorer";
+    fs::create_symlink(kProgram, program);
+    std::ofstream(top / "licenses" / "license_qt_lgpl.xml") << "<License/>";
+    if (layout == UnreadableFolder)
+      fs::create_symlink("translation", top / "translation");
+    else
+      fs::copy(built, top / "translation");
+
+    ProgramEnd result = run({"--no-elevation", "--lang", "de"}, {"KORVA_PLAT_ELEVATED=1"}, program.string());
+    EXPECT_EQ(result.code, 1) << layout;
+    const std::string text = log();
+    switch (layout) {
+      case MarkerThreeUp:
+        EXPECT_TRUE(contains(text, "succesfully loaded language de from olv_de")) << text;
+        break;
+      case MarkerFourUp:
+        EXPECT_FALSE(contains(text, "succesfully loaded")) << text;
+        EXPECT_TRUE(contains(text,
+                             "QT_TRANSLATOR [WARNING] no translation folder: no installation folder holding "
+                             "licenses/license_qt_lgpl.xml"))
+            << text;
+        EXPECT_TRUE(contains(text, "VxMainWindow is pending")) << text;
+        break;
+      case UnreadableFolder:
+        EXPECT_TRUE(contains(text, "olv [ERROR] the start failed: ")) << text;
+        EXPECT_TRUE(contains(result.err, "the start failed: ")) << result.err;
+        EXPECT_FALSE(contains(text, "VxMainWindow is pending")) << text;
+        break;
+    }
+  }
+}
+
 }  // namespace
