@@ -11,19 +11,19 @@
 namespace plat {
 namespace {
 
-std::mutex stateLock;  // guards installed and lastError
-bool installed = false;
-std::string lastError;
+std::mutex crashReporterLock;  // guards crashReporterInstalled and crashReporterError
+bool crashReporterInstalled = false;
+std::string crashReporterError;
 
 int fail(const std::string& text) {
-  std::lock_guard<std::mutex> lock(stateLock);
-  lastError = text;
+  std::lock_guard<std::mutex> lock(crashReporterLock);
+  crashReporterError = text;
   return 1;
 }
 
 bool isInstalled() {
-  std::lock_guard<std::mutex> lock(stateLock);
-  return installed;
+  std::lock_guard<std::mutex> lock(crashReporterLock);
+  return crashReporterInstalled;
 }
 
 }  // namespace
@@ -38,9 +38,9 @@ int crInstallA(const CR_INSTALL_INFOA& info) {
   if (info.cb != 184) return fail("crInstall: the record has the wrong size");
   if (isFailureInjected("crash_install")) return fail("crInstall: the crash reporting service is unavailable");
   if (isInstalled()) return fail("crInstall: crash reporting is installed already");
-  std::lock_guard<std::mutex> lock(stateLock);
-  installed = true;
-  lastError.clear();
+  std::lock_guard<std::mutex> lock(crashReporterLock);
+  crashReporterInstalled = true;
+  crashReporterError.clear();
   return 0;
 }
 
@@ -61,20 +61,20 @@ int crAddScreenshot2(std::uint32_t flags, int jpegQuality) {
 
 int crUninstall() {
   journalCall("crUninstall", {});
-  std::lock_guard<std::mutex> lock(stateLock);
-  if (!installed) {
-    lastError = "crUninstall: crash reporting is not installed";
+  std::lock_guard<std::mutex> lock(crashReporterLock);
+  if (!crashReporterInstalled) {
+    crashReporterError = "crUninstall: crash reporting is not installed";
     return 1;
   }
-  installed = false;
+  crashReporterInstalled = false;
   return 0;
 }
 
 int crGetLastErrorMsgA(char* buffer, std::uint32_t size) {
-  std::lock_guard<std::mutex> lock(stateLock);
+  std::lock_guard<std::mutex> lock(crashReporterLock);
   if (!buffer || size == 0) return 0;
-  const std::size_t length = std::min<std::size_t>(lastError.size(), size - 1);
-  std::memcpy(buffer, lastError.data(), length);
+  const std::size_t length = std::min<std::size_t>(crashReporterError.size(), size - 1);
+  std::memcpy(buffer, crashReporterError.data(), length);
   buffer[length] = '\0';
   return static_cast<int>(length);
 }
