@@ -260,6 +260,38 @@ TEST_F(Window, BoardCellsCopyRowByRowInTheTablesSelectionOrder) {
   });
 }
 
+TEST_F(Window, AStoredPortOrRateNoLongerOfferedSelectsTheFallbackAndKeepsTheStoredValue) {
+  sp_test::PtyPeer com3(root(), "COM3");
+  sp_test::PtyPeer com1(root(), "COM1");
+  fs::create_directories(serverFolder());
+  std::ofstream(serverFolder() / "settings.ini") << "[General]\nSerialPort=COM9\nBaudRate=12345\n";
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    EXPECT_EQ(widget<QComboBox>(window, "m_cmb_portname")->currentText(), "COM1");
+    EXPECT_EQ(widget<QComboBox>(window, "m_cmb_baudrate")->currentText(), "115200");
+    EXPECT_EQ(app.data()->portName(), "COM9") << "the fallback came before the connections";
+    EXPECT_EQ(app.data()->baudRate(), 12345u);
+    widget<QComboBox>(window, "m_cmb_portname")->setCurrentText("COM3");
+    EXPECT_EQ(app.data()->portName(), "COM3");
+  });
+}
+
+TEST_F(Window, TheAboutBoxNamesTheServerAndTheLibraryVersions) {
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        title = box->windowTitle();
+        text = box->text();
+        box->close();
+      }
+    });
+    widget<QAction>(window, "actionAbout")->trigger();
+    EXPECT_EQ(title, "About VELMARIS KORVACAL ...");
+    EXPECT_TRUE(text.startsWith("<h2>VELMARIS KORVACAL V8.3.1 [c]</h2><p>Using KORVA API ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(app.data()->versionInfo().api)));
+  });
+}
+
 struct ModeCase {
   const char* modeButton;
   const char* startText;
