@@ -13,6 +13,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "uni/network_interfaces.h"
+#include "window_widgets.h"
 
 std::vector<std::pair<std::uint32_t, NetInterface>> usableNetInterfaces() {
   std::vector<std::pair<std::uint32_t, NetInterface>> found;
@@ -34,11 +35,7 @@ std::vector<std::pair<std::uint32_t, NetInterface>> usableNetInterfaces() {
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
+using korva_cal_window::named;
 
 QLabel* fieldLabel(const QString& text, const char* name) {
   auto* label = named(new QLabel(text), name);

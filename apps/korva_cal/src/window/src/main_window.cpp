@@ -28,6 +28,7 @@
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/korva_cal_application.h"
+#include "window_widgets.h"
 
 static void registerWindowResources() { Q_INIT_RESOURCE(korva_cal_window); }
 
@@ -40,18 +41,8 @@ QFont pointFont(int points, bool bold = false) {
   return font;
 }
 
-template <typename W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-// A box that does not hold up the caller: the start goes on behind it.
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-  auto* box = new QMessageBox(icon, title, text, QMessageBox::Close, parent);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->show();
-}
+using korva_cal_window::named;
+using korva_cal_window::showBox;
 
 }  // namespace
 

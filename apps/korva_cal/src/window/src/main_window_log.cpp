@@ -13,6 +13,7 @@
 
 #include "korva_cal/korva_cal_application.h"
 #include "korva_cal_window/main_window.h"
+#include "window_widgets.h"
 
 namespace {
 
@@ -95,11 +96,8 @@ void MainWindow::saveLogAs() {
 
 void MainWindow::saveLogToFile(const QString& path) {
   const auto fail = [&] {
-    auto* box = new QMessageBox(QMessageBox::Critical, tr("Error"), tr("Failed to save log file: %1").arg(path),
-                                QMessageBox::Close, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName("saveLogError");
-    box->show();
+    korva_cal_window::showBox(this, QMessageBox::Critical, tr("Error"), tr("Failed to save log file: %1").arg(path),
+                              "saveLogError");
   };
   // A file that cannot be opened fails as a line that cannot be written.
   std::ofstream out(path.toStdString(), std::ios::out | std::ios::trunc);
