@@ -90,7 +90,9 @@ std::shared_ptr<IfCalMeasurement> pendingMeasurementFactory(std::shared_ptr<Korv
 
 KorvaCalApplication::KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory,
                                          MeasurementFactory measurementFactory)
-    : application_(std::make_unique<QApplication>(argc, argv)),
+    // A host that runs its own application object (a test under its X
+    // server) keeps it; there can be only one.
+    : application_(QCoreApplication::instance() ? nullptr : std::make_unique<QApplication>(argc, argv)),
       windowFactory_(std::move(windowFactory)),
       measurementFactory_(std::move(measurementFactory)) {
   QApplication::setApplicationName("VELMARIS KORVACAL");
@@ -166,7 +168,7 @@ int KorvaCalApplication::run(int argc, char** argv) {
     CAL_LOG(info) << "Autostarting KORVA_CAL";
     CAL_LOG(info) << "KORVA_CAL autostarted successfully";
   } else if (!window_->show()) {
-    CAL_LOG(error) << "KORVA_CAL window is pending: start KORVA_CAL with -c (command line mode)";
+    CAL_LOG(error) << "KORVA_CAL window cannot be shown: start KORVA_CAL with -c (command line mode)";
     return -1;
   }
   if (settings_->value("StartServer", false).toBool()) {

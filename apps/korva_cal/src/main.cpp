@@ -5,6 +5,7 @@
 
 #include "korva_cal/korva_cal_application.h"
 #include "korva_cal_measurement.h"
+#include "korva_cal_window/window_factory.h"
 #include "plat/console.h"
 #include "server_connection.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     korva_cal::KorvaCalApplication application(
-        argc, argv, korva_cal::pendingWindowFactory, [](std::shared_ptr<KorvaAccess> access) {
+        argc, argv, korva_cal::mainWindowFactory, [](std::shared_ptr<KorvaAccess> access) {
           auto device = std::make_shared<korva_cal::KorvaAccessDevice>(std::move(access));
           return std::make_shared<korva_cal::KorvaCalMeasurement>(device, korva_cal::calLog(), device);
         });

@@ -1,7 +1,6 @@
 // The server's folders, session log, IPC file and console handler.
 #include "korva_cal/server_files.h"
 
-#include <QtCore/QMetaObject>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +32,7 @@ plat::BOOL consoleControlHandler(plat::DWORD event) {
       std::fflush(stdout);
       {
         std::lock_guard lock(g_consoleMutex);
-        if (g_consoleWindow) QMetaObject::invokeMethod(g_consoleWindow, "shutDown", Qt::QueuedConnection);
+        if (g_consoleWindow) g_consoleWindow->requestShutdown();
       }
       return 1;
     default:

@@ -27,21 +27,16 @@
 #include "korva_cal/calibration_worker.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/server_files.h"
+#include "korva_cal_window/window_factory.h"
 #include "node_test_support.h"
 #include "pty_peer.h"
+#include "read_file.h"
 
 namespace korva_cal_test {
 namespace {
 namespace fs = std::filesystem;
 using namespace korva_cal;
 using namespace std::chrono_literals;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Entry {
   std::string category;
@@ -60,7 +55,7 @@ class Application : public korvanet_test::DeviceLibraryTest {
   // Starts the application with the arguments, runs `body` from its event
   // loop, then shuts it down as the console handler would; run's result.
   int runWith(std::vector<std::string> arguments, const std::function<void(KorvaCalApplication&)>& body,
-              WindowFactory factory = pendingWindowFactory) {
+              WindowFactory factory = mainWindowFactory) {
     arguments.insert(arguments.begin(), "korva_cal");
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -242,12 +237,11 @@ TEST_F(Application, RelaySupportLoadsTheRelayLibraryOnlyWhenEnabled) {
   EXPECT_TRUE(fs::exists(calls));
 }
 
-// The window's settings dialog with a network interface chosen.
 // The window's settings dialog with a network interface chosen, from the
 // start or only once the calibrator changed the settings.
-class NetworkWindow : public PendingKorvaCalWindow {
+class NetworkWindow : public KorvaCalMainWindow {
  public:
-  using PendingKorvaCalWindow::PendingKorvaCalWindow;
+  using KorvaCalMainWindow::KorvaCalMainWindow;
   WindowSettings settingsRecord() const override {
     return chosen ? WindowSettings{"eth0", "10.1.2.3", "255.255.0.0"} : WindowSettings{};
   }
@@ -332,16 +326,11 @@ TEST_F(Application, HelpShowsTheOptionsInABoxWithoutHoldingUpTheStart) {
             0);
 }
 
-TEST(PendingWindow, TheCheckedInListNamesExactlyItsPendingOperations) {
+TEST(PendingWindow, TheCheckedInListNamesNoOperationTheWindowFills) {
   std::ifstream list(KORVA_CAL_PENDING_SEAMS);
   ASSERT_TRUE(list) << KORVA_CAL_PENDING_SEAMS;
-  std::vector<std::string> listed;
   for (std::string line; std::getline(list, line);)
-    if (line.rfind("KorvaCalWindow::", 0) == 0) listed.push_back(line);
-  std::vector<std::string> pending;
-  for (const std::string& operation : PendingKorvaCalWindow::operations())
-    pending.push_back("KorvaCalWindow::" + operation);
-  EXPECT_EQ(listed, pending);
+    EXPECT_NE(line.rfind("KorvaCalWindow::", 0), 0u) << line << ": the window fills every operation";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "korvanet_api/device_api.h"
 #include "node_test_support.h"
 #include "pty_peer.h"
+#include "read_file.h"
 
 extern char** environ;
 
@@ -34,13 +35,6 @@ using namespace std::chrono_literals;
 
 // Generous: a loaded machine runs the sanitized program slowly.
 constexpr auto kPatience = 60s;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -57,14 +51,17 @@ class Program {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env;
+    // The window's own store is the user's: here the test root's.
+    std::vector<std::string> extra = extraEnv;
+    extra.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       bool replaced = false;
-      for (const std::string& extra : extraEnv)
-        replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+      for (const std::string& added : extra)
+        replaced = replaced || entry.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0;
       if (!replaced) env.push_back(entry);
     }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -165,11 +162,15 @@ TEST_F(KorvaCalProgram, StoresTheCommandLineInTheSettingsAndServesWithIt) {
   EXPECT_TRUE(contains(settingsText(), "SerialPort=COM7")) << settingsText();
   EXPECT_TRUE(contains(settingsText(), "BaudRate=9600"));
 
-  // Without -c the window would be needed, which this server lacks yet.
+  // Without -c the window serves until it is ended.
   Program windowed(root(), {});
-  EXPECT_EQ(windowed.exitCode(), 255);
+  const auto deadline = Clock::now() + kPatience;
+  while (!contains(windowed.err(), "Korva system initialization") && Clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(contains(windowed.err(), "-> Initializing Cal Server")) << windowed.err();
+  windowed.signal(SIGTERM);
+  EXPECT_EQ(windowed.exitCode(), 128 + SIGTERM) << "the window ran until it was ended";
   EXPECT_TRUE(contains(settingsText(), "CommandLineMode=false")) << settingsText();
-  EXPECT_TRUE(contains(windowed.err(), "KORVA_CAL window is pending"));
   EXPECT_TRUE(contains(readFile(root() / "records" / "journal.jsonl"), "\"FreeConsole\""));
 }
 

@@ -96,7 +96,7 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   Q_OBJECT
 
  public:
-  KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory = pendingWindowFactory,
+  KorvaCalApplication(int& argc, char** argv, WindowFactory windowFactory,
                       MeasurementFactory measurementFactory = pendingMeasurementFactory);
   ~KorvaCalApplication() override;
 

@@ -22,8 +22,8 @@ bool openSessionLog(const std::string& logFolder);
 // Replaces the IPC file's content with the state word, without line end.
 bool signalIpcFile(const std::string& state, const std::string& ipcFile);
 // 0, or -1 when the handler cannot be registered. The handler runs on the
-// console stand-in's thread: it writes to standard output and queues the
-// window's shut-down to the window's thread.
+// console stand-in's thread: it writes to standard output and asks the
+// window for its shut-down, which the window queues to its own thread.
 int installConsoleHandler(KorvaCalWindow* window);
 // Before the window goes: later console events queue nothing.
 void forgetConsoleWindow();

@@ -1,0 +1,659 @@
+// The server window as the program makes it: the application with the
+// window's factory under the test's own X server, two simulated 4130 LV
+// boards in a fresh platform root, a pseudo-terminal as the serial port.
+// The tests look at the widget tree, feed the log from another thread,
+// read the files the window writes and compare one screenshot per mode
+// with the references beside this file (KORVA_CAL_WRITE_REFERENCES=1
+// writes them anew).
+#include <gtest/gtest.h>
+
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QClipboard>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QImage>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_test_support.h"
+#include "korva_cal/calibration_worker.h"
+#include "korva_cal/korva_access.h"
+#include "korva_cal/korva_cal_application.h"
+#include "korva_cal_window/main_window.h"
+#include "korva_cal_window/window_factory.h"
+#include "node_test_support.h"
+#include "pty_peer.h"
+#include "read_file.h"
+
+namespace korva_cal_test {
+namespace {
+namespace fs = std::filesystem;
+using namespace korva_cal;
+using namespace std::chrono_literals;
+
+// Runs the event loop until the condition holds; false after 30 s.
+bool await(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+template <typename W>
+W* widget(QWidget& window, const char* name) {
+  W* found = window.findChild<W*>(name);
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+// A shown window's area compared with its reference picture: the same
+// size, and at most 2 % of the pixels off by more than 48 in a channel
+// (font hinting and anti-aliasing differ a little between X servers).
+void expectLooksLike(const QImage& picture, const std::string& name) {
+  const QImage shot = picture.convertToFormat(QImage::Format_RGB32);
+  const std::string reference = std::string(KORVA_CAL_REFERENCES) + "/" + name + ".png";
+  if (std::getenv("KORVA_CAL_WRITE_REFERENCES")) {
+    fs::create_directories(KORVA_CAL_REFERENCES);
+    ASSERT_TRUE(shot.save(QString::fromStdString(reference)));
+    return;
+  }
+  const QImage expected = QImage(QString::fromStdString(reference)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull()) << reference;
+  ASSERT_EQ(shot.size(), expected.size()) << name;
+  int off = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor a = shot.pixelColor(x, y), b = expected.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) > 48 || std::abs(a.green() - b.green()) > 48 ||
+          std::abs(a.blue() - b.blue()) > 48)
+        ++off;
+    }
+  EXPECT_LE(off, shot.width() * shot.height() / 50) << name << ": " << off << " pixels differ";
+}
+
+// Records what the desktop was asked to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url; }
+};
+
+enum class Quit { Button, Close, Console, Exit, None };
+
+class Window : public korvanet_test::DeviceLibraryTest {
+ protected:
+  void SetUp() override {
+    DeviceLibraryTest::SetUp();
+    // The window's own store is the user's: here the test root's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((root() / "config").string()));
+    qApp->setStyleSheet({});
+  }
+  void TearDown() override {
+    qApp->setStyleSheet({});
+    std::error_code ec;
+    fs::remove(fs::path(korvanet_test::privateLibraryFolder()) / "libvmpxi_netapi.so", ec);
+    DeviceLibraryTest::TearDown();
+  }
+
+  fs::path serverFolder() const { return root() / "PublicDocuments" / "Velmaris" / "KORVA_CAL"; }
+  fs::path logFolder() const { return serverFolder() / "Logs"; }
+  fs::path file(const std::string& name, const std::string& text) const {
+    const fs::path path = root() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // The program's start without -c; `body` runs from its event loop, then
+  // the window is left the way `quit` says. run's result.
+  int runWindow(const std::function<void(KorvaCalApplication&, MainWindow&)>& body, Quit quit = Quit::Button,
+                std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), "korva_cal");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(arguments.size());
+    KorvaCalApplication application(argc, argv.data(), mainWindowFactory);
+    QTimer::singleShot(0, [&] {
+      MainWindow& window = static_cast<KorvaCalMainWindow*>(application.window())->mainWindow();
+      body(application, window);
+      switch (quit) {
+        case Quit::Button:
+          widget<QPushButton>(window, "m_btn_quit")->click();
+          break;
+        case Quit::Close:
+          window.close();
+          break;
+        case Quit::Console: {
+          // Twice, from the console's thread, as two Ctrl-C would.
+          std::thread console([&] {
+            application.window()->requestShutdown();
+            application.window()->requestShutdown();
+          });
+          console.join();
+          break;
+        }
+        case Quit::Exit:
+          widget<QAction>(window, "actionExit")->trigger();
+          break;
+        case Quit::None:
+          break;
+      }
+    });
+    const int result = application.run(argc, argv.data());
+    // Boxes the window left open go with the application.
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(top)) delete top;
+    return result;
+  }
+};
+
+QStringList rowsOf(QListView& view) {
+  QStringList rows;
+  for (int row = 0; row < view.model()->rowCount(); ++row) rows << view.model()->index(row, 0).data().toString();
+  return rows;
+}
+
+TEST_F(Window, StartsWithTheFormTheVersionsAndOneRowPerBoard) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  EXPECT_EQ(runWindow([&](KorvaCalApplication&, MainWindow& window) {
+              EXPECT_TRUE(window.isVisible());
+              EXPECT_EQ(window.objectName(), "MainWindow");
+              EXPECT_EQ(window.windowTitle(), "VELMARIS KORVACAL");
+              EXPECT_EQ(window.size(), QSize(820, 797));
+              EXPECT_EQ(window.minimumSize(), QSize(820, 720));
+              struct Shown {
+                const char* name;
+                const char* text;
+              };
+              for (const Shown& shown : std::initializer_list<Shown>{{"m_tbt_server_mode", "Server Mode"},
+                                                                     {"m_tbt_cal_mode", "Calibration Mode"},
+                                                                     {"m_btn_start_stop", "Start Server"},
+                                                                     {"m_btn_toggle_log", "Show"},
+                                                                     {"m_btn_quit", "Quit"},
+                                                                     {"m_btn_browse_logs", "Browse"},
+                                                                     {"m_btn_save_as", "Save As"},
+                                                                     {"m_btn_copy_log_to_clipboard", "Copy Items"},
+                                                                     {"m_btn_clear_log", "Clear"}})
+                EXPECT_EQ(widget<QAbstractButton>(window, shown.name)->text(), shown.text) << shown.name;
+              EXPECT_EQ(widget<QLabel>(window, "m_lbl_chooser")->text(), "Serial Port:");
+              EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text(), "KORVA_CAL server ready to start ...");
+              EXPECT_TRUE(widget<QPushButton>(window, "m_tbt_server_mode")->isChecked());
+              EXPECT_FALSE(widget<QWidget>(window, "m_layout_comm")->isVisible()) << "LogVisible is false at first";
+              EXPECT_TRUE(widget<QLabel>(window, "m_lbl_comm_log_below")->isVisible());
+              EXPECT_FALSE(widget<QWidget>(window, "m_btn_open_file")->isVisible());
+              EXPECT_EQ(widget<QComboBox>(window, "m_cmb_portname")->currentText(), "COM1");
+              EXPECT_EQ(widget<QComboBox>(window, "m_cmb_baudrate")->currentText(), "115200");
+
+              auto* boards = widget<QTableWidget>(window, "m_lst_board_list");
+              QStringList headers;
+              for (int column = 0; column < boards->columnCount(); ++column)
+                headers << boards->horizontalHeaderItem(column)->text();
+              EXPECT_EQ(headers, (QStringList{"Enclosure", "Enclosure Id", "Slot", "BoardId", "Name", "Board Serial",
+                                              "Connector Panel Serial"}));
+              ASSERT_EQ(boards->rowCount(), 2);
+              boards->sortItems(3);
+              const char* const names[] = {"KORVA-4130-LV", "KORVA-4130-LV-L1B"};
+              for (int row = 0; row < 2; ++row) {
+                EXPECT_EQ(boards->item(row, 3)->text(), QString::number(row));
+                EXPECT_EQ(boards->item(row, 4)->text(), names[row]) << row;
+                EXPECT_FALSE(boards->item(row, 5)->text().isEmpty()) << "serial of row " << row;
+              }
+              const QStringList versions = rowsOf(*widget<QListView>(window, "m_lst_versions"));
+              ASSERT_EQ(versions.size(), 3);
+              EXPECT_EQ(versions[0], "KORVA_CAL version: 8.3.1 [c] using KORVA Api");
+              EXPECT_TRUE(versions[1].startsWith("KORVA API version: ")) << versions[1].toStdString();
+              EXPECT_GT(versions[1].size(), QString("KORVA API version: ").size());
+              EXPECT_TRUE(versions[2].startsWith("KORVA System Driver version: "));
+
+              // Select all, then copy: the rows on lines of their own,
+              // the cells of a row joined by ";".
+              window.selectAllFromBoardList(false);
+              window.copyFromBoardList(false);
+              const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
+              ASSERT_EQ(copied.size(), 2) << QGuiApplication::clipboard()->text().toStdString();
+              EXPECT_EQ(copied[0].split(';').size(), 7);
+              EXPECT_EQ(copied[0].split(';')[3], "0");
+              EXPECT_EQ(copied[1].split(';')[3], "1");
+            }),
+            0);
+}
+
+TEST_F(Window, BoardCellsCopyRowByRowInTheTablesSelectionOrder) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    auto* boards = widget<QTableWidget>(window, "m_lst_board_list");
+    boards->sortItems(3);
+    boards->clearSelection();
+    for (const auto& [row, column] : std::initializer_list<std::pair<int, int>>{{0, 0}, {0, 4}, {1, 0}})
+      boards->item(row, column)->setSelected(true);
+    window.copyFromBoardList(false);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              boards->item(0, 0)->text() + ";" + boards->item(0, 4)->text() + "\n" + boards->item(1, 0)->text());
+  });
+}
+
+TEST_F(Window, AStoredPortOrRateNoLongerOfferedSelectsTheFallbackAndKeepsTheStoredValue) {
+  sp_test::PtyPeer com3(root(), "COM3");
+  sp_test::PtyPeer com1(root(), "COM1");
+  fs::create_directories(serverFolder());
+  std::ofstream(serverFolder() / "settings.ini") << "[General]\nSerialPort=COM9\nBaudRate=12345\n";
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    EXPECT_EQ(widget<QComboBox>(window, "m_cmb_portname")->currentText(), "COM1");
+    EXPECT_EQ(widget<QComboBox>(window, "m_cmb_baudrate")->currentText(), "115200");
+    EXPECT_EQ(app.data()->portName(), "COM9") << "the fallback came before the connections";
+    EXPECT_EQ(app.data()->baudRate(), 12345u);
+    widget<QComboBox>(window, "m_cmb_portname")->setCurrentText("COM3");
+    EXPECT_EQ(app.data()->portName(), "COM3");
+  });
+}
+
+TEST_F(Window, TheAboutBoxNamesTheServerAndTheLibraryVersions) {
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        title = box->windowTitle();
+        text = box->text();
+        box->close();
+      }
+    });
+    widget<QAction>(window, "actionAbout")->trigger();
+    EXPECT_EQ(title, "About VELMARIS KORVACAL ...");
+    EXPECT_TRUE(text.startsWith("<h2>VELMARIS KORVACAL V8.3.1 [c]</h2><p>Using KORVA API ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(app.data()->versionInfo().api)));
+  });
+}
+
+struct ModeCase {
+  const char* modeButton;
+  const char* startText;
+  const char* stopText;
+  const char* runningStatus;
+  const char* modeEntry;
+  const char* screenshot;
+};
+
+TEST_F(Window, EachModeStartsAndStopsClearingTheLogOnlyAtTheStart) {
+  const ModeCase cases[] = {{"m_tbt_server_mode", "Start Server", "Stop Server",
+                             "KORVA_CAL server started, listening ...", "Server Mode", "server_mode"},
+                            {"m_tbt_cal_mode", "Start Calibration", "Stop Calibration",
+                             "KORVA_CAL calibration started, listening ...", "Calibration Mode", "calibration_mode"}};
+  sp_test::PtyPeer peer(root(), "COM1");
+  for (const ModeCase& mode : cases) {
+    SCOPED_TRACE(mode.modeButton);
+    runWindow([&](KorvaCalApplication&, MainWindow& window) {
+      widget<QPushButton>(window, "m_btn_toggle_log")->click();
+      auto* log = widget<QListView>(window, "m_lst_com_log");
+      auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+      widget<QPushButton>(window, mode.modeButton)->click();
+      ASSERT_TRUE(await([&] { return rowsOf(*log).contains(mode.modeEntry); }));
+      EXPECT_EQ(startStop->text(), mode.startText);
+      // The controls area: mode buttons, port or script controls, start.
+      QWidget* controls = widget<QWidget>(window, "m_central_widget");
+      const QRect area(0, 0, controls->width(), widget<QWidget>(window, "m_lbl_status")->geometry().top());
+      expectLooksLike(controls->grab(area).toImage(), mode.screenshot);
+
+      window.logBuffer()->addLogEntry(3, "waiting in the buffer");
+      startStop->click();
+      EXPECT_EQ(startStop->text(), mode.stopText);
+      EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text(), mode.runningStatus);
+      EXPECT_FALSE(widget<QPushButton>(window, "m_tbt_server_mode")->isEnabled());
+      EXPECT_FALSE(widget<QPushButton>(window, "m_tbt_cal_mode")->isEnabled());
+      // The start emptied the buffer too: a later entry arrives alone.
+      window.logBuffer()->addLogEntry(3, "while running");
+      ASSERT_TRUE(await([&] { return rowsOf(*log).contains("while running"); }));
+      EXPECT_FALSE(rowsOf(*log).contains("waiting in the buffer"));
+      EXPECT_FALSE(rowsOf(*log).contains(mode.modeEntry));
+      startStop->click();
+      EXPECT_EQ(startStop->text(), mode.startText);
+      EXPECT_TRUE(widget<QPushButton>(window, "m_tbt_cal_mode")->isEnabled());
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(rowsOf(*log).contains("while running")) << "a stop keeps the log";
+    });
+  }
+}
+
+TEST_F(Window, AFailedServerStartReturnsTheWindowToIdle) {
+  // No serial port COM1 in this root.
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+    startStop->click();
+    EXPECT_EQ(startStop->text(), "Start Server");
+    EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text(), "KORVA_CAL server ready to start ...");
+    EXPECT_TRUE(widget<QComboBox>(window, "m_cmb_baudrate")->isEnabled());
+  });
+}
+
+TEST_F(Window, ScriptFilesAreCheckedWhenPickedAndRunOnlyOnceTheyPassed) {
+  const fs::path good = file("good.korvacal", "VersionCALSERVER\n// a comment\n");
+  const fs::path bad = file("bad.korvacal", "VersionCALSERVR\n");
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    std::vector<QString> answers;
+    QStringList captions;
+    window.setFileChooser({[&](QWidget*, const QString& caption, const QString&, const QString&) {
+                             captions << caption;
+                             const QString answer = answers.front();
+                             answers.erase(answers.begin());
+                             return answer;
+                           },
+                           {}});
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* open = widget<QToolButton>(window, "m_btn_open_file");
+    auto* run = widget<QPushButton>(window, "m_btn_run_file");
+    auto* name = widget<QLabel>(window, "m_lbl_script_file");
+    widget<QPushButton>(window, "m_tbt_cal_mode")->click();
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_TRUE(run->isVisible());
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_FALSE(widget<QComboBox>(window, "m_cmb_portname")->isVisible());
+    EXPECT_EQ(widget<QLabel>(window, "m_lbl_chooser")->text(), "Cal File:");
+    EXPECT_EQ(name->text(), "Select a script");
+
+    widget<QPushButton>(window, "m_btn_start_stop")->click();
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_FALSE(run->isEnabled()) << "no file picked yet";
+
+    answers = {QString::fromStdString(bad.string())};
+    open->click();
+    EXPECT_EQ(captions.back(), "Open Cal Script");
+    EXPECT_EQ(name->text(), "bad.korvacal");
+    EXPECT_TRUE(name->styleSheet().contains("red"));
+    EXPECT_FALSE(run->isEnabled());
+
+    answers = {QString::fromStdString(good.string())};
+    open->click();
+    EXPECT_EQ(name->text(), "good.korvacal");
+    EXPECT_TRUE(name->styleSheet().contains("black"));
+    EXPECT_TRUE(run->isEnabled());
+    answers = {QString()};
+    open->click();
+    EXPECT_EQ(name->text(), "good.korvacal") << "a cancelled dialog keeps the file";
+    EXPECT_TRUE(run->isEnabled());
+
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    run->click();
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("!00; 0; 8.3.1 [c]"); }))
+        << rowsOf(*log).join('|').toStdString();
+    EXPECT_TRUE(rowsOf(*log).contains("Script error: Error in file VersionCALSERVR:1"));
+    EXPECT_TRUE(rowsOf(*log).contains(QString::fromStdString(good.string() + " is valid")));
+    await([&] { return app.worker()->state() == uni::Thread::Stopped; });
+
+    // Gone since it was checked: not run.
+    fs::remove(good);
+    run->click();
+    const QString missing = QString::fromStdString("Script error: file not found: " + good.string());
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains(missing); }));
+    EXPECT_EQ(rowsOf(*log).count(QString::fromStdString("Starting script file: " + good.string())), 1);
+  });
+}
+
+TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    auto* filter = widget<QComboBox>(window, "m_cmb_log_type_filter");
+    QStringList filters;
+    for (int i = 0; i < filter->count(); ++i) filters << filter->itemText(i);
+    EXPECT_EQ(filters, (QStringList{"All", "Communication", "Incoming", "Outgoing", "Commands [IN]", "Comments [IN]",
+                                    "Results [OUT]", "Status", "Errors"}));
+    filter->setCurrentText("Incoming");
+    std::thread producer([buffer = window.logBuffer()] {
+      buffer->addLogEntry(0, "VersionAPI");
+      buffer->addLogEntry(1, "!00; 0; 1.2.3");
+      buffer->addLogEntry(2, "// next board");
+      buffer->addLogEntry(4, "unknown command");
+      buffer->addLogEntry(3, "status line");
+      buffer->addLogEntry(0, "VersionDRIVER");
+    });
+    producer.join();
+    ASSERT_TRUE(await([&] { return rowsOf(*log).size() == 3; }));
+    EXPECT_EQ(rowsOf(*log), (QStringList{"VersionAPI", "// next board", "VersionDRIVER"}));
+    filter->setCurrentText("All");
+    EXPECT_EQ(rowsOf(*log), (QStringList{"VersionAPI", "!00; 0; 1.2.3", "// next board", "unknown command",
+                                         "status line", "VersionDRIVER"}));
+    widget<QCheckBox>(window, "m_ckb_show_prefix")->setChecked(true);
+    EXPECT_EQ(rowsOf(*log)[1], "CAL Result: !00; 0; 1.2.3");
+    EXPECT_EQ(rowsOf(*log)[4], "Status: status line");
+    widget<QCheckBox>(window, "m_ckb_show_prefix")->setChecked(false);
+    EXPECT_EQ(rowsOf(*log)[1], "!00; 0; 1.2.3");
+
+    // Rows 5 and 2 selected: row 2 first, each with a line feed.
+    log->selectionModel()->clearSelection();
+    log->selectionModel()->select(log->model()->index(5, 0), QItemSelectionModel::Select);
+    log->selectionModel()->select(log->model()->index(2, 0), QItemSelectionModel::Select);
+    widget<QPushButton>(window, "m_btn_copy_log_to_clipboard")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "// next board\nVersionDRIVER\n");
+    log->selectionModel()->clearSelection();
+    widget<QPushButton>(window, "m_btn_copy_log_to_clipboard")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "VersionAPI\n!00; 0; 1.2.3\n// next board\nunknown command\nstatus line\nVersionDRIVER\n");
+
+    // With auto scroll off new entries leave the view where it is.
+    widget<QCheckBox>(window, "m_ckb_auto_scroll")->setChecked(false);
+    log->scrollToTop();
+    for (int i = 0; i < 200; ++i) window.logBuffer()->addLogEntry(3, "line " + std::to_string(i));
+    ASSERT_TRUE(await([&] { return rowsOf(*log).size() == 206; }));
+    EXPECT_EQ(log->indexAt(QPoint(5, 5)).row(), 0);
+
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    EXPECT_TRUE(rowsOf(*log).isEmpty());
+    filter->setCurrentText("Status");
+    EXPECT_TRUE(rowsOf(*log).isEmpty()) << "the cleared entries are gone for a rebuild too";
+  });
+}
+
+TEST_F(Window, SavedLogsHoldExactlyTheShownLines) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    window.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)); });
+    for (const auto& [type, text] : std::initializer_list<std::pair<int, const char*>>{
+             {0, "VersionAPI"}, {1, "!00; 0; 1.2.3"}, {4, "first error"}, {4, "second error"}})
+      window.logBuffer()->addLogEntry(type, text);
+    ASSERT_TRUE(await([&] { return rowsOf(*log).size() == 4; }));
+    widget<QCheckBox>(window, "m_ckb_show_prefix")->setChecked(true);
+    widget<QToolButton>(window, "m_btn_save_log")->click();
+    const fs::path quick = logFolder() / "CommunicationLog_20240305_070809.txt";
+    EXPECT_EQ(readFile(quick),
+              "CAL Command: VersionAPI\nCAL Result: !00; 0; 1.2.3\nError: first error\n"
+              "Error: second error\n");
+    ASSERT_TRUE(await([&] { return rowsOf(*log).size() == 5; }));
+    EXPECT_EQ(rowsOf(*log).back(), QString::fromStdString("Status: Saved log as: " + quick.string()));
+
+    widget<QCheckBox>(window, "m_ckb_show_prefix")->setChecked(false);
+    widget<QComboBox>(window, "m_cmb_log_type_filter")->setCurrentText("Errors");
+    QStringList captions;
+    QString answer = QString::fromStdString((root() / "errors.txt").string());
+    window.setFileChooser({{}, [&](QWidget*, const QString& caption, const QString& folder, const QString&) {
+                             captions << caption << folder;
+                             return answer;
+                           }});
+    widget<QPushButton>(window, "m_btn_save_as")->click();
+    EXPECT_EQ(captions, (QStringList{"Command Log File", QString::fromStdString(logFolder().string())}));
+    EXPECT_EQ(readFile(root() / "errors.txt"), "first error\nsecond error\n");
+
+    // A file that cannot be opened at all: the box, and no success entry.
+    answer = QString::fromStdString((root() / "no-such-folder" / "log.txt").string());
+    widget<QPushButton>(window, "m_btn_save_as")->click();
+    QMessageBox* box = window.findChild<QMessageBox*>("saveLogError");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Failed to save log file: " + answer);
+    EXPECT_EQ(box->windowTitle(), "Error");
+    widget<QComboBox>(window, "m_cmb_log_type_filter")->setCurrentText("All");
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(60ms);
+    QCoreApplication::processEvents();
+    for (const QString& row : rowsOf(*log)) EXPECT_FALSE(row.contains("no-such-folder")) << row.toStdString();
+    EXPECT_FALSE(fs::exists(root() / "no-such-folder"));
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    widget<QPushButton>(window, "m_btn_browse_logs")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(QString::fromStdString(logFolder().string())));
+  });
+}
+
+// Runs `act` on the settings dialog once the menu opened it; a dialog
+// still open after 10 s is rejected and the test fails.
+void withSettingsDialog(MainWindow& window, const std::function<void(QDialog&)>& act) {
+  bool acted = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "DlgSettings");
+    acted = true;
+    act(*dialog);
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  guard.start(10000);
+  widget<QAction>(window, "actionSettings")->trigger();
+  EXPECT_TRUE(acted);
+  EXPECT_TRUE(guard.isActive()) << "the dialog did not end";
+}
+
+QSettings windowStore() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "KORVACAL"); }
+
+TEST_F(Window, TheSettingsDialogPreviewsAThemeAndStoresOnlyWhenAccepted) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    EXPECT_TRUE(qApp->styleSheet().isEmpty()) << "no stored theme: the platform's look";
+    withSettingsDialog(window, [&](QDialog& dialog) {
+      auto* theme = widget<QComboBox>(dialog, "m_color_mode");
+      EXPECT_EQ(theme->currentText(), "default");
+      EXPECT_EQ(widget<QComboBox>(dialog, "m_NodeInterface")->currentText(), "Off");
+      for (const char* field : {"opNodeAddress", "opNodeNetmask"}) {
+        EXPECT_TRUE(widget<QLineEdit>(dialog, field)->text().isEmpty()) << field;
+        EXPECT_FALSE(widget<QLineEdit>(dialog, field)->isEnabled()) << field;
+      }
+      EXPECT_FALSE(widget<QCheckBox>(dialog, "m_ckb_enable_pickering")->isChecked());
+      theme->setCurrentIndex(1);
+      Q_EMIT theme->activated(1);
+      EXPECT_TRUE(qApp->styleSheet().contains("#2b2b2b"));
+      EXPECT_TRUE(gui_test::paintsColour(window, QRect(0, 0, window.width(), window.height()), QColor("#2b2b2b"), 4));
+      dialog.reject();
+    });
+    EXPECT_TRUE(qApp->styleSheet().contains("#2b2b2b")) << "the preview stays until the next change";
+  });
+  EXPECT_FALSE(windowStore().contains("Settings/ColorTheme"));
+  runWindow([&](KorvaCalApplication&, MainWindow&) { EXPECT_TRUE(qApp->styleSheet().isEmpty()); });
+
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    withSettingsDialog(window, [&](QDialog& dialog) {
+      auto* theme = widget<QComboBox>(dialog, "m_color_mode");
+      theme->setCurrentIndex(1);
+      Q_EMIT theme->activated(1);
+      dialog.accept();
+    });
+  });
+  EXPECT_EQ(windowStore().value("Settings/ColorTheme").toString(), "dark");
+  qApp->setStyleSheet({});
+  runWindow([&](KorvaCalApplication&, MainWindow&) { EXPECT_TRUE(qApp->styleSheet().contains("#2b2b2b")); });
+}
+
+TEST_F(Window, AnAcceptedInterfaceIsStoredAndRebindsTheNetworkLibrary) {
+  if (usableNetInterfaces().empty()) GTEST_SKIP() << "this host has no interface with an IPv4 address and a MAC";
+  fs::create_symlink(fs::path(KORVA_CAL_STAND_INS) / "libkorva_cal_fake_netapi.so",
+                     fs::path(korvanet_test::privateLibraryFolder()) / "libvmpxi_netapi.so");
+  const NetInterface chosen = usableNetInterfaces().front().second;
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    bool updated = false;
+    QObject::connect(app.window(), &KorvaCalWindow::settingsUpdated, [&] { updated = true; });
+    withSettingsDialog(window, [&](QDialog& dialog) {
+      auto* interfaces = widget<QComboBox>(dialog, "m_NodeInterface");
+      EXPECT_EQ(interfaces->itemText(interfaces->count() - 1), "Off");
+      interfaces->setCurrentText(QString("%1 (%2)").arg(chosen.address, chosen.name));
+      EXPECT_EQ(widget<QLineEdit>(dialog, "opNodeAddress")->text(), chosen.address);
+      dialog.accept();
+    });
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(app.korvaAccess()->backendKind(), KorvaAccess::Network);
+    const QStringList versions = rowsOf(*widget<QListView>(window, "m_lst_versions"));
+    ASSERT_FALSE(versions.isEmpty());
+    EXPECT_EQ(versions[0], "KORVA_CAL version: 8.3.1 [c] using KORVANet Api");
+  });
+  EXPECT_EQ(windowStore().value("Settings/SelectedNetwork").toString(), chosen.name);
+}
+
+struct QuitCase {
+  const char* name;
+  Quit quit;
+  bool stopped;  // the state file holds "STOPPED"
+};
+
+TEST_F(Window, TheQuitPathsTellTheApplicationOnceAndLeaveTheStateFile) {
+  const QuitCase cases[] = {{"button", Quit::Button, true},
+                            {"close", Quit::Close, true},
+                            {"console twice", Quit::Console, true},
+                            {"menu Exit", Quit::Exit, false}};
+  for (const QuitCase& quit : cases) {
+    SCOPED_TRACE(quit.name);
+    std::error_code ec;
+    fs::remove(serverFolder() / "_IPC.txt", ec);
+    int told = 0;
+    EXPECT_EQ(runWindow(
+                  [&](KorvaCalApplication& app, MainWindow&) {
+                    QObject::connect(app.window(), &KorvaCalWindow::quitApplication, [&] { ++told; });
+                    app.data()->setPortName("COM5");
+                  },
+                  quit.quit),
+              0);
+    if (quit.stopped) {
+      EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+      EXPECT_EQ(told, 1);
+      EXPECT_NE(readFile(serverFolder() / "settings.ini").find("SerialPort=COM5"), std::string::npos);
+    } else {
+      EXPECT_FALSE(fs::exists(serverFolder() / "_IPC.txt"));
+      EXPECT_EQ(told, 0);
+    }
+  }
+}
+
+TEST_F(Window, AnEmptyStateFileNameWritesNone) {
+  runWindow([&](KorvaCalApplication& app, MainWindow&) {
+    PathsMap paths = app.data()->paths();
+    paths["IPCFileName"] = "";
+    app.data()->setPaths(paths);
+  });
+  EXPECT_FALSE(fs::exists(serverFolder() / "_IPC.txt"));
+}
+
+}  // namespace
+}  // namespace korva_cal_test
+
+#include "korva_cal_window_test.moc"
