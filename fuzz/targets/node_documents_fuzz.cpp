@@ -34,8 +34,8 @@ void exerciseEeprom(const std::string& document) {
   for (const char* line : {"get BoardID0 baseeeprom", "get BoardID0 coneeprom", "get BoardID0 BaseEEPROM",
                            "get BoardID0 ConEEPROM", "get BoardID0/DeviceEEPROM0 read"})
     node->answers[line] = {0, document};
-  node->answers["get System/Config Path"] = {0, backupFolder().string()};
   const auto layer = exq_test::attachedLayer(node);
+  layer->setBackupFolder(backupFolder().string());
   layer->backupBaseEeprom(0, backupFolder().string());
   layer->backupConEeprom(0, backupFolder().string());
   layer->restoreBaseEeprom(0, document);

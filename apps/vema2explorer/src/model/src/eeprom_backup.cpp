@@ -216,12 +216,12 @@ std::int32_t KorvaNodeUtilWrapper::writeEeprom(const EepromKind& kind, std::int3
                                                const std::string& model, const std::string& version) {
   auto* node = gate("writeEeprom");
   if (!node) return kNotAttached;
-  std::string configPath;
-  const std::int32_t folderResult = getApiConfigFile(configPath);
-  if (folderResult != 0) return folderResult;
+  if (backupFolder_.empty()) {
+    UNI_LOG(EXQ, error) << "write: no folder for the backup of the " << kind.root << " of board " << board;
+    return kConfigFolderFailed;
+  }
   std::string current;
-  const std::int32_t backup =
-      backupEeprom(kind, board, std::filesystem::path(configPath).parent_path().string(), &current);
+  const std::int32_t backup = backupEeprom(kind, board, backupFolder_, &current);
   if (backup != 0) return backup;
 
   pugi::xml_document document;

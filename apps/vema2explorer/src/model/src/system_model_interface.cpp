@@ -94,11 +94,13 @@ std::int32_t SystemModel::eraseBaseEeprom(std::int32_t board) {
 
 std::int32_t SystemModel::writeBaseEeprom(std::int32_t board, std::string serial, std::string ignored,
                                           std::string model, std::string version) {
+  currentLayer_->setBackupFolder(getConfigFolder());
   return currentLayer_->writeBaseEeprom(board, serial, ignored, model, version);
 }
 
 std::int32_t SystemModel::writeConEeprom(std::int32_t board, std::string serial, std::string ignored, std::string model,
                                          std::string version) {
+  currentLayer_->setBackupFolder(getConfigFolder());
   return currentLayer_->writeConEeprom(board, serial, ignored, model, version);
 }
 

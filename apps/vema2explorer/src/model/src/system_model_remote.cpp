@@ -43,6 +43,8 @@ void addInfo(std::int32_t type, const SystemTreeItemPtr& parent, const std::stri
 
 std::int32_t SystemModel::buildRemoteTree(KORVANode* record) {
   currentNodeRecord_ = record;
+  // The boards of the node shown before are not this node's.
+  remoteBoardCount_ = 0;
   if (!record) {
     UNI_LOG(EXQ, error) << "buildRemoteTree: no node record";
     return kMissing;

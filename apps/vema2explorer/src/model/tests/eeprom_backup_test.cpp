@@ -169,7 +169,7 @@ const std::string kBoardEeprom =
 class EepromWriteTest : public EepromTest {
  protected:
   void SetUp() override {
-    node->answers["get System/Config Path"] = {0, folder.path().string()};
+    layer->setBackupFolder(folder.path().string());
     node->answers["get BoardID2 baseeeprom"] = {0, kBoardEeprom};
   }
   // The document the write request carried, after the declaration.
@@ -193,10 +193,9 @@ TEST_F(EepromWriteTest, ANewSerialKeepsTheBoardsCalibrationAndBacksTheOldContent
   EXPECT_STREQ(document.select_node("/BaseEEPROM/BaseCal/Gain").node().child_value(), "1.5");
   EXPECT_STREQ(document.select_node("/BaseEEPROM/CalMethod").node().child_value(), "2");
   // No listing default asked for, the commit last.
-  ASSERT_EQ(node->requests.size(), 4u);
-  EXPECT_EQ(node->requests[0], "get System/Config Path");
-  EXPECT_EQ(node->requests[1], "get BoardID2 baseeeprom");
-  EXPECT_EQ(node->requests[3], "seti32 2 1025 0");
+  ASSERT_EQ(node->requests.size(), 3u);
+  EXPECT_EQ(node->requests[0], "get BoardID2 baseeeprom");
+  EXPECT_EQ(node->requests[2], "seti32 2 1025 0");
   EXPECT_EQ(exq_test::readFile(folder.file("Baseeeprom_Brd2_N_S7.xml")), kBoardEeprom + "\n");
 }
 
@@ -211,8 +210,8 @@ TEST_F(EepromWriteTest, ANewModelStartsFromTheListingDefaultWithItsTextsAsAttrib
   // A model text that would end the attribute reaches the library whole.
   node->requests.clear();
   EXPECT_EQ(layer->writeBaseEeprom(2, "S1", "", "A'B&C<D", "1'"), 4005);
-  ASSERT_GE(node->requests.size(), 3u);
-  const std::string sent = node->requests[2];
+  ASSERT_GE(node->requests.size(), 2u);
+  const std::string sent = node->requests[1];
   const std::string prefix = "get BoardListing/baseeeprom default/";
   ASSERT_EQ(sent.rfind(prefix, 0), 0u) << sent;
   pugi::xml_document element;
@@ -236,7 +235,7 @@ TEST_F(EepromWriteTest, FailuresOfTheWrite) {
       {"the listing request", {{item, {100003, ""}}}, 100003, false},
       {"a default that is no XML", {{item, {0, "<BaseEEPROM"}}}, 4005, false},
       {"a default without serial number", {{item, {0, noSerial}}}, 4005, false},
-      {"no configuration folder", {{"get System/Config Path", {100003, ""}}}, 4, false},
+      {"a backup folder that is gone", {}, 4009, false},
       {"a board whose content cannot be backed up", {{"get BoardID2 baseeeprom", {0, "no"}}}, 4009, false},
       {"a refused commit", {{"seti32 2 1025 0", {100003, ""}}}, 4005, true},
   };
@@ -245,6 +244,7 @@ TEST_F(EepromWriteTest, FailuresOfTheWrite) {
     node->requests.clear();
     SetUp();
     for (const auto& [line, answer] : c.answers) node->answers[line] = answer;
+    if (c.answers.empty()) layer->setBackupFolder(folder.file("gone"));
     node->answers.emplace(item, Answer{0, kBoardEeprom});
     EXPECT_EQ(layer->writeBaseEeprom(2, "S1", "", "M", "V"), c.result);
     const bool sent = std::any_of(node->requests.begin(), node->requests.end(),

@@ -34,9 +34,9 @@ TEST_F(EepromHostTest, ABackupRestoredOntoItsBoard) {
   ASSERT_TRUE(document.load_string(backup.c_str())) << backup;
   const pugi::xml_node info = document.child("BaseEEPROM").child("BoardInfo");
   const std::string serial = info.child_value("SerialNumber");
-  EXPECT_EQ(files[0].filename().string(),
-            "Baseeeprom_Brd0_" + std::string(document.child("BaseEEPROM").attribute("Name").value()) + "_" +
-                (serial.empty() ? "NoSerial" : serial) + ".xml");
+  EXPECT_EQ(files[0].filename().string(), "Baseeeprom_Brd0_" +
+                                              std::string(document.child("BaseEEPROM").attribute("Name").value()) +
+                                              "_" + (serial.empty() ? "NoSerial" : serial) + ".xml");
 
   EXPECT_EQ(model.restoreBaseEeprom(0, backup), 0);
   std::string name, boardModel, version, readSerial;
@@ -45,6 +45,15 @@ TEST_F(EepromHostTest, ABackupRestoredOntoItsBoard) {
   EXPECT_EQ(boardModel, pugi::xml_node(info).child_value("BaseModel"));
   EXPECT_FALSE(boardModel.empty());
   EXPECT_EQ(readSerial, serial);
+
+  // A new serial number: the old content is kept in the configuration
+  // folder, the board reads the new one.
+  ASSERT_EQ(model.writeBaseEeprom(0, "S-NEW", "", boardModel, version), 0);
+  pugi::xml_document kept;
+  ASSERT_TRUE(kept.load_file((fs::path(model.getConfigFolder()) / files[0].filename()).c_str()));
+  EXPECT_EQ(std::string(kept.child("BaseEEPROM").child("BoardInfo").child_value("SerialNumber")), serial);
+  EXPECT_LE(model.readBaseEeprom(0, name, boardModel, version, readSerial, fromEeprom), 0);
+  EXPECT_EQ(readSerial, "S-NEW");
 
   // The same backup claiming another model is not let onto the board.
   info.child("BaseModel").text().set((boardModel + "9").c_str());

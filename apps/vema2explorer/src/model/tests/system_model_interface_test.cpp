@@ -157,6 +157,14 @@ TEST_F(ModelInterface, TheBoardsOwnBackupAndTheEraseNeedAnAttachedLayer) {
   EXPECT_EQ(node->requests, Lines{"seti32 3 1056 0"});
 }
 
+TEST_F(ModelInterface, AnEepromWriteNeedsTheConfigurationFolderForItsBackup) {
+  // The model never learnt its configuration path: nowhere to keep the
+  // old content, so nothing is overwritten.
+  EXPECT_EQ(model.writeBaseEeprom(0, "S1", "", "M", "V"), 4);
+  EXPECT_EQ(model.writeConEeprom(0, "S1", "", "M", "V"), 4);
+  EXPECT_EQ(node->requests, Lines{});
+}
+
 TEST(ModelInterfaceWithoutNode, ReinitOnALayerThatNeverHadANodeAnswers5000) {
   exq_test::ExqLog log;
   SystemModel model(false);

@@ -319,6 +319,12 @@ TEST_F(LoopbackNode, AFreeNodeIsConnectedAndItsBranchBuiltFromItsDocuments) {
   ASSERT_TRUE(record.enclosures[0].properties && record.enclosures[0].key);
   model.refreshNodeRecord(&record);
   EXPECT_EQ(record.boardDocuments.size(), 2u);
+
+  // The next node shown counts only its own boards.
+  KORVANode unreachable = announcedRecord(0);
+  model.clearRemoteSystem();
+  ASSERT_EQ(model.buildRemoteTree(&unreachable), 0);
+  EXPECT_EQ(model.getBoardCount(BRANCH_REMOTE), 0);
 }
 
 TEST_F(LoopbackNode, AnOccupiedNodeIsNeitherConnectedNorAsked) {

@@ -158,8 +158,11 @@ class KorvaNodeUtilWrapper {
   // what a repair restore brings back, and only logged.
   std::int32_t restoreBaseEeprom(std::int32_t board, const std::string& backupText);
   std::int32_t restoreConEeprom(std::int32_t board, const std::string& backupText);
-  // Backs the old content up into the node's configuration folder first.
-  // With the model unchanged the board's own document gets the model,
+  // Where a write backs the EEPROM's old content up: the explorer's
+  // configuration folder. Without one a write answers 4 and sends nothing.
+  void setBackupFolder(std::string folder) { backupFolder_ = std::move(folder); }
+  // Backs the old content up into the backup folder first (4009 or the
+  // read's code stop the write). With the model unchanged the board's own document gets the model,
   // version and serial, so its calibration stays; a new model starts from
   // the listing's default.
   std::int32_t writeBaseEeprom(std::int32_t board, const std::string& serial, const std::string& ignored,
@@ -207,6 +210,7 @@ class KorvaNodeUtilWrapper {
   std::shared_ptr<korvanet_api::KORVANetClientNodeWrapper> node_;
   bool attached_ = false;
   std::map<std::int32_t, std::int32_t> resetResults_;
+  std::string backupFolder_;
 };
 
 }  // namespace exq
