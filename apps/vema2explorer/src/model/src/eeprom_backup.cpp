@@ -1,9 +1,9 @@
 // The command layer's EEPROM maintenance: backup files of the base and
 // connector EEPROM, their restore, a fresh EEPROM from the board listing's
 // default, the identification reads and the device EEPROM's erase. A
-// board's EEPROM holds its identity and its factory calibration, so every
-// path that overwrites one checks first that the new content belongs on it
-// and keeps a copy of the old.
+// board's EEPROM holds its identity and its factory calibration: a restore
+// checks first that the backup belongs on that board, and a write keeps a
+// copy of the old content and the calibration of a board whose model stays.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
