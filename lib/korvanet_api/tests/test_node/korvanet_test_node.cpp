@@ -24,6 +24,9 @@
 // 224.1.1.1 when it names its hardware address, and answers the sender
 // (recorded as "udp 0x13bb <payload>"); --deaf leaves the group unanswered.
 //
+// Enclosure 0 ("EnclosureId0") answers its "enclosureproperties" and "key"
+// with documents that describe the enclosure it announces.
+//
 // Structure-string reads of these items do the odd things: "echo" answers
 // the value it got, "late" answers after 6 s, "corrupt" answers with one
 // digest byte changed, "cut" sends half of its answer and closes, "huge"
@@ -84,6 +87,11 @@ struct Model {
       "<BoardProperties><Board Index=\"1\" Type=\"5212\"/><Serial>1002</Serial></BoardProperties>"};
   std::map<std::pair<int, int>, int> integers;
 };
+
+constexpr const char* kEnclosureProperties =
+    "<Properties><EnclosureInfo><Name>Rack</Name><SerialNumber>E-500</SerialNumber>"
+    "<UserSlotCnt>2</UserSlotCnt></EnclosureInfo></Properties>";
+constexpr const char* kEnclosureKey = "<KEY EncName=\"01FFFFF0\"/>";
 
 std::string toXml(const pugi::xml_document& document) {
   std::ostringstream out;
@@ -182,6 +190,8 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
       if (item == "boardproperties" && target.rfind("BoardID", 0) == 0) {
         const std::size_t board = std::stoul(target.substr(7));
         payload = board < model.boards.size() ? answer(0, "Value", model.boards[board]) : answer(5);
+      } else if (target == "EnclosureId0" && (item == "enclosureproperties" || item == "key")) {
+        payload = answer(0, "Value", item == "key" ? kEnclosureKey : kEnclosureProperties);
       } else {
         payload = answer(0, "Value", item == "echo" ? cmd.child_value("Value") : "value of " + item);
       }

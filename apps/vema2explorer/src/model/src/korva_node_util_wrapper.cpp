@@ -1,9 +1,9 @@
 // The command layer's requests and the mapping of their results.
 #include "exq/korva_node_util_wrapper.h"
 
-#include <charconv>
 #include <filesystem>
 
+#include "exq/number_text.h"
 #include "exq_logger.h"
 #include "korvanet_api/client_node_wrapper.h"
 #include "vmpxi_api_codes.h"
@@ -20,17 +20,6 @@ constexpr const char* kConfigFileName = "vmpxi_api_config.xml";
 
 // `failure` unless the request answered 0.
 std::int32_t failedAs(std::int32_t result, std::int32_t failure) { return result == 0 ? 0 : failure; }
-
-// A whole signed 32-bit decimal: an optional sign, digits, nothing else.
-bool parseWholeInt32(const std::string& text, std::int32_t& value) {
-  const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
-  // from_chars takes a minus but no plus.
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last;
-}
 
 }  // namespace
 
@@ -348,6 +337,20 @@ std::int32_t KorvaNodeUtilWrapper::getEnclosureKey(std::int32_t enclosure, std::
   if (!node) return kNotAttached;
   if (node->getEnclosureString(enclosure, "", "key", text) != 0) text.clear();
   return 0;
+}
+
+std::int32_t KorvaNodeUtilWrapper::sendHeldNodeCommand(std::int32_t board, std::int32_t command) {
+  if (!node_) {
+    UNI_LOG(EXQ, warning) << "KorvaNodeUtilWrapper: command " << command << " for board " << board
+                          << ": no node was ever held";
+    return kNotAttached;
+  }
+  return node_->setParam_i32(board, command, 0);
+}
+
+std::int32_t KorvaNodeUtilWrapper::sendBoardCommand(std::int32_t board, std::int32_t command) {
+  auto* node = gate("sendBoardCommand");
+  return node ? node->setParam_i32(board, command, 0) : kNotAttached;
 }
 
 }  // namespace exq

@@ -52,4 +52,17 @@ std::int32_t readSignedNumber(std::string_view text, std::int32_t fallback) {
   return static_cast<std::int32_t>(value);
 }
 
+bool parseWholeInt32(const std::string& text, std::int32_t& value) {
+  const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+  // from_chars takes a minus but no plus.
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  std::int32_t read = 0;
+  const auto [end, error] = std::from_chars(first, last, read);
+  if (error != std::errc() || end != last) return false;
+  value = read;
+  return true;
+}
+
 }  // namespace exq

@@ -72,12 +72,6 @@ std::int32_t SystemModel::selectNode(std::shared_ptr<korvanet_api::KORVANetClien
   return 0;
 }
 
-std::int32_t SystemModel::buildRemoteTree(KORVANode* node) {
-  (void)node;
-  UNI_LOG(EXQ, warning) << "SystemModel::buildRemoteTree is not available yet";
-  return model_result::kPending;
-}
-
 std::int32_t SystemModel::clearRemoteSystem() {
   remoteRoot_->reset();
   return 0;

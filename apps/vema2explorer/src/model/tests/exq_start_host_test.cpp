@@ -2,7 +2,8 @@
 // holds a copy of the program, the device library beside it (the assembled
 // one with its listings and a configuration document, or a stand-in that
 // writes down its calls) and nothing on the loader path, in a fresh
-// platform root.
+// platform root; the local system's report it saves, and the remote branch
+// of the loopback test node it selects.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_node/test_node_process.h"
 
 extern char** environ;
 
@@ -54,6 +57,11 @@ struct Dump {
   int result = -1;
   Tree demo;
   Tree local;
+  // --report, --node: their lines' codes and the remote branch.
+  int report = -1;
+  int select = -1;
+  int remote = -1;
+  Tree remoteTree;
   // File names of the version lines.
   std::vector<std::string> versionFiles;
   std::string out;
@@ -82,8 +90,13 @@ Dump parse(Dump dump) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("result ", 0) == 0) {
       dump.result = std::stoi(line.substr(7));
+    } else if (line.rfind("report ", 0) == 0 || line.rfind("select ", 0) == 0 || line.rfind("remote ", 0) == 0) {
+      const int code = std::stoi(line.substr(7));
+      (line[0] == 'r' ? (line[2] == 'p' ? dump.report : dump.remote) : dump.select) = code;
     } else if (line.rfind("tree ", 0) == 0) {
-      tree = line.find("Demo System") != std::string::npos ? &dump.demo : &dump.local;
+      tree = line.find("Demo System") != std::string::npos     ? &dump.demo
+             : line.find("Remote System") != std::string::npos ? &dump.remoteTree
+                                                               : &dump.local;
       const std::size_t boards = line.find(" boards ");
       tree->name = line.substr(5, boards - 5);
       std::istringstream numbers(line.substr(boards));
@@ -434,6 +447,135 @@ TEST_F(StartTest, UnusableLocalHardwareLeavesTheLibraryInForcedSimulation) {
   };
   EXPECT_EQ(after, expected);
   EXPECT_EQ(count(lines, "VeMaDriverInit SIMMODE_OFF"), 3u);
+}
+
+// The local system's report as the user saves it: the header and one line
+// a board, seven fields each, or twenty in the detailed form.
+TEST_F(StartTest, TheReportOfTheLocalSystem) {
+  assembledLibrary(2);
+  const fs::path file = root_ / "report.txt";
+  for (const bool detailed : {false, true}) {
+    SCOPED_TRACE(detailed ? "detailed" : "short");
+    std::vector<std::string> arguments = {"--sim-as-hw", "--report", file.string()};
+    if (detailed) arguments.push_back("--detailed");
+    const Dump dump = run(arguments);
+    ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+    EXPECT_EQ(dump.report, 0);
+    const std::vector<std::string> lines = split(readFile(file), '\n');
+    ASSERT_EQ(lines.size(), 4u) << readFile(file);
+    EXPECT_EQ(lines.back(), "");
+    if (!detailed) {
+      EXPECT_EQ(lines[0], "Board Name; Base Name; Base Version; Feature; Base Serial; Base Cal Date; Con Serial; ");
+    }
+    for (int board = 0; board < 2; ++board) {
+      const std::string& line = lines[static_cast<std::size_t>(board) + 1];
+      ASSERT_GE(line.size(), 2u);
+      EXPECT_EQ(line.substr(line.size() - 2), "; ");
+      const std::vector<std::string> fields = split(line.substr(0, line.size() - 2), ';');
+      EXPECT_EQ(fields.size(), detailed ? 20u : 7u) << line;
+      EXPECT_EQ(fields[0], kBoardNames[board]);
+    }
+  }
+  const Dump failed = run({"--report", (root_ / "no folder" / "report.txt").string()});
+  EXPECT_EQ(failed.report, 1001);
+  EXPECT_EQ(failed.status, 1);
+}
+
+struct RefusedCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.what; }
+
+class RefusedArguments : public StartTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedArguments, EndWithStatus2BeforeTheLibraryIsLoaded) {
+  fakeLibrary();
+  const Dump dump = run(GetParam().arguments);
+  EXPECT_EQ(dump.status, 2);
+  EXPECT_NE(dump.err.find(GetParam().message), std::string::npos) << dump.err;
+  EXPECT_TRUE(calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedArguments,
+    ::testing::Values(RefusedCase{"ReportWithoutFile", {"--report"}, "--report needs a value"},
+                      RefusedCase{"DetailedAlone", {"--detailed"}, "--detailed needs --report"},
+                      RefusedCase{"NodeWithoutPort", {"--node", "127.0.0.1"}, "'127.0.0.1' is no <address>:<port>"},
+                      RefusedCase{"NodePortZero", {"--node", "127.0.0.1:0"}, "is no <address>:<port>"},
+                      RefusedCase{"NodePortTooLarge", {"--node", "127.0.0.1:65536"}, "is no <address>:<port>"},
+                      RefusedCase{"NodeWithoutAddress", {"--node", ":4000"}, "is no <address>:<port>"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Whether the test node was sent that numeric command.
+bool sawCommand(const korvanet_api_test::TestNode& node, int code) {
+  const std::vector<std::string> lines = node.requests();
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find("<Code>" + std::to_string(code) + "</Code>") != std::string::npos;
+  });
+}
+
+std::vector<Item> rootItemsNamed(const Tree& tree, const std::string& name) {
+  std::vector<Item> found;
+  for (const Item& item : tree.items)
+    if (item.depth == 1 && item.name == name) found.push_back(item);
+  return found;
+}
+
+TEST_F(StartTest, ANodesBranchFromTheLoopbackNode) {
+  fakeLibrary();
+  korvanet_api_test::TestNode node;
+  ASSERT_NE(node.port(), 0);
+  const Dump dump = run({"--node", "127.0.0.1:" + std::to_string(node.port())});
+  ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+  EXPECT_EQ(dump.select, 0);
+  EXPECT_EQ(dump.remote, 0);
+  EXPECT_EQ(dump.remoteTree.name, "Remote System");
+  ASSERT_EQ(rootItemsNamed(dump.remoteTree, "Node Name").size(), 1u) << dump.out;
+  EXPECT_EQ(rootItemsNamed(dump.remoteTree, "Node Name")[0].texts, "TestNode-7");
+  EXPECT_EQ(rootItemsNamed(dump.remoteTree, "Node Info").size(), 1u);
+  const std::vector<Item> enclosures = dump.remoteTree.below({2});
+  ASSERT_EQ(enclosures.size(), 1u);
+  EXPECT_EQ(enclosures[0].texts, "Rack");
+  EXPECT_EQ(dump.remoteTree.below({6}).size(), 2u);
+  EXPECT_EQ(dump.remoteTree.boards, 2);
+  // A node this explorer connected itself gets its boards opened and reset.
+  EXPECT_TRUE(sawCommand(node, 0x0450));
+  EXPECT_TRUE(sawCommand(node, 0x0452));
+}
+
+TEST_F(StartTest, ANodeAnotherClientHoldsIsShownButNotOpened) {
+  fakeLibrary();
+  korvanet_api_test::TestNode node({"--held"});
+  ASSERT_NE(node.port(), 0);
+  const Dump dump = run({"--node", "127.0.0.1:" + std::to_string(node.port())});
+  ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+  bool occupied = false;
+  for (const Item& item : dump.remoteTree.items)
+    if (item.name == "Access State") occupied = item.texts == "Occupied";
+  EXPECT_TRUE(occupied) << dump.out;
+  EXPECT_FALSE(sawCommand(node, 0x0450));
+  EXPECT_FALSE(sawCommand(node, 0x0452));
+}
+
+TEST_F(StartTest, ANodeThatCannotBeReachedShowsTheCommunicationProblem) {
+  fakeLibrary();
+  std::string port;
+  {
+    // A port that was just free: nothing listens there.
+    korvanet_api_test::TestNode gone;
+    port = std::to_string(gone.port());
+  }
+  const Dump dump = run({"--node", "127.0.0.1:" + port});
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_NE(dump.select, 0);
+  EXPECT_EQ(dump.remote, 0);
+  const std::vector<Item> problem = rootItemsNamed(dump.remoteTree, "Communication problem");
+  ASSERT_EQ(problem.size(), 1u) << dump.out;
+  EXPECT_EQ(problem[0].texts, "possible IP mismatch or firewall restrictions");
+  EXPECT_TRUE(rootItemsNamed(dump.remoteTree, "Node Info").empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "exq/system_tree_item.h"
 #include "exq_log.h"
 #include "korvanet_api/korvanet_codes.h"
 #include "recording_node.h"
@@ -37,6 +38,8 @@ std::vector<Operation> codeOperations() {
   static std::string other;
   static std::string third;
   static std::int32_t value;
+  static bool flag;
+  static const EnclosureItem enclosure;
   return {
       {"getNrBoards", [](KorvaNodeUtilWrapper& l) { return l.getNrBoards(); }},
       {"restartServer", [](KorvaNodeUtilWrapper& l) { return l.restartServer(); }},
@@ -83,6 +86,21 @@ std::vector<Operation> codeOperations() {
       {"resetSelfCalAll", [](KorvaNodeUtilWrapper& l) { return l.resetSelfCalAll(2); }},
       {"getEnclosureProperties", [](KorvaNodeUtilWrapper& l) { return l.getEnclosureProperties(0, text); }},
       {"getEnclosureKey", [](KorvaNodeUtilWrapper& l) { return l.getEnclosureKey(0, text); }},
+      {"sendBoardCommand", [](KorvaNodeUtilWrapper& l) { return l.sendBoardCommand(1, 0x0404); }},
+      {"backupBaseEeprom", [](KorvaNodeUtilWrapper& l) { return l.backupBaseEeprom(1, "/tmp"); }},
+      {"backupConEeprom", [](KorvaNodeUtilWrapper& l) { return l.backupConEeprom(1, "/tmp"); }},
+      {"restoreBaseEeprom", [](KorvaNodeUtilWrapper& l) { return l.restoreBaseEeprom(1, "<BaseEEPROM/>"); }},
+      {"restoreConEeprom", [](KorvaNodeUtilWrapper& l) { return l.restoreConEeprom(1, "<ConEEPROM/>"); }},
+      {"writeBaseEeprom", [](KorvaNodeUtilWrapper& l) { return l.writeBaseEeprom(1, "S", "", "M", "V"); }},
+      {"writeConEeprom", [](KorvaNodeUtilWrapper& l) { return l.writeConEeprom(1, "S", "", "M", "V"); }},
+      {"writeDeviceEeprom", [](KorvaNodeUtilWrapper& l) { return l.writeDeviceEeprom(1, "S", "", "M", "V"); }},
+      {"readBaseEeprom", [](KorvaNodeUtilWrapper& l) { return l.readBaseEeprom(1, text, other, third, text, flag); }},
+      {"readConEeprom", [](KorvaNodeUtilWrapper& l) { return l.readConEeprom(1, text, other, third, text, flag); }},
+      {"readDeviceEeprom",
+       [](KorvaNodeUtilWrapper& l) { return l.readDeviceEeprom(1, text, other, third, text, flag); }},
+      {"eraseDeviceEeprom", [](KorvaNodeUtilWrapper& l) { return l.eraseDeviceEeprom(1); }},
+      {"storeEnclosureData", [](KorvaNodeUtilWrapper& l) { return l.storeEnclosureData(enclosure); }},
+      {"clearEnclosureData", [](KorvaNodeUtilWrapper& l) { return l.clearEnclosureData(enclosure); }},
   };
 }
 
@@ -106,6 +124,7 @@ TEST(CommandLayerWithoutNode, AnswersNotAttachedEvenWhereItWouldSend) {
   auto layer = KorvaNodeUtilWrapper::create();
   layer->setAttached(true);
   EXPECT_EQ(layer->setIPConfig(1, "10.0.0.2", "255.0.0.0"), command_result::kNotAttached);
+  EXPECT_EQ(layer->sendHeldNodeCommand(1, 0x0420), command_result::kNotAttached);
   for (const Operation& operation : codeOperations()) {
     SCOPED_TRACE(operation.name);
     EXPECT_EQ(operation.call(*layer), command_result::kNotAttached);

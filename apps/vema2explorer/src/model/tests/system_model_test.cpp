@@ -313,19 +313,6 @@ TEST_F(ModelTree, SelectingANodeBindsTheCurrentLayer) {
   EXPECT_EQ(remote.use_count(), 1);
 }
 
-TEST_F(ModelTree, TheRemoteTreeIsPendingAndListed) {
-  exq_test::ExqLog log;
-  KORVANode record;
-  EXPECT_EQ(model.buildRemoteTree(&record), 100011);
-  ASSERT_EQ(log.warnings().size(), 1u);
-  EXPECT_NE(log.warnings()[0].find("SystemModel::buildRemoteTree"), std::string::npos);
-  std::ifstream pending(EXQ_PENDING_LIST);
-  std::vector<std::string> names;
-  for (std::string line; std::getline(pending, line);)
-    if (!line.empty() && line[0] != '#') names.push_back(line);
-  EXPECT_EQ(names, std::vector<std::string>{"SystemModel::buildRemoteTree"});
-}
-
 class LogCapture : public uni::log::UniLogReceiver {
  public:
   void receive(const uni::log::UniLogRecord& record) override {

@@ -18,6 +18,8 @@ class KORVANetClientNodeWrapper;
 
 namespace exq {
 
+class EnclosureItem;
+
 // The command layer's own result codes.
 namespace command_result {
 inline constexpr std::int32_t kConfigFolderFailed = 4;
@@ -31,6 +33,19 @@ inline constexpr std::int32_t kBoardKeyFailed = 203;
 inline constexpr std::int32_t kVirtualBoardKeyRefused = 204;
 inline constexpr std::int32_t kEnclosurePropertiesFailed = 300;
 inline constexpr std::int32_t kVirtualEnclosureKeyRefused = 302;
+inline constexpr std::int32_t kEnclosureDataFailed = 303;
+// The enclosure data store's success: stored, or cleared.
+inline constexpr std::int32_t kEnclosureDataStored = 1000;
+// An EEPROM document that cannot be written: not XML, no serial number
+// element, or a refused write or commit.
+inline constexpr std::int32_t kEepromWriteFailed = 4005;
+// A backup that does not belong on that EEPROM: another kind of EEPROM or
+// another model.
+inline constexpr std::int32_t kEepromMismatch = 4006;
+inline constexpr std::int32_t kBaseEepromCommitFailed = 4007;
+inline constexpr std::int32_t kConEepromCommitFailed = 4008;
+// A backup that did not reach the disk (no file is left behind).
+inline constexpr std::int32_t kEepromBackupFailed = 4009;
 inline constexpr std::int32_t kNotAttached = 5000;
 }  // namespace command_result
 
@@ -123,7 +138,67 @@ class KorvaNodeUtilWrapper {
   // 0 whatever the request answered; the text is then empty.
   std::int32_t getEnclosureKey(std::int32_t enclosure, std::string& text);
 
+  // One numeric command with value 0 to the held node, sent whether or not
+  // the layer is attached; 5000 when no node was ever held.
+  std::int32_t sendHeldNodeCommand(std::int32_t board, std::int32_t command);
+  // The same, only while attached (5000 otherwise, nothing sent).
+  std::int32_t sendBoardCommand(std::int32_t board, std::int32_t command);
+
+  // What tells the base and the connector EEPROM apart (eeprom_backup.cpp).
+  struct EepromKind;
+
+  // EEPROM backups: "Baseeeprom_Brd<board>_<Name>_<serial>.xml" (and
+  // "Coneeprom_Brd...") in `folder`, holding the node's text and a line end.
+  // The name parts keep only letters, digits, "-", "_" and ".", so that an
+  // EEPROM's content cannot lead the file out of the folder.
+  std::int32_t backupBaseEeprom(std::int32_t board, const std::string& folder);
+  std::int32_t backupConEeprom(std::int32_t board, const std::string& folder);
+  // Only a backup of the same EEPROM kind and model as the board's is
+  // written (4006 otherwise, nothing sent); a differing serial number is
+  // what a repair restore brings back, and only logged.
+  std::int32_t restoreBaseEeprom(std::int32_t board, const std::string& backupText);
+  std::int32_t restoreConEeprom(std::int32_t board, const std::string& backupText);
+  // Where a write backs the EEPROM's old content up: the explorer's
+  // configuration folder. Without one a write answers 4 and sends nothing.
+  void setBackupFolder(std::string folder) { backupFolder_ = std::move(folder); }
+  // Backs the old content up into the backup folder first (4009 or the
+  // read's code stop the write). With the model unchanged the board's own document gets the model,
+  // version and serial, so its calibration stays; a new model starts from
+  // the listing's default.
+  std::int32_t writeBaseEeprom(std::int32_t board, const std::string& serial, const std::string& ignored,
+                               const std::string& model, const std::string& version);
+  std::int32_t writeConEeprom(std::int32_t board, const std::string& serial, const std::string& ignored,
+                              const std::string& model, const std::string& version);
+  std::int32_t writeDeviceEeprom(std::int32_t board, const std::string& serial, const std::string& ignored,
+                                 const std::string& model, const std::string& ignoredVersion);
+  // 260803 when the request failed or its answer is not XML (the outputs
+  // untouched), else the request's own code (0 or a warning) with the
+  // outputs written.
+  std::int32_t readBaseEeprom(std::int32_t board, std::string& name, std::string& model, std::string& version,
+                              std::string& serial, bool& fromEeprom);
+  std::int32_t readConEeprom(std::int32_t board, std::string& name, std::string& model, std::string& version,
+                             std::string& serial, bool& fromEeprom);
+  std::int32_t readDeviceEeprom(std::int32_t board, std::string& displayName, std::string& model, std::string& version,
+                                std::string& serial, bool& notSimulated);
+  std::int32_t eraseDeviceEeprom(std::int32_t board);
+
+  // The enclosure's identity into the device library's store: 1000 stored,
+  // 303 a failed request (also of the mirror of the serial number into
+  // board 0's EEPROM, reported after all its requests were sent), 260108
+  // passed on.
+  std::int32_t storeEnclosureData(const EnclosureItem& item);
+  // 1000 cleared, 303 refused.
+  std::int32_t clearEnclosureData(const EnclosureItem& item);
+
  private:
+  std::int32_t backupEeprom(const EepromKind& kind, std::int32_t board, const std::string& folder,
+                            std::string* content);
+  std::int32_t restoreEeprom(const EepromKind& kind, std::int32_t board, const std::string& backupText);
+  std::int32_t writeEeprom(const EepromKind& kind, std::int32_t board, const std::string& serial,
+                           const std::string& model, const std::string& version);
+  std::int32_t readEeprom(const EepromKind& kind, std::int32_t board, std::string& name, std::string& model,
+                          std::string& version, std::string& serial, bool& fromEeprom);
+
   // The facade when attached; else null, logging `operation`.
   korvanet_api::KORVANetClientNodeWrapper* gate(const char* operation) const;
   std::int32_t getBoard(const char* operation, std::int32_t board, const char* subTarget, const char* item,
@@ -135,6 +210,7 @@ class KorvaNodeUtilWrapper {
   std::shared_ptr<korvanet_api::KORVANetClientNodeWrapper> node_;
   bool attached_ = false;
   std::map<std::int32_t, std::int32_t> resetResults_;
+  std::string backupFolder_;
 };
 
 }  // namespace exq

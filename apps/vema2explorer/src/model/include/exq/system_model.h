@@ -5,6 +5,7 @@
 // "Local System", "Demo System" and "Remote System".
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,7 +43,10 @@ inline constexpr std::int32_t kSaveFailed = 1001;
 inline constexpr std::int32_t kPending = 100011;
 }  // namespace model_result
 
-// What the main window and the dialogs reach the model through.
+// What the main window and the dialogs reach the model through: every
+// maintenance action, listing and tree rebuild they start. Most operations
+// forward to the current-system command layer (the local node, or the node
+// the user selected) and answer its code.
 class IfSystemModel {
  public:
   virtual ~IfSystemModel() = default;
@@ -50,7 +54,76 @@ class IfSystemModel {
   // Reads the board of a board or controller item again and puts it back
   // in its place, its report rows replaced where they stood.
   virtual std::int32_t refreshBoardItem(const SystemTreeItemPtr& item) = 0;
+  // Sent to the held node also while not attached; 5000 without one.
+  virtual std::int32_t reinitBoard(std::int32_t board) = 0;
+  virtual std::int32_t backupBaseEeprom(std::int32_t board, const std::string& folder) = 0;
+  virtual std::int32_t backupConEeprom(std::int32_t board, const std::string& folder) = 0;
+  virtual std::int32_t restoreBaseEeprom(std::int32_t board, const std::string& backupText) = 0;
+  virtual std::int32_t restoreConEeprom(std::int32_t board, const std::string& backupText) = 0;
+  // From the board's own backup copy; 5000 when not attached.
+  virtual std::int32_t restoreBaseEepromBackup(std::int32_t board) = 0;
+  virtual std::int32_t restoreConEepromBackup(std::int32_t board) = 0;
+  virtual std::int32_t readRegBar1(std::int32_t board, std::int32_t& value) = 0;
+  virtual std::int32_t setFirmwareWriteProtect(std::int32_t board, bool protect) = 0;
+  virtual std::int32_t eraseBaseEeprom(std::int32_t board) = 0;
+  virtual std::int32_t writeBaseEeprom(std::int32_t board, std::string serial, std::string ignored, std::string model,
+                                       std::string version) = 0;
+  virtual std::int32_t writeConEeprom(std::int32_t board, std::string serial, std::string ignored, std::string model,
+                                      std::string version) = 0;
+  virtual std::int32_t eraseDeviceEeprom(std::int32_t board) = 0;
+  virtual std::int32_t writePeripheralEeprom(std::int32_t board, std::string serial, std::string ignored,
+                                             std::string model, std::string version) = 0;
+  virtual std::int32_t baseFirmwareUpdate(const SystemTreeItemPtr& item, std::string request) = 0;
+  virtual std::int32_t firmwareUpdate(const SystemTreeItemPtr& item, std::string request) = 0;
+  // 1000, the list kept, when the node's list is not XML.
+  virtual std::int32_t getFirmwareFiles(std::vector<std::string>& files) = 0;
+  virtual std::int32_t readBaseEeprom(std::int32_t board, std::string& name, std::string& model, std::string& version,
+                                      std::string& serial, bool& fromEeprom) = 0;
+  virtual std::int32_t readConEeprom(std::int32_t board, std::string& name, std::string& model, std::string& version,
+                                     std::string& serial, bool& fromEeprom) = 0;
+  virtual std::int32_t readDeviceEeprom(std::int32_t board, std::string& displayName, std::string& model,
+                                        std::string& version, std::string& serial, bool& notSimulated) = 0;
+  virtual const std::vector<EepromListingEntry>& getBaseEepromEntries() const = 0;
+  virtual const std::vector<EepromListingEntry>& getConEepromEntries() const = 0;
+  virtual const std::vector<PeripheralEntry>& getPeripheralEntries() const = 0;
+  virtual std::int32_t hardwareCheck(std::int32_t board, std::string request) = 0;
+  virtual std::int32_t amplifierOffset(std::int32_t board) = 0;
+  virtual std::int32_t virtualBoardSelfTest(std::string request) = 0;
+  virtual std::int32_t selfjustage(std::int32_t board) = 0;
+  virtual std::int32_t threeWireLineResistance(std::int32_t board) = 0;
+  virtual std::int32_t resetSelfCal(std::int32_t board) = 0;
+  virtual std::int32_t resetSelfCalAll(std::int32_t count) = 0;
+  virtual std::int32_t getHardwareCheckResult(std::int32_t board, std::string& text) = 0;
+  virtual std::int32_t getVirtualBoardHardwareCheck(std::string& text) = 0;
+  virtual std::int32_t getAiHardwareCheckResult(std::int32_t board, std::string& text) = 0;
+  virtual std::int32_t getAmplifierOffsetResult(std::int32_t board, std::string& text) = 0;
+  virtual std::int32_t getSelfjustageResult(std::int32_t board, std::string& text) = 0;
+  virtual std::int32_t getThreeWireLineResistanceResult(std::int32_t board, std::string& text) = 0;
+  virtual std::int32_t getResetSelfCalResult(std::int32_t board) = 0;
+  // The branch's report rows, "; " after every field, a field holding ";"
+  // or a quote in quotes; 7 for another branch than 1, 2, 3 (nothing
+  // written) or a failed stream.
+  virtual std::int32_t writeSystemReport(std::ostream& out, std::int32_t branch, bool detailed) = 0;
+  // 1001 for an empty name or a file that cannot be created.
+  virtual std::int32_t saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) = 0;
+  // The configuration path's folder, "/" as separator.
+  virtual std::string getConfigFolder() = 0;
+  virtual std::vector<EnclosureKeyEntry> getEnclosureKeyNames() = 0;
+  virtual std::shared_ptr<VxEnclosureOptionMgr> getEnclosureOptionMgr() = 0;
+  virtual std::int32_t storeEnclosureData(const SystemTreeItemPtr& item) = 0;
+  virtual std::int32_t clearEnclosureData(const SystemTreeItemPtr& item) = 0;
+  virtual std::shared_ptr<KorvaNodeUtilWrapper> getCommandLayer() = 0;
+  // False while no remote tree was built.
+  virtual bool nodeServerAtLeast4() = 0;
+  virtual std::string getIpAddress() = 0;
+  virtual std::string getNetMask() = 0;
+  virtual std::string getIpMode() = 0;
+  virtual std::string getIpVersion() = 0;
 };
+
+// The folder of a configuration path: the path without its last element,
+// each backslash written as "/"; empty for a path without a folder.
+std::string configFolderOf(const std::string& path);
 
 // Where a board goes in its branch.
 struct BoardPlacement {
@@ -134,9 +207,76 @@ class SystemModel : public IfSystemModel {
   const std::shared_ptr<KorvaCfgHandler>& getConfigurationHandler() const { return configHandler_; }
   const std::vector<BoardKeyEntry>& getBoardNames() const { return boardNames_; }
   const std::vector<EnclosureKeyEntry>& getEnclosureNames() const { return enclosureNames_; }
-  const std::vector<EepromListingEntry>& getBaseEepromEntries() const { return baseEepromEntries_; }
-  const std::vector<EepromListingEntry>& getConEepromEntries() const { return conEepromEntries_; }
   const std::vector<PeripheralEntry>& getPeripherals() const { return peripherals_; }
+
+  // The interface's operations (system_model_interface.cpp).
+  std::int32_t reinitBoard(std::int32_t board) override;
+  std::int32_t backupBaseEeprom(std::int32_t board, const std::string& folder) override;
+  std::int32_t backupConEeprom(std::int32_t board, const std::string& folder) override;
+  std::int32_t restoreBaseEeprom(std::int32_t board, const std::string& backupText) override;
+  std::int32_t restoreConEeprom(std::int32_t board, const std::string& backupText) override;
+  std::int32_t restoreBaseEepromBackup(std::int32_t board) override;
+  std::int32_t restoreConEepromBackup(std::int32_t board) override;
+  std::int32_t readRegBar1(std::int32_t board, std::int32_t& value) override;
+  std::int32_t setFirmwareWriteProtect(std::int32_t board, bool protect) override;
+  std::int32_t eraseBaseEeprom(std::int32_t board) override;
+  std::int32_t writeBaseEeprom(std::int32_t board, std::string serial, std::string ignored, std::string model,
+                               std::string version) override;
+  std::int32_t writeConEeprom(std::int32_t board, std::string serial, std::string ignored, std::string model,
+                              std::string version) override;
+  std::int32_t eraseDeviceEeprom(std::int32_t board) override;
+  std::int32_t writePeripheralEeprom(std::int32_t board, std::string serial, std::string ignored, std::string model,
+                                     std::string version) override;
+  std::int32_t baseFirmwareUpdate(const SystemTreeItemPtr& item, std::string request) override;
+  std::int32_t firmwareUpdate(const SystemTreeItemPtr& item, std::string request) override;
+  std::int32_t getFirmwareFiles(std::vector<std::string>& files) override;
+  std::int32_t readBaseEeprom(std::int32_t board, std::string& name, std::string& model, std::string& version,
+                              std::string& serial, bool& fromEeprom) override;
+  std::int32_t readConEeprom(std::int32_t board, std::string& name, std::string& model, std::string& version,
+                             std::string& serial, bool& fromEeprom) override;
+  std::int32_t readDeviceEeprom(std::int32_t board, std::string& displayName, std::string& model, std::string& version,
+                                std::string& serial, bool& notSimulated) override;
+  const std::vector<EepromListingEntry>& getBaseEepromEntries() const override { return baseEepromEntries_; }
+  const std::vector<EepromListingEntry>& getConEepromEntries() const override { return conEepromEntries_; }
+  const std::vector<PeripheralEntry>& getPeripheralEntries() const override { return peripherals_; }
+  std::int32_t hardwareCheck(std::int32_t board, std::string request) override;
+  std::int32_t amplifierOffset(std::int32_t board) override;
+  std::int32_t virtualBoardSelfTest(std::string request) override;
+  std::int32_t selfjustage(std::int32_t board) override;
+  std::int32_t threeWireLineResistance(std::int32_t board) override;
+  std::int32_t resetSelfCal(std::int32_t board) override;
+  std::int32_t resetSelfCalAll(std::int32_t count) override;
+  std::int32_t getHardwareCheckResult(std::int32_t board, std::string& text) override;
+  std::int32_t getVirtualBoardHardwareCheck(std::string& text) override;
+  std::int32_t getAiHardwareCheckResult(std::int32_t board, std::string& text) override;
+  std::int32_t getAmplifierOffsetResult(std::int32_t board, std::string& text) override;
+  std::int32_t getSelfjustageResult(std::int32_t board, std::string& text) override;
+  std::int32_t getThreeWireLineResistanceResult(std::int32_t board, std::string& text) override;
+  std::int32_t getResetSelfCalResult(std::int32_t board) override;
+  std::int32_t writeSystemReport(std::ostream& out, std::int32_t branch, bool detailed) override;
+  std::int32_t saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) override;
+  std::string getConfigFolder() override;
+  std::vector<EnclosureKeyEntry> getEnclosureKeyNames() override;
+  std::shared_ptr<VxEnclosureOptionMgr> getEnclosureOptionMgr() override;
+  std::int32_t storeEnclosureData(const SystemTreeItemPtr& item) override;
+  std::int32_t clearEnclosureData(const SystemTreeItemPtr& item) override;
+  std::shared_ptr<KorvaNodeUtilWrapper> getCommandLayer() override { return currentLayer_; }
+  bool nodeServerAtLeast4() override;
+  std::string getIpAddress() override { return nodeAddress_; }
+  std::string getNetMask() override { return nodeNetmask_; }
+  std::string getIpMode() override { return nodeIpMode_; }
+  std::string getIpVersion() override { return nodeIpVersion_; }
+
+  // The remote branch of a node record (system_model_remote.cpp). The
+  // problem items read the node the model is bound to, and the record's
+  // address texts while there is none.
+  bool describeNodeProblem(const KORVANode* record, const SystemTreeItemPtr& root);
+  // Fills the record from the node; a node another client holds is left
+  // alone (no connection, no request).
+  void refreshNodeRecord(KORVANode* record);
+  std::int32_t addNodeInformation(const SystemTreeItemPtr& parent, const KORVANode* record);
+  static std::int32_t fillEnclosureFromRecord(const SystemTreeItemPtr& item, std::int32_t index,
+                                              const KORVANode* record);
 
  private:
   // The device library in the given simulation mode with its boards open:
@@ -154,6 +294,8 @@ class SystemModel : public IfSystemModel {
   // buildBoard, handing out the board item it made (null when none).
   std::int32_t buildBoardItem(std::int32_t board, const SystemTreeItemPtr& root, const XmlDocumentPtr& properties,
                               SystemTreeItemPtr* made);
+  // The enclosures of the record as the node announced them.
+  std::int32_t buildAnnouncedEnclosures(const KORVANode* record, std::int32_t count);
 
   KORVANode* currentNodeRecord_ = nullptr;
   std::shared_ptr<korvanet_api::KORVANetLocalClientNode> localNode_;

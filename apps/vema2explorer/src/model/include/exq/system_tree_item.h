@@ -178,6 +178,7 @@ class EnclosureItem : public SystemTreeItem {
   XmlDocumentPtr getDescription() const { return description_; }
   void setDescription(XmlDocumentPtr description) { description_ = std::move(description); }
   std::vector<EnclosureOption>& getOptions() { return options_; }
+  const std::vector<EnclosureOption>& getOptions() const { return options_; }
   void setOptions(const std::vector<EnclosureOption>& options) { options_ = options; }
 
   // The first slot child (boards and controllers included) of that number.
