@@ -3,7 +3,10 @@
 // reader, the enclosure options over the text as a listing, the slot width
 // of a key, the information subtree of the document's root below a board
 // and below an enclosure, the text as a board's property document (with its
-// report rows) and TEDS chain, and as an enclosure's two documents.
+// report rows) and TEDS chain, and as an enclosure's two documents; the
+// model pickers of the text as a board listing and as an enclosure listing,
+// and the virtual device keys of the document with the text as channel
+// modules and as an enclosure option.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +17,9 @@
 #include "exq/enclosure_option_mgr.h"
 #include "exq/info_tree_builder.h"
 #include "exq/listing_readers.h"
+#include "exq/model_pickers.h"
 #include "exq/system_report_rows.h"
+#include "exq/virtual_device_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -32,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> files;
   exq::parseFirmwareFileList(text, files);
   exq::readSlotWidth(text);
+  exq::ModelPickerList pickers;
+  std::vector<std::string> filters;
+  exq::fillBoardPickers(&pickers, &filters, text);
+  exq::fillEnclosurePickers(&pickers, &filters, exq::parseXmlDocument(text));
 
   auto manager = std::make_shared<exq::VxEnclosureOptionMgr>();
   exq::loadEnclosureListing(text, manager);
@@ -60,5 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<SystemReportRow> rows;
   exq::appendBoardReportRows(document, "", "", board, rows);
   exq::addEnclosureItem(root, 0, document, document, manager, false);
+
+  board->setBoardDocument(document);
+  board->setChannelModules(text);
+  exq::makeVirtualBoardKey(board);
+  auto enclosure = std::make_shared<exq::EnclosureItem>();
+  enclosure->setDescription(document);
+  enclosure->setOptions({{text, text, -1}});
+  exq::makeVirtualEnclosureKeyFromItem(enclosure);
   return 0;
 }

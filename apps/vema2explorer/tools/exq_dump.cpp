@@ -1,12 +1,15 @@
-// exq-dump [--sim-as-hw] [--report <file> [--detailed]] [--node <address>:<port>]:
+// exq-dump [--sim-as-hw] [--report <file> [--detailed]] [--node <address>:<port>]
+//          [--demo-file <file>] [--add-board <model> --slot <n>]:
 // starts the device library as the explorer does at start (the demo system
 // in forced simulation, then the local system in the user's mode) and
-// prints the result, both trees and the system versions. --report writes
-// the local system's report to the file ("report <code>"); --node selects
-// that networked node, fills its record from what the node says about
-// itself, builds the remote branch and prints it ("remote <code>" and the
-// tree). The records of the main program's channel go to the standard
-// error, as "log: <message>".
+// prints the result, both trees and the system versions. --demo-file loads
+// the demo file and --add-board adds one board of the board listing, named
+// by its display name, to slot n of the first demo enclosure, as the demo
+// system editor does. --report writes the local system's report to the file
+// ("report <code>"); --node selects that networked node, fills its record
+// from what the node says about itself, builds the remote branch and prints
+// it ("remote <code>" and the tree). The records of the main program's
+// channel go to the standard error, as "log: <message>".
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -18,11 +21,13 @@
 #include "exq/system_model.h"
 #include "korvanet_api/client_node.h"
 #include "uni/log.h"
+#include "xpugi/serialize.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: exq-dump [--sim-as-hw] [--report <file> [--detailed]] [--node <address>:<port>]\n";
+    "usage: exq-dump [--sim-as-hw] [--report <file> [--detailed]] [--node <address>:<port>]\n"
+    "                [--demo-file <file>] [--add-board <model> --slot <n>]\n";
 
 struct NodeAddress {
   std::string address;
@@ -92,28 +97,91 @@ void printTree(exq::SystemModel& model, std::int32_t branch) {
   printItem(*root, 0);
 }
 
+struct DemoEdits {
+  std::string demoFile;
+  std::string boardModel;
+  std::string slotText;
+};
+
+// The board model's picker, the first demo enclosure's slot, and the board
+// added there: false (with the reason on the standard error) when one of
+// them is missing or the board does not fit.
+bool addBoard(exq::SystemModel& model, const std::string& boardModel, std::int32_t slot) {
+  model.getModelListing(exq::item_type::kSlot);
+  const exq::ModelPickerList& pickers = model.getPickerEntries();
+  const exq::ModelPickerItem* picker = nullptr;
+  for (std::int64_t i = 0; i < pickers.size() && !picker; ++i)
+    if (pickers.at(i)->name() == boardModel) picker = pickers.at(i);
+  if (!picker || !picker->description()) {
+    std::cerr << "exq-dump: no board model '" << boardModel << "' in the board listing\n";
+    return false;
+  }
+  std::shared_ptr<exq::EnclosureItem> enclosure;
+  for (const exq::SystemTreeItemPtr& child : model.getDemoRootItem()->getChildren())
+    if ((enclosure = std::dynamic_pointer_cast<exq::EnclosureItem>(child))) break;
+  const exq::SystemTreeItemPtr slotItem = enclosure ? enclosure->findSlot(slot) : nullptr;
+  if (!slotItem) {
+    std::cerr << "exq-dump: the demo system has no enclosure with slot " << slot << "\n";
+    return false;
+  }
+  exq::SystemTreeItemPtr made;
+  model.addSimulatedBoard(made, slotItem, boardModel, xpugi::documentToString(*picker->description(), false));
+  std::cout << "add-board " << boardModel << " slot " << slot << (made ? " added" : " refused") << '\n';
+  return made != nullptr;
+}
+
+// 0, or 1 when an edit failed.
+int editDemoSystem(exq::SystemModel& model, const DemoEdits& edits) {
+  int status = 0;
+  if (!edits.demoFile.empty()) {
+    const std::int32_t result = model.loadDemoConfiguration(edits.demoFile);
+    std::cout << "demo-file " << result << '\n';
+    if (result != 0) status = 1;
+  }
+  if (!edits.boardModel.empty() && !addBoard(model, edits.boardModel, std::stoi(edits.slotText))) status = 1;
+  return status;
+}
+
+bool isSlotNumber(const std::string& text) {
+  return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int usageError(const std::string& message) {
+  std::cerr << "exq-dump: " << message << "\n" << kUsage;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool simulateHardware = false;
+  DemoEdits edits;
   std::string reportFile;
   bool detailed = false;
   bool withNode = false;
   NodeAddress nodeAddress;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--sim-as-hw") {
+    std::string* value = argument == "--demo-file"   ? &edits.demoFile
+                         : argument == "--add-board" ? &edits.boardModel
+                         : argument == "--slot"      ? &edits.slotText
+                                                     : nullptr;
+    if (value) {
+      if (i + 1 == argc || std::string(argv[i + 1]).empty())
+        return usageError("option '" + argument + "' needs a value");
+      *value = argv[++i];
+    } else if (argument == "--sim-as-hw") {
       simulateHardware = true;
     } else if (argument == "--report" || argument == "--node") {
       if (i + 1 == argc) {
         std::cerr << "exq-dump: " << argument << " needs a value\n" << kUsage;
         return 2;
       }
-      const std::string value = argv[++i];
+      const std::string text = argv[++i];
       if (argument == "--report") {
-        reportFile = value;
-      } else if (!parseNodeAddress(value, nodeAddress)) {
-        std::cerr << "exq-dump: '" << value << "' is no <address>:<port>\n" << kUsage;
+        reportFile = text;
+      } else if (!parseNodeAddress(text, nodeAddress)) {
+        std::cerr << "exq-dump: '" << text << "' is no <address>:<port>\n" << kUsage;
         return 2;
       } else {
         withNode = true;
@@ -128,6 +196,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (edits.boardModel.empty() != edits.slotText.empty())
+    return usageError("options '--add-board' and '--slot' go together");
+  if (!edits.slotText.empty() && !isSlotNumber(edits.slotText))
+    return usageError("slot '" + edits.slotText + "' is no slot number");
   if (detailed && reportFile.empty()) {
     std::cerr << "exq-dump: --detailed needs --report\n" << kUsage;
     return 2;
@@ -139,6 +211,7 @@ int main(int argc, char** argv) {
     exq::SystemModel model(false);
     const std::int32_t result = model.initLocalSystem(simulateHardware);
     std::cout << "result " << result << '\n';
+    const int edited = result == 0 ? editDemoSystem(model, edits) : 0;
     printTree(model, exq::BRANCH_SIMULATION);
     printTree(model, exq::BRANCH_SYSTEM);
     std::vector<exq::SystemVersionEntry> versions;
@@ -146,7 +219,7 @@ int main(int argc, char** argv) {
     for (const exq::SystemVersionEntry& entry : versions)
       std::cout << "version\t" << entry.fileName << '\t' << entry.description << '\t' << entry.version << '\t'
                 << entry.comment << '\n';
-    status = result == 0 ? 0 : 1;
+    status = result == 0 ? edited : 1;
     if (!reportFile.empty()) {
       exq::IfSystemModel& asTheWindowSeesIt = model;
       const std::int32_t report = asTheWindowSeesIt.saveSystemReport(reportFile, exq::BRANCH_SYSTEM, detailed);

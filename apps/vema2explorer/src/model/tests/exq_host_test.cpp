@@ -193,9 +193,11 @@ TEST_F(CommandLayerHostTest, TheEnclosureListingsOptionsAndNames) {
   ASSERT_EQ(layer->getEnclosureKey2Name(text), 0);
   std::vector<EnclosureKeyEntry> enclosures;
   ASSERT_EQ(parseEnclosureKey2Name(text, enclosures), 0);
-  ASSERT_EQ(enclosures.size(), 1u);
+  ASSERT_EQ(enclosures.size(), 2u);
   EXPECT_EQ(enclosures[0].name, "Default");
   EXPECT_EQ(enclosures[0].modelCode, 0x01FFFFF0);
+  EXPECT_EQ(enclosures[1].name, "KORVA-Rack-8");
+  EXPECT_EQ(enclosures[1].modelCode, 0x01000080);
 }
 
 TEST_F(CommandLayerHostTest, TheSystemVersionsAndFirmwareFiles) {

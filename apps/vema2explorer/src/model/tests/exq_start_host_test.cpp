@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,8 +140,9 @@ class StartTest : public ::testing::Test {
   }
 
   // The assembled library with its listings and a configuration of
-  // `boards` simulated 4130 LV boards of the installed listing in slots 2 on.
-  void assembledLibrary(int boards) {
+  // `boards` simulated 4130 LV boards of the installed listing in slots 2 on
+  // of an enclosure of that listing model.
+  void assembledLibrary(int boards, const std::string& enclosure = "01FFFFF0") {
     const fs::path built = fs::canonical(DEVICE_LIBRARY);
     place(built, folder_ / "libvmpxi_api.so");
     for (const auto& entry : fs::directory_iterator(built.parent_path())) {
@@ -156,8 +158,9 @@ class StartTest : public ::testing::Test {
     }
     std::ofstream(folder_ / "vmpxi_api_config.xml", std::ios::binary)
         << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-           "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
-        << entries << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+           "<SimulatedEnclosures><ID0><KEY EncName='"
+        << enclosure << "'/></ID0></SimulatedEnclosures><SimulatedBoards>" << entries
+        << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
   }
   void fakeLibrary() { place(FAKE_LIBRARY, folder_ / "libvmpxi_api.so"); }
 
@@ -576,6 +579,95 @@ TEST_F(StartTest, ANodeThatCannotBeReachedShowsTheCommunicationProblem) {
   ASSERT_EQ(problem.size(), 1u) << dump.out;
   EXPECT_EQ(problem[0].texts, "possible IP mismatch or firewall restrictions");
   EXPECT_TRUE(rootItemsNamed(dump.remoteTree, "Node Info").empty());
+// The demo system editor without a window: a board added to the first
+// demo enclosure (the installed listing's eight-slot rack), a demo file
+// loaded, and what the options refuse.
+struct BoardOption {
+  const char* what;
+  std::vector<std::string> arguments;
+  int status;
+  const char* message;
+};
+
+void PrintTo(const BoardOption& option, std::ostream* out) { *out << option.what; }
+
+class DemoEditOption : public StartTest, public ::testing::WithParamInterface<BoardOption> {};
+
+TEST_P(DemoEditOption, AddsTheBoardOrSaysWhyNot) {
+  assembledLibrary(2, "01000080");
+  const BoardOption& option = GetParam();
+  const Dump dump = run(option.arguments);
+  EXPECT_EQ(dump.status, option.status) << dump.out << dump.err;
+  EXPECT_NE((dump.out + dump.err).find(option.message), std::string::npos) << dump.out.substr(0, 400) << dump.err;
+  // The boards of the start are orphans: the library names no enclosure of
+  // theirs. An added board sits in its slot of the enclosure.
+  std::vector<std::string> placed;
+  for (std::size_t i = 0; i < dump.demo.items.size(); ++i)
+    if (dump.demo.items[i].depth == 2 && dump.demo.items[i].type == 3)
+      placed.push_back(dump.demo.items[i].texts.substr(0, dump.demo.items[i].texts.find(" | ")));
+  const bool added = option.status == 0;
+  EXPECT_EQ(placed, added ? std::vector<std::string>{"KORVA-4130-LV"} : std::vector<std::string>{});
+  EXPECT_EQ(dump.demo.boards, added ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoEditOption,
+    ::testing::Values(
+        BoardOption{"InAnEmptySlot",
+                    {"--add-board", "KORVA-4130-LV", "--slot", "4"},
+                    0,
+                    "add-board KORVA-4130-LV slot 4 added"},
+        BoardOption{"InAHiddenSlot",
+                    {"--add-board", "KORVA-4130-LV", "--slot", "1"},
+                    1,
+                    "add-board KORVA-4130-LV slot 1 refused"},
+        BoardOption{"PastTheSlots", {"--add-board", "KORVA-4130-LV", "--slot", "40"}, 1, "no enclosure with slot 40"},
+        BoardOption{"OfNoListedModel", {"--add-board", "KORVA-9999", "--slot", "4"}, 1, "no board model 'KORVA-9999'"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StartTest, ADemoFileReplacesTheDemoSystem) {
+  assembledLibrary(2, "01000080");
+  const fs::path file = root_ / "demo.xml";
+  std::ofstream(file) << "<Simulation><SimulatedEnclosures><ID0><KEY EncName='01000080'><Name>KORVA-Rack-8</Name>"
+                         "<UserSlotCnt>8</UserSlotCnt></KEY></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
+                      << kBoardKeys[1]
+                      << "<EncNumber>0</EncNumber><SlotNumber>9</SlotNumber></ID0></SimulatedBoards></Simulation>";
+  const Dump dump = run({"--demo-file", file.string(), "--add-board", "KORVA-4130-LV", "--slot", "2"});
+  ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+  EXPECT_NE(dump.out.find("demo-file 0\n"), std::string::npos);
+  // The file's rack alone, with its board in the top slot and the one added.
+  EXPECT_EQ(dump.demo.below({2, 6}).size(), 1u);
+  EXPECT_EQ(dump.demo.boards, 2);
+  std::vector<std::string> boards;
+  for (const Item& item : dump.demo.items)
+    if (item.depth == 2 && item.type == 3) boards.push_back(item.texts.substr(0, item.texts.find(" | ")));
+  EXPECT_EQ(boards, (std::vector<std::string>{"KORVA-4130-LV", kBoardNames[1]}));
+
+  const Dump unreadable = run({"--demo-file", (root_ / "missing.xml").string()});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_NE(unreadable.out.find("demo-file 1002\n"), std::string::npos);
+  EXPECT_TRUE(unreadable.demo.below({2, 3, 6}).empty());
+}
+
+TEST_F(StartTest, EditOptionsAreCheckedBeforeTheStart) {
+  fakeLibrary();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--slot", "4"}, "options '--add-board' and '--slot' go together"},
+      {{"--add-board", "KORVA-4130-LV"}, "options '--add-board' and '--slot' go together"},
+      {{"--add-board", "KORVA-4130-LV", "--slot", "four"}, "slot 'four' is no slot number"},
+      {{"--add-board", "KORVA-4130-LV", "--slot", "-1"}, "slot '-1' is no slot number"},
+      {{"--demo-file"}, "option '--demo-file' needs a value"},
+      {{"--demo-file", ""}, "option '--demo-file' needs a value"},
+  };
+  for (const auto& c : cases) {
+    const Dump dump = run(c.arguments);
+    EXPECT_EQ(dump.status, 2) << c.message;
+    EXPECT_NE(dump.err.find(c.message), std::string::npos) << dump.err;
+    EXPECT_TRUE(calls().empty()) << c.message;
+  }
 }
 
 }  // namespace

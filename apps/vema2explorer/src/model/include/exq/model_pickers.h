@@ -9,7 +9,8 @@
 
 namespace pugi {
 class xml_document;
-}
+class xml_node;
+}  // namespace pugi
 
 namespace exq {
 
@@ -80,5 +81,23 @@ class ModelPickerList {
 
 // Appends the text unless the list holds it already (byte for byte).
 void addUniqueText(std::vector<std::string>& list, const std::string& text);
+
+// The answer of fillBoardPickers without a list to fill or a text to read.
+inline constexpr std::int32_t kNoPickerInput = 6;
+// The answer of fillEnclosurePickers without a listing document.
+inline constexpr std::int32_t kNoEnclosureListing = 2;
+
+// One board picker per offered model of the board key-to-name listing text,
+// and the filter texts "All" and the models' types. 6 (nothing changed)
+// without a list or a text; 1000 when the text does not parse (the filters
+// are "All" alone); else 0.
+std::int32_t fillBoardPickers(ModelPickerList* pickers, std::vector<std::string>* filters, const std::string& listing);
+// One enclosure picker per offered model of the parsed enclosure key-to-name
+// listing, and the filter texts "All" and the models' slot counts. 2
+// (nothing changed) without a document; else 0.
+std::int32_t fillEnclosurePickers(ModelPickerList* pickers, std::vector<std::string>* filters,
+                                  const XmlDocumentPtr& listing);
+// A new document holding a copy of the node and everything below it.
+XmlDocumentPtr copyNodeToDocument(const pugi::xml_node& node);
 
 }  // namespace exq

@@ -39,6 +39,8 @@ inline constexpr std::int32_t kLibraryNotLoaded = 2;
 inline constexpr std::int32_t kHardwareUnusable = 10;
 // A configuration document could not be written.
 inline constexpr std::int32_t kSaveFailed = 1001;
+// A demo file could not be read or applied.
+inline constexpr std::int32_t kLoadFailed = 1002;
 // A part of the model that is not built yet.
 inline constexpr std::int32_t kPending = 100011;
 }  // namespace model_result
@@ -134,6 +136,10 @@ struct BoardPlacement {
   // The item the board item replaces; null: the board is not placed.
   SystemTreeItemPtr slot;
 };
+
+// The number of the item's direct children of type 3 (boards; not
+// controllers, orphans or covered slots).
+std::int32_t countBoardItems(const SystemTreeItemPtr& item);
 
 class SystemModel : public IfSystemModel {
  public:
@@ -277,6 +283,51 @@ class SystemModel : public IfSystemModel {
   std::int32_t addNodeInformation(const SystemTreeItemPtr& parent, const KORVANode* record);
   static std::int32_t fillEnclosureFromRecord(const SystemTreeItemPtr& item, std::int32_t index,
                                               const KORVANode* record);
+  // The demo system editor. Every simulated enclosure and board is made in
+  // the local device library, and its item is built from the library's
+  // answers.
+  //
+  // The pickers of a demo tree item's type (1, 2: enclosure models; 3, 4:
+  // board models; any other type: none, 0); the filling's result.
+  std::int32_t getModelListing(std::int32_t kind);
+  const ModelPickerList& getPickerEntries() const { return modelPickers_; }
+  const std::vector<std::string>& getFilterNames() const { return pickerGroups_; }
+  // A new enclosure of the picked model below the parent, with the lowest
+  // enclosure id no other enclosure there has, and its default boards.
+  // `made` holds it (null without a parent).
+  void addSimulatedEnclosure(SystemTreeItemPtr& made, const SystemTreeItemPtr& parent, const EnclosureListItem& picked);
+  // The described board in place of the slot or board item of an
+  // enclosure. A board of width w takes the w - 1 slots to its right, which
+  // must exist, be visible and be empty (or covered by the board it
+  // replaces). `made` holds the board item; null when it does not fit or
+  // the library could not describe it (nothing changed).
+  void addSimulatedBoard(SystemTreeItemPtr& made, const SystemTreeItemPtr& slot, const std::string& key,
+                         const std::string& description);
+  // The default boards an enclosure description lists ("*/KEY/SimSetup/Board"
+  // of the request document).
+  void setUpSimulatedBoards(const XmlDocumentPtr& description, const SystemTreeItemPtr& enclosure);
+  // 0; 1002 when the file cannot be read or applied (what was built stays).
+  std::int32_t loadDemoConfiguration(const std::string& fileName);
+  // The local tree copied into the demo system; 0.
+  std::int32_t importLocalSystem();
+  // The last enclosure's describe result; 0 without enclosures.
+  std::int32_t createSimulatedEnclosures(const SystemTreeItemPtr& root);
+  std::int32_t createSimulatedBoards(const SystemTreeItemPtr& root);
+  // The empty slot that took the board's place (the slots it covered are
+  // freed); null for anything but a board item.
+  SystemTreeItemPtr removeSimulatedBoard(const SystemTreeItemPtr& board);
+  // Without an enclosure, the whole demo system. 0.
+  std::int32_t removeSimulatedEnclosure(const SystemTreeItemPtr& root, const SystemTreeItemPtr& enclosure);
+  // An enclosure of the picked model in the old one's place, with its id and
+  // its default boards; null when the old item is no enclosure in a tree.
+  SystemTreeItemPtr replaceSimulatedEnclosure(const SystemTreeItemPtr& oldEnclosure, const EnclosureListItem& picked);
+  // The library's board indexes 0 to 127 are the demo system's.
+  bool canAddSimulatedBoard() const { return demoBoardCount_ < kMaxDemoBoards; }
+  void resetDemoBoardCount() { demoBoardCount_ = 0; }
+  // The board's temperatures read again; 0.
+  std::int32_t readBoardTemperatures(const SystemTreeItemPtr& board,
+                                     std::vector<std::pair<std::string, std::string>>& temperatures);
+  static constexpr std::int32_t kMaxDemoBoards = 128;
 
  private:
   // The device library in the given simulation mode with its boards open:
@@ -296,6 +347,11 @@ class SystemModel : public IfSystemModel {
                               SystemTreeItemPtr* made);
   // The enclosures of the record as the node announced them.
   std::int32_t buildAnnouncedEnclosures(const KORVANode* record, std::int32_t count);
+  // The demo board count as the demo tree holds boards.
+  void recountDemoBoards();
+  // The enclosure's description made in the library and its default boards
+  // placed; the describe result.
+  std::int32_t describeSimulatedEnclosure(const SystemTreeItemPtr& enclosure);
 
   KORVANode* currentNodeRecord_ = nullptr;
   std::shared_ptr<korvanet_api::KORVANetLocalClientNode> localNode_;

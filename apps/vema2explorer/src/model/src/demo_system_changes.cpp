@@ -1,0 +1,122 @@
+// Changes of the demo system besides adding: removing and replacing its
+// enclosures and boards, copying the local hardware into it, the model
+// pickers of the selected item and a board's temperatures.
+#include <algorithm>
+
+#include "exq/enclosure_item_builder.h"
+#include "exq/korva_cfg_handler.h"
+#include "exq/korva_node_util_wrapper.h"
+#include "exq/system_model.h"
+#include "exq/virtual_device_keys.h"
+#include "exq_logger.h"
+#include "xpugi/serialize.h"
+
+namespace exq {
+std::int32_t SystemModel::importLocalSystem() {
+  if (localRoot_->getChildren().empty()) return 0;
+  configHandler_->storeSimulatedSystem(localRoot_);
+  demoRoot_->reset();
+  configHandler_->buildSimulatedEnclosures(demoRoot_, enclosureOptions_);
+  createSimulatedEnclosures(demoRoot_);
+  configHandler_->buildSimulatedBoards(demoRoot_);
+  createSimulatedBoards(demoRoot_);
+  recountDemoBoards();
+  return 0;
+}
+
+std::int32_t SystemModel::createSimulatedEnclosures(const SystemTreeItemPtr& root) {
+  if (!root) return 0;
+  std::int32_t result = 0;
+  const std::vector<SystemTreeItemPtr> children = root->getChildren();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const auto enclosure = std::dynamic_pointer_cast<EnclosureItem>(children[i]);
+    if (!enclosure) continue;
+    const XmlDocumentPtr key = makeVirtualEnclosureKeyFromItem(enclosure);
+    std::string answer;
+    localLayer_->getVirtualEnclosureProperties(key ? xpugi::documentToString(*key, false) : std::string(), answer);
+    // The library's description brings the slot row again: the one the
+    // configuration made goes first, or every slot would show twice.
+    for (const SystemTreeItemPtr& child : std::vector<SystemTreeItemPtr>(enclosure->getChildren()))
+      enclosure->removeChild(child);
+    result = describeEnclosure(enclosure, static_cast<std::int32_t>(i), parseXmlDocument(answer),
+                               enclosure->getDescription(), nullptr);
+    if (result != 0)
+      UNI_LOG(EXQ, warning) << "createSimulatedEnclosures: enclosure " << i << " was not described (" << result << ")";
+  }
+  return result;
+}
+
+std::int32_t SystemModel::createSimulatedBoards(const SystemTreeItemPtr& root) {
+  if (!root) return 0;
+  for (const SystemTreeItemPtr& child : root->getChildren()) {
+    if (child->getType() != item_type::kEnclosure) continue;
+    // Every board item in child order, whatever slot it is in: the usable
+    // slots are numbered from the slot offset on, not from 0.
+    for (const SystemTreeItemPtr& slot : std::vector<SystemTreeItemPtr>(child->getChildren())) {
+      const auto board = std::dynamic_pointer_cast<DeviceItem>(slot);
+      if (!board || slot->getType() != item_type::kBoard) continue;
+      const XmlDocumentPtr document = board->getBoardDocument();
+      SystemTreeItemPtr made;
+      addSimulatedBoard(made, slot, slot->name(), document ? xpugi::documentToString(*document, false) : std::string());
+      if (!made) UNI_LOG(EXQ, warning) << "createSimulatedBoards: the board in slot " << board->getSlot() << " failed";
+    }
+  }
+  return 0;
+}
+
+std::int32_t SystemModel::removeSimulatedEnclosure(const SystemTreeItemPtr& root, const SystemTreeItemPtr& enclosure) {
+  if (!enclosure) {
+    if (auto* rootItem = dynamic_cast<RootItem*>(root.get())) rootItem->reset();
+    demoBoardCount_ = 0;
+    return 0;
+  }
+  if (!root || enclosure->getParent() != root.get()) return 0;
+  const std::int32_t boards = countBoardItems(enclosure);
+  root->removeChild(enclosure);
+  demoBoardCount_ = std::max(0, demoBoardCount_ - boards);
+  return 0;
+}
+
+SystemTreeItemPtr SystemModel::replaceSimulatedEnclosure(const SystemTreeItemPtr& oldEnclosure,
+                                                         const EnclosureListItem& picked) {
+  const auto old = std::dynamic_pointer_cast<EnclosureItem>(oldEnclosure);
+  if (!old || !old->getParent()) return nullptr;
+  auto enclosure = std::make_shared<EnclosureItem>(item_type::kEnclosure);
+  enclosure->addText(picked.name());
+  // The replacement is the same enclosure of the system to the user.
+  enclosure->setEncId(old->getEncId());
+  enclosure->setSlotCount(picked.slotCount);
+  enclosure->setSlotOffset(picked.slotOffset);
+  enclosure->setDescription(picked.description());
+  old->replaceWith(enclosure);
+  describeSimulatedEnclosure(enclosure);
+  recountDemoBoards();
+  return enclosure;
+}
+
+std::int32_t SystemModel::readBoardTemperatures(const SystemTreeItemPtr& item,
+                                                std::vector<std::pair<std::string, std::string>>& temperatures) {
+  const auto board = std::dynamic_pointer_cast<DeviceItem>(item);
+  temperatures =
+      board ? currentLayer_->getTemperatures(board->getBoardId()) : std::vector<std::pair<std::string, std::string>>();
+  return 0;
+}
+
+std::int32_t SystemModel::getModelListing(std::int32_t kind) {
+  modelPickers_.clear();
+  std::string text;
+  switch (kind) {
+    case item_type::kRoot:
+    case item_type::kEnclosure:
+      localLayer_->getEnclosureKey2Name(text);
+      return fillEnclosurePickers(&modelPickers_, &pickerGroups_, parseXmlDocument(text));
+    case item_type::kBoard:
+    case item_type::kSlot:
+      localLayer_->getBoardKey2Name(text);
+      return fillBoardPickers(&modelPickers_, &pickerGroups_, text);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace exq
