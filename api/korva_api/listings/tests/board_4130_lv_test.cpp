@@ -97,10 +97,11 @@ class ListedBoardDescription : public ::testing::Test {
     ASSERT_TRUE(propertyTemplate);
     pugi::xml_node root = properties_.append_copy(propertyTemplate);
     // The board's built-in variables as the library gives them: slot 3 of
-    // enclosure 1.
+    // enclosure 1, no controller segment.
     pugi::xml_node board = builtIn_.append_child("__API").append_child("Board");
     board.append_child("BoardPXISlotNo").text().set("3");
     board.append_child("BoardChassisNo").text().set("1");
+    board.append_child("BoardInternalSegmentNo").text().set("-1");
     resolveListingWith(0, root,
                        {{root.child("Variable"), "Variable"},
                         {listing().child("GlobalUsedListing"), "GlobalUsedListing"},
@@ -175,6 +176,9 @@ TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
   // The board's place comes from its built-in variables.
   EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("SlotNo"), "3");
   EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("ChassisNo"), "1");
+  // The explorer places the board by these.
+  EXPECT_STREQ(propertyRoot().child("SystemInfo").child("EnclosureInfo").child_value("EnclosureID"), "1");
+  EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("InternalSegmentNo"), "-1");
 
   // Eight AI channels and one reference, as ChnCnt says, in the model and
   // in the board's counts.

@@ -187,6 +187,11 @@ bool KorvaCalMeasurement::measuring() const {
 }
 
 std::int32_t KorvaCalMeasurement::setup() {
+  // The set-up rewrites the ring geometry and properties the thread reads
+  // the measured board with: a set-up of another board, the calibrator's
+  // first step towards measuring that one, ends the running measurement
+  // instead of letting it read one board's ring by another's geometry.
+  if (measuring() && board() != aiCalibration_->getBoard()) stopBoards();
   std::int32_t result = 0;
   aiCalibration_->withDetails([&](MeasDetails&) { result = calibrationFunctions_->readMeasDetails(board()); });
   if (result > 0) log_("Measurement Setup failed");

@@ -174,16 +174,21 @@ TEST_F(Facade, AStartWhileMeasuringStopsTheBoardsBeforeTheBufferUpdate) {
 // buffer update rebuilds, has ended before the boards are touched.
 TEST_F(Facade, ACheckRunWhileMeasuringEndsTheMeasurementFirst) {
   useBoards(2);
-  // Mode 3 passes on a board counter between 4000 and 4320.
+  // Mode 3 passes on a board counter between 4000 and 4320. Board 0, the
+  // checked one, refuses its start into the measurement of board 1, so that
+  // no poll of the running measurement moves its counter past the window.
   device->board(0)->entries = {entry(ScanEntry::kAnalog, 0, 0), entry(ScanEntry::kBoardCounter, 0, 32)};
-  ASSERT_EQ(measurement->setup(), 0);
-  ASSERT_EQ(measurement->startBoards(0), 0);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
+    device->board(0)->errors[CMD_START_ACQUISITION] = ERR_INTERNAL_ERROR;
     device->board(0)->written = 4100;
+    measurement->setBoard(1);
+    ASSERT_EQ(measurement->setup(), 0);
+    ASSERT_EQ(measurement->startBoards(0), 0);
+    ASSERT_TRUE(measurement->measuring());
+    measurement->setBoard(0);
     EXPECT_EQ(measurement->startBoards(3), 0);
     EXPECT_FALSE(measurement->measuring());
-    ASSERT_EQ(measurement->startBoards(0), 0);
   }
   EXPECT_TRUE(logged("Data Acquisition Error").empty());
   EXPECT_TRUE(logged("CMD_UPDATE_PARAM_ACQ_BUFFER").empty());
@@ -195,13 +200,16 @@ TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
   ASSERT_EQ(measurement->startBoards(0), 0);
   EXPECT_LT(act("AI0"), 1000000);
   measurement->setBoard(1);
+  // The set-up rewrites the geometry the thread reads board 0 by: it ends
+  // that measurement rather than let it read one ring by another's layout.
   ASSERT_EQ(measurement->setup(), 0);
+  EXPECT_FALSE(measurement->measuring());
   ASSERT_EQ(measurement->startBoards(0), 0);
   std::this_thread::sleep_for(200ms);
   EXPECT_GT(act("AI0"), 1000000) << "the thread still evaluates the first board";
   // Each cycle empties the board that is not measured.
   EXPECT_LT(device->board(0)->waiting, 2000);
-  EXPECT_TRUE(logged("Data Acquisition Error").empty());
+  for (const std::string& line : logged("Data Acquisition Error")) ADD_FAILURE() << line;
 }
 
 TEST_F(Facade, SettingsOutsideTheirBoundsAreRefusedAndKeepTheirValue) {

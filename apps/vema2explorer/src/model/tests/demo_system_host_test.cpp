@@ -1,8 +1,8 @@
 // The demo system editor on the assembled device library: the model starts
 // in forced simulation on a rack of eight user slots holding two 4130 LV
-// boards of the installed listing, and every enclosure and board the tests
-// add is described by the library's "virtualenclosure" and "virtualboard"
-// answers.
+// boards of the installed listing in its top two slots (8 and 9), and every
+// enclosure and board the tests add is described by the library's
+// "virtualenclosure" and "virtualboard" answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +45,7 @@ class DemoSystemHostTest : public korvanet_test::DeviceLibraryTest {
     for (int i = 0; i < 2; ++i) {
       const std::string id = "ID" + std::to_string(i);
       boards += "<" + id + ">" + korvanet_test::kBoardKeys[i] + "<EncNumber>0</EncNumber><SlotNumber>" +
-                std::to_string(i + 2) + "</SlotNumber></" + id + ">";
+                std::to_string(i + 8) + "</SlotNumber></" + id + ">";
     }
     std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
         << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
@@ -221,7 +221,8 @@ TEST_F(DemoSystemHostTest, AWideBoardCoversItsSlotsUntilReplacedOrRemoved) {
   const std::int32_t before = demoCount();
   const SystemTreeItemPtr wide = add(enclosure, 5, board(kLv, 3));
   ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(slots(*enclosure, 4, 8), (Slots{{4, ""}, {3, kLv}, {12, kLv}, {12, kLv}, {4, ""}}));
+  // Slot 8 holds a board of the start.
+  EXPECT_EQ(slots(*enclosure, 4, 8), (Slots{{4, ""}, {3, kLv}, {12, kLv}, {12, kLv}, {3, kLv}}));
   // A covered slot takes no board of its own, nor does a wide one reach it.
   EXPECT_EQ(add(enclosure, 7, board(kLv)), nullptr);
   EXPECT_EQ(add(enclosure, 4, board(kLv, 2)), nullptr);
@@ -277,7 +278,8 @@ TEST_F(DemoSystemHostTest, RemovingAnEnclosureCountsItsBoardsOnly) {
   ASSERT_NE(add(enclosure, 2, board(kLv, 2)), nullptr);
   ASSERT_NE(add(enclosure, 5, board(kLv)), nullptr);
   enclosure->appendChild(std::make_shared<ControllerItem>());
-  EXPECT_EQ(countBoardItems(enclosure), 2);
+  // The two added and the two of the start.
+  EXPECT_EQ(countBoardItems(enclosure), 4);
   const std::int32_t before = demoCount();
   const SystemTreeItemPtr root = model->getDemoRootItem();
   // An enclosure that is no child of the root changes nothing.
@@ -286,7 +288,7 @@ TEST_F(DemoSystemHostTest, RemovingAnEnclosureCountsItsBoardsOnly) {
   EXPECT_EQ(model->removeSimulatedEnclosure(root, elsewhere), 0);
   EXPECT_EQ(demoCount(), before);
   EXPECT_EQ(model->removeSimulatedEnclosure(root, enclosure), 0);
-  EXPECT_EQ(demoCount(), before - 2);
+  EXPECT_EQ(demoCount(), before - 4);
   EXPECT_EQ(enclosure->getParent(), nullptr);
   EXPECT_EQ(model->removeSimulatedEnclosure(root, nullptr), 0);
   EXPECT_TRUE(root->getChildren().empty());
@@ -306,7 +308,8 @@ TEST_F(DemoSystemHostTest, TheLocalSystemImportedHoldsItsBoards) {
   const auto local = std::static_pointer_cast<RootItem>(model->getRootItem(BRANCH_SYSTEM));
   local->reset();
   EXPECT_EQ(model->importLocalSystem(), 0);
-  EXPECT_EQ(model->getDemoRootItem()->getChildren().size(), 3u) << "an empty local tree changes nothing";
+  EXPECT_EQ(model->getDemoRootItem()->getChildren().size(), 1u) << "an empty local tree changes nothing";
+  EXPECT_EQ(countBoardItems(startRack()), 2) << "an empty local tree changes nothing";
   auto enclosure = std::make_shared<EnclosureItem>();
   enclosure->setDescription(parseXmlDocument("<KEY EncName='01000080'/>"));
   enclosure->setModelCode(0x01000080);
@@ -376,7 +379,8 @@ TEST_F(DemoSystemHostTest, ASavedDemoSystemLoadsBackIntoTheSameTree) {
   ASSERT_EQ(model->initLocalSystem(true), 0);
   ASSERT_EQ(model->loadDemoConfiguration(file), 0);
   EXPECT_EQ(enclosureLines(model->getDemoRootItem()), saved);
-  EXPECT_EQ(demoCount(), 3);
+  // The start's two, the one added to its rack and the two of the new rack.
+  EXPECT_EQ(demoCount(), 5);
   // Each board described by the library again, the top slot's too.
   const auto loaded = std::static_pointer_cast<EnclosureItem>(model->getDemoRootItem()->getChildren().at(1));
   for (const std::int32_t slot : {2, 9})

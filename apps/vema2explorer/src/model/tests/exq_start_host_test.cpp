@@ -579,6 +579,8 @@ TEST_F(StartTest, ANodeThatCannotBeReachedShowsTheCommunicationProblem) {
   ASSERT_EQ(problem.size(), 1u) << dump.out;
   EXPECT_EQ(problem[0].texts, "possible IP mismatch or firewall restrictions");
   EXPECT_TRUE(rootItemsNamed(dump.remoteTree, "Node Info").empty());
+}
+
 // The demo system editor without a window: a board added to the first
 // demo enclosure (the installed listing's eight-slot rack), a demo file
 // loaded, and what the options refuse.
@@ -599,14 +601,16 @@ TEST_P(DemoEditOption, AddsTheBoardOrSaysWhyNot) {
   const Dump dump = run(option.arguments);
   EXPECT_EQ(dump.status, option.status) << dump.out << dump.err;
   EXPECT_NE((dump.out + dump.err).find(option.message), std::string::npos) << dump.out.substr(0, 400) << dump.err;
-  // The boards of the start are orphans: the library names no enclosure of
-  // theirs. An added board sits in its slot of the enclosure.
+  // The boards of the start sit in slots 2 and 3 of the rack the library
+  // names as theirs, an added board in its slot, in slot order.
   std::vector<std::string> placed;
   for (std::size_t i = 0; i < dump.demo.items.size(); ++i)
     if (dump.demo.items[i].depth == 2 && dump.demo.items[i].type == 3)
       placed.push_back(dump.demo.items[i].texts.substr(0, dump.demo.items[i].texts.find(" | ")));
   const bool added = option.status == 0;
-  EXPECT_EQ(placed, added ? std::vector<std::string>{"KORVA-4130-LV"} : std::vector<std::string>{});
+  std::vector<std::string> expected = {"KORVA-4130-LV", "KORVA-4130-LV-L1B"};
+  if (added) expected.push_back("KORVA-4130-LV");
+  EXPECT_EQ(placed, expected);
   EXPECT_EQ(dump.demo.boards, added ? 3 : 2);
 }
 
