@@ -42,10 +42,9 @@ void CDialogSetDeviceEEPROM::cancel() { finish(kCancelled); }
 
 void CDialogSetDeviceEEPROM::store() {
   showBusy();
-  const eeprom_entry::ModelEntryTexts chosen = eeprom_entry::parseModelEntry(models_->currentText().toStdString());
+  const eeprom_entry::ModelEntryTexts chosen = chosenEntry();
   const std::string serial = serialText();
-  const bool changed = chosen.name != readName_ || chosen.model != readModel_ || chosen.revision != readVersion_ ||
-                       serial != readSerial_;
+  const bool changed = differsFromRead(chosen, serial);
   finish(changed ? systemModel_->writePeripheralEeprom(boardId_, serial, chosen.name, chosen.model, chosen.revision)
                  : kWritten);
 }

@@ -50,10 +50,9 @@ void CDialogSetEEPROM::hdl_Btn_Cancel() { finish(kCancelled); }
 
 void CDialogSetEEPROM::hdl_Btn_Store() {
   showBusy();
-  const eeprom_entry::ModelEntryTexts chosen = eeprom_entry::parseModelEntry(models_->currentText().toStdString());
+  const eeprom_entry::ModelEntryTexts chosen = chosenEntry();
   const std::string serial = serialText();
-  const bool changed = chosen.name != readName_ || chosen.model != readModel_ || chosen.revision != readVersion_ ||
-                       serial != readSerial_;
+  const bool changed = differsFromRead(chosen, serial);
   std::int32_t result = kWritten;
   if (changed) {
     result = systemModel_->writeBaseEeprom(boardId_, serial, chosen.name, chosen.model, chosen.revision);

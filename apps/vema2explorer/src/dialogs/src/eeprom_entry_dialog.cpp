@@ -184,6 +184,15 @@ void EepromEntryDialog::showReadSerial(const std::string& serial, const std::str
 
 std::string EepromEntryDialog::serialText() const { return serial_->toPlainText().toStdString(); }
 
+eeprom_entry::ModelEntryTexts EepromEntryDialog::chosenEntry() const {
+  return eeprom_entry::parseModelEntry(models_->currentText().toStdString());
+}
+
+bool EepromEntryDialog::differsFromRead(const eeprom_entry::ModelEntryTexts& chosen, const std::string& serial) const {
+  return chosen.name != readName_ || chosen.model != readModel_ || chosen.revision != readVersion_ ||
+         serial != readSerial_;
+}
+
 QString EepromEntryDialog::formText(const char* text) const {
   return QCoreApplication::translate(objectName().toUtf8().constData(), text);
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/eeprom_entry_texts.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -55,6 +57,11 @@ class EepromEntryDialog : public QDialog {
   // that the first refused edit can always be put back.
   void showReadSerial(const std::string& serial, const std::string& shown);
   std::string serialText() const;
+  // The current list entry's texts, parsed back.
+  eeprom_entry::ModelEntryTexts chosenEntry() const;
+  // Whether the chosen entry or the serial number differs from the content
+  // read at loading.
+  bool differsFromRead(const eeprom_entry::ModelEntryTexts& chosen, const std::string& serial) const;
   // A text translated in the form's context.
   QString formText(const char* text) const;
   void showDataSource(bool fromEeprom);
