@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 #include "dialogs/dialog_set_con_eeprom.h"
@@ -364,6 +365,26 @@ TEST_F(EepromDialogsTest, DeviceEntriesAndStore) {
   EXPECT_FALSE(button(emptyList, "m_Btn_Store")->isEnabled());
   EXPECT_TRUE(button(emptyList, "m_Btn_Erase")->isEnabled());
   EXPECT_EQ(clickInModalRun(emptyList, "m_Btn_Cancel"), 1);
+}
+
+// The forms' texts come from the explorer's translations, each in its
+// form's context.
+TEST_F(EepromDialogsTest, TranslatedInTheFormsContext) {
+  QTranslator german;
+  ASSERT_TRUE(german.load("olv_de", KORVA_EXPLORER_TRANSLATIONS));
+  ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+  model_.device = {0, "Probe", "P1", "0", "AB", true};
+  CDialogSetEEPROM base(nullptr);
+  CDialogSetCONEEPROM con(nullptr);
+  CDialogSetDeviceEEPROM device(nullptr);
+  device.loadEepromData(&model_, item_, 3);
+  EXPECT_EQ(base.windowTitle(), "Basis-EEPROM auswählen");
+  EXPECT_EQ(labelText(base, "label_2"), "    Basis-EEPROM konfigurieren");
+  EXPECT_EQ(con.windowTitle(), "Anschlussfeld-EEPROM auswählen");
+  EXPECT_EQ(button(con, "m_Btn_Store")->text(), "EEPROM schreiben");
+  EXPECT_EQ(labelText(device, "label_2"), "Konfigurieren: Probe EEPROM");
+  EXPECT_EQ(labelText(device, "label_Info"), "Info: Datenquelle ist das EEPROM");
+  QCoreApplication::removeTranslator(&german);
 }
 
 }  // namespace
