@@ -123,6 +123,7 @@ TEST_F(EepromDialogsHostTest, BaseEntryOnTheSimulatedBoard) {
     clickInModalRun(dialog, "m_Btn_Store");
     EXPECT_EQ(dialog.resultCode(), 0);
     EXPECT_TRUE(backups(folder, "Baseeeprom_Brd0").empty()) << "an unchanged Store writes nothing";
+    EXPECT_EQ(boardItem(0), item) << "nor reads the board again";
   }
   {
     CDialogSetEEPROM dialog(nullptr);
@@ -131,6 +132,9 @@ TEST_F(EepromDialogsHostTest, BaseEntryOnTheSimulatedBoard) {
     clickInModalRun(dialog, "m_Btn_Store");
     EXPECT_EQ(dialog.resultCode(), 0);
   }
+  // The board was read again: its item in the tree is a new one.
+  ASSERT_NE(boardItem(0), nullptr);
+  EXPECT_NE(boardItem(0), item);
   const pugi::xml_document after = baseEeprom(0);
   EXPECT_STREQ(after.child("BaseEEPROM").child("BoardInfo").child_value("SerialNumber"), "0C0FFEE1");
   // The board's calibration is the one it had.
@@ -158,12 +162,15 @@ TEST_F(EepromDialogsHostTest, ConnectorEntryAlwaysWrites) {
   bool fromEeprom = true;
   ASSERT_EQ(model_->readConEeprom(1, name, conModel, version, serial, fromEeprom), 0);
   removeBackups(folder, "Coneeprom_Brd1");
+  const auto item = boardItem(1);
+  ASSERT_NE(item, nullptr);
   CDialogSetCONEEPROM dialog(nullptr);
-  dialog.loadEepromData(model_.get(), boardItem(1), 1);
+  dialog.loadEepromData(model_.get(), item, 1);
   EXPECT_EQ(dialog.findChild<QComboBox*>("cmb_Models")->currentText().toStdString(), name);
   clickInModalRun(dialog, "m_Btn_Store");
   EXPECT_EQ(dialog.resultCode(), 0);
   EXPECT_EQ(backups(folder, "Coneeprom_Brd1").size(), 1u) << "an unchanged Store still writes";
+  EXPECT_NE(boardItem(1), item) << "and reads the board again";
   std::string nameAfter, modelAfter, versionAfter, serialAfter;
   ASSERT_EQ(model_->readConEeprom(1, nameAfter, modelAfter, versionAfter, serialAfter, fromEeprom), 0);
   EXPECT_EQ(std::tie(nameAfter, modelAfter, versionAfter, serialAfter), std::tie(name, conModel, version, serial));
