@@ -1,7 +1,7 @@
 // The EEPROM entry dialogs on the explorer's real system model: the device
 // library loaded as the program loads it, two simulated 4130 LV boards in
 // a fresh platform root, the dialogs driven under a real X server and
-// their effect read back through the library.
+// their effect read back through the library and its command log.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 #include <tuple>
@@ -29,6 +31,14 @@ class EepromDialogsHostTest : public korvanet_test::DeviceLibraryTest {
  protected:
   void SetUp() override {
     DeviceLibraryTest::SetUp();
+    // The library's command log shows which board commands a Store sends.
+    const std::string path = (fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml").string();
+    pugi::xml_document configuration;
+    ASSERT_TRUE(configuration.load_file(path.c_str()));
+    pugi::xml_node logger = configuration.child("vmpxi_api_config").child("Configuration").append_child("Logger");
+    logger.append_child("LogLevel").text().set("LogCommand");
+    logger.append_child("CmdLogFile").text().set(kCommandLog);
+    ASSERT_TRUE(configuration.save_file(path.c_str()));
     model_ = std::make_unique<exq::SystemModel>(false);
     ASSERT_EQ(model_->initLocalSystem(true), 0);
     ASSERT_EQ(model_->buildSystemTree(exq::BRANCH_SYSTEM), 0);
@@ -48,6 +58,33 @@ class EepromDialogsHostTest : public korvanet_test::DeviceLibraryTest {
     }
     return nullptr;
   }
+  // The board commands the library's command log holds so far, each as
+  // "<command name> <value>".
+  std::vector<std::string> boardCommands() const {
+    std::vector<std::string> commands;
+    for (auto it = fs::recursive_directory_iterator(root()); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->path().filename() != kCommandLog) continue;
+      std::ifstream in(it->path());
+      for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("Set_i32, ");
+        if (at == std::string::npos) continue;
+        // "Set_i32, BoardId00, CMD_NAME, 1 (0x00000001), ERR_NONE (0)"
+        std::istringstream fields(line.substr(at + 9));
+        std::string board, command, value;
+        std::getline(fields, board, ',');
+        std::getline(fields >> std::ws, command, ',');
+        fields >> value;
+        commands.push_back(command + " " + value);
+      }
+    }
+    return commands;
+  }
+  // Those sent since `mark` commands were.
+  std::vector<std::string> commandsSince(std::size_t mark) const {
+    const auto all = boardCommands();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
+  }
+  static constexpr const char* kCommandLog = "EepromDialogsCmd.log";
   std::unique_ptr<exq::SystemModel> model_;
 };
 
@@ -101,6 +138,7 @@ TEST_F(EepromDialogsHostTest, BaseEntryOnTheSimulatedBoard) {
   ASSERT_NE(oldSerial, "0C0FFEE1");
   removeBackups(folder, "Baseeeprom_Brd0");
 
+  std::size_t mark = boardCommands().size();
   {
     CDialogSetEEPROM dialog(nullptr);
     dialog.loadEepromData(model_.get(), item, 0);
@@ -124,7 +162,9 @@ TEST_F(EepromDialogsHostTest, BaseEntryOnTheSimulatedBoard) {
     EXPECT_EQ(dialog.resultCode(), 0);
     EXPECT_TRUE(backups(folder, "Baseeeprom_Brd0").empty()) << "an unchanged Store writes nothing";
     EXPECT_EQ(boardItem(0), item) << "nor reads the board again";
+    EXPECT_EQ(commandsSince(mark), std::vector<std::string>{});
   }
+  mark = boardCommands().size();
   {
     CDialogSetEEPROM dialog(nullptr);
     dialog.loadEepromData(model_.get(), item, 0);
@@ -132,6 +172,10 @@ TEST_F(EepromDialogsHostTest, BaseEntryOnTheSimulatedBoard) {
     clickInModalRun(dialog, "m_Btn_Store");
     EXPECT_EQ(dialog.resultCode(), 0);
   }
+  // Written, protected again (which a simulated board does not offer, and
+  // the model does not count as a failure) and re-initialised.
+  EXPECT_EQ(commandsSince(mark), (std::vector<std::string>{"CMD_BOARD_BASEEEPROM_WRITE 0",
+                                                           "CMD_BOARD_FW_WRITE_PROTECT 1", "CMD_BOARD_REINIT 0"}));
   // The board was read again: its item in the tree is a new one.
   ASSERT_NE(boardItem(0), nullptr);
   EXPECT_NE(boardItem(0), item);
@@ -166,11 +210,13 @@ TEST_F(EepromDialogsHostTest, ConnectorEntryAlwaysWrites) {
   ASSERT_NE(item, nullptr);
   CDialogSetCONEEPROM dialog(nullptr);
   dialog.loadEepromData(model_.get(), item, 1);
+  const std::size_t mark = boardCommands().size();
   EXPECT_EQ(dialog.findChild<QComboBox*>("cmb_Models")->currentText().toStdString(), name);
   clickInModalRun(dialog, "m_Btn_Store");
   EXPECT_EQ(dialog.resultCode(), 0);
   EXPECT_EQ(backups(folder, "Coneeprom_Brd1").size(), 1u) << "an unchanged Store still writes";
   EXPECT_NE(boardItem(1), item) << "and reads the board again";
+  EXPECT_EQ(commandsSince(mark), (std::vector<std::string>{"CMD_BOARD_CONEEPROM_WRITE 0", "CMD_BOARD_REINIT 0"}));
   std::string nameAfter, modelAfter, versionAfter, serialAfter;
   ASSERT_EQ(model_->readConEeprom(1, nameAfter, modelAfter, versionAfter, serialAfter, fromEeprom), 0);
   EXPECT_EQ(std::tie(nameAfter, modelAfter, versionAfter, serialAfter), std::tie(name, conModel, version, serial));
