@@ -101,6 +101,145 @@
     </message>
 </context>
 <context>
+    <name>DialogSetEEPROM</name>
+    <message>
+        <source>Select Base EEPROM</source>
+        <translation>Basis-EEPROM auswählen</translation>
+    </message>
+    <message>
+        <source>    Configure Base EEPROM</source>
+        <translation>    Basis-EEPROM konfigurieren</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM</source>
+        <translation>EEPROM löschen</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>Achtung:</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>Änderungen am EEPROM,
+lassen die Garantie erlöschen!</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>VELMARIS Explorer neu starten, um die EEPROM-Konfiguration abzuschließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>Info: Datenquelle ist das EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>Info: Datenquelle ist NICHT das EEPROM</translation>
+    </message>
+</context>
+<context>
+    <name>DialogConEEPROM</name>
+    <message>
+        <source>Select CON EEPROM</source>
+        <translation>Anschlussfeld-EEPROM auswählen</translation>
+    </message>
+    <message>
+        <source>    Configure CON EEPROM</source>
+        <translation>    Anschlussfeld-EEPROM konfigurieren</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>Achtung:</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>Änderungen am EEPROM,
+lassen die Garantie erlöschen!</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>VELMARIS Explorer neu starten, um die EEPROM-Konfiguration abzuschließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>Info: Datenquelle ist das EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>Info: Datenquelle ist NICHT das EEPROM</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSetDeviceEEPROM</name>
+    <message>
+        <source>Select Device EEPROM</source>
+        <translation>Geräte-EEPROM auswählen</translation>
+    </message>
+    <message>
+        <source>    Configure device EEPROM</source>
+        <translation>    Geräte-EEPROM konfigurieren</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM</source>
+        <translation>EEPROM löschen</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>Achtung:</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>Änderungen am EEPROM,
+lassen die Garantie erlöschen!</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>VELMARIS Explorer neu starten, um die EEPROM-Konfiguration abzuschließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>Info: Datenquelle ist das EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>Info: Datenquelle ist NICHT das EEPROM</translation>
+    </message>
+    <message>
+        <source>Configure </source>
+        <translation>Konfigurieren: </translation>
+    </message>
+    <message>
+        <source> EEPROM</source>
+        <translation> EEPROM</translation>
+    </message>
+</context>
+<context>
     <name>VxStatusTexts</name>
     <message>
         <source>Operation completed successfully!</source>

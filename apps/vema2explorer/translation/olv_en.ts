@@ -101,6 +101,145 @@
     </message>
 </context>
 <context>
+    <name>DialogSetEEPROM</name>
+    <message>
+        <source>Select Base EEPROM</source>
+        <translation>Select Base EEPROM</translation>
+    </message>
+    <message>
+        <source>    Configure Base EEPROM</source>
+        <translation>    Configure Base EEPROM</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM</source>
+        <translation>Erase EEPROM</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>Caution:</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>Changing EEPROM,
+voids warranty!</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>Write EEPROM</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>Restart VELMARIS Explorer to finish EEPROM Config</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>Info: Data source is EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>Info: Data source is NOT EEPROM</translation>
+    </message>
+</context>
+<context>
+    <name>DialogConEEPROM</name>
+    <message>
+        <source>Select CON EEPROM</source>
+        <translation>Select CON EEPROM</translation>
+    </message>
+    <message>
+        <source>    Configure CON EEPROM</source>
+        <translation>    Configure CON EEPROM</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>Caution:</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>Changing EEPROM,
+voids warranty!</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>Write EEPROM</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>Restart VELMARIS Explorer to finish EEPROM Config</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>Info: Data source is EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>Info: Data source is NOT EEPROM</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSetDeviceEEPROM</name>
+    <message>
+        <source>Select Device EEPROM</source>
+        <translation>Select Device EEPROM</translation>
+    </message>
+    <message>
+        <source>    Configure device EEPROM</source>
+        <translation>    Configure device EEPROM</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM</source>
+        <translation>Erase EEPROM</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>Caution:</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>Changing EEPROM,
+voids warranty!</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>Write EEPROM</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>Restart VELMARIS Explorer to finish EEPROM Config</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>Info: Data source is EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>Info: Data source is NOT EEPROM</translation>
+    </message>
+    <message>
+        <source>Configure </source>
+        <translation>Configure </translation>
+    </message>
+    <message>
+        <source> EEPROM</source>
+        <translation> EEPROM</translation>
+    </message>
+</context>
+<context>
     <name>VxStatusTexts</name>
     <message>
         <source>Operation completed successfully!</source>

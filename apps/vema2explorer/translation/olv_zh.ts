@@ -101,6 +101,145 @@
     </message>
 </context>
 <context>
+    <name>DialogSetEEPROM</name>
+    <message>
+        <source>Select Base EEPROM</source>
+        <translation>选择基础 EEPROM</translation>
+    </message>
+    <message>
+        <source>    Configure Base EEPROM</source>
+        <translation>    配置基础 EEPROM</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM</source>
+        <translation>擦除 EEPROM</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>注意：</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>更改 EEPROM
+将使保修失效！</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>写入 EEPROM</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>重新启动 VELMARIS Explorer 以完成 EEPROM 配置</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>信息：数据来源为 EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>信息：数据来源不是 EEPROM</translation>
+    </message>
+</context>
+<context>
+    <name>DialogConEEPROM</name>
+    <message>
+        <source>Select CON EEPROM</source>
+        <translation>选择接线板 EEPROM</translation>
+    </message>
+    <message>
+        <source>    Configure CON EEPROM</source>
+        <translation>    配置接线板 EEPROM</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>注意：</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>更改 EEPROM
+将使保修失效！</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>写入 EEPROM</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>重新启动 VELMARIS Explorer 以完成 EEPROM 配置</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>信息：数据来源为 EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>信息：数据来源不是 EEPROM</translation>
+    </message>
+</context>
+<context>
+    <name>DialogSetDeviceEEPROM</name>
+    <message>
+        <source>Select Device EEPROM</source>
+        <translation>选择设备 EEPROM</translation>
+    </message>
+    <message>
+        <source>    Configure device EEPROM</source>
+        <translation>    配置设备 EEPROM</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM</source>
+        <translation>擦除 EEPROM</translation>
+    </message>
+    <message>
+        <source>Caution:</source>
+        <translation>注意：</translation>
+    </message>
+    <message>
+        <source>Changing EEPROM,
+voids warranty!</source>
+        <translation>更改 EEPROM
+将使保修失效！</translation>
+    </message>
+    <message>
+        <source>Write EEPROM</source>
+        <translation>写入 EEPROM</translation>
+    </message>
+    <message>
+        <source>Restart VELMARIS Explorer to finish EEPROM Config</source>
+        <translation>重新启动 VELMARIS Explorer 以完成 EEPROM 配置</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Info: Data source is EEPROM</source>
+        <translation>信息：数据来源为 EEPROM</translation>
+    </message>
+    <message>
+        <source>Info: Data source is NOT EEPROM</source>
+        <translation>信息：数据来源不是 EEPROM</translation>
+    </message>
+    <message>
+        <source>Configure </source>
+        <translation>配置 </translation>
+    </message>
+    <message>
+        <source> EEPROM</source>
+        <translation> EEPROM</translation>
+    </message>
+</context>
+<context>
     <name>VxStatusTexts</name>
     <message>
         <source>Operation completed successfully!</source>
