@@ -193,9 +193,17 @@ TEST_F(CommandLayerHostTest, TheEnclosureListingsOptionsAndNames) {
   ASSERT_EQ(layer->getEnclosureKey2Name(text), 0);
   std::vector<EnclosureKeyEntry> enclosures;
   ASSERT_EQ(parseEnclosureKey2Name(text, enclosures), 0);
-  ASSERT_EQ(enclosures.size(), 1u);
+  const auto enclosureListing = parseXmlDocument(text);
+  ASSERT_NE(enclosureListing, nullptr);
+  const auto keys = enclosureListing->document_element().children("KEY");
+  ASSERT_EQ(enclosures.size(), static_cast<std::size_t>(std::distance(keys.begin(), keys.end())));
   EXPECT_EQ(enclosures[0].name, "Default");
   EXPECT_EQ(enclosures[0].modelCode, 0x01FFFFF0);
+  // A named model of the listing, by its name code.
+  const auto named = std::find_if(enclosures.begin(), enclosures.end(),
+                                  [](const EnclosureKeyEntry& e) { return e.name == "VEMA3-R9-DC"; });
+  ASSERT_NE(named, enclosures.end());
+  EXPECT_EQ(named->modelCode, 0x010304A0);
 }
 
 TEST_F(CommandLayerHostTest, TheSystemVersionsAndFirmwareFiles) {
