@@ -21,7 +21,7 @@ struct EnclosureRow {
   const char* typeName;
 };
 
-constexpr EnclosureRow kEnclosureRows[] = {
+constexpr EnclosureRow enclosureTable[] = {
     {"vema2_d4", 7, 1, "VEMA2-D4"},
     {"vema2_d8", 8, 2, "VEMA2-D8"},
     {"vema2_m6", 9, 3, "VEMA2-M6"},
@@ -62,7 +62,7 @@ constexpr EnclosureRow kEnclosureRows[] = {
 };
 
 const EnclosureRow* findRow(const std::string& typeName) {
-  for (const EnclosureRow& row : kEnclosureRows)
+  for (const EnclosureRow& row : enclosureTable)
     if (typeName == row.typeName) return &row;
   return nullptr;
 }
@@ -79,8 +79,8 @@ const QPixmap& pictureOf(const std::map<std::int32_t, QPixmap>& pictures, std::i
 std::vector<EnclosureTableEntry> enclosureTableEntries() {
   registerEnclosurePictures();
   std::vector<EnclosureTableEntry> entries;
-  entries.reserve(std::size(kEnclosureRows));
-  for (const EnclosureRow& row : kEnclosureRows)
+  entries.reserve(std::size(enclosureTable));
+  for (const EnclosureRow& row : enclosureTable)
     entries.push_back(
         {QStringLiteral(":/enc_icons/res/enclosure_") + QString::fromLatin1(row.model) + QStringLiteral(".png"),
          row.kind, row.pictureId, row.typeName});
