@@ -90,6 +90,33 @@ TEST_F(Listings, EnclosureListingDescribesTheSimulatedEnclosures) {
   EXPECT_EQ(api().DriverDeInit(), 0);
 }
 
+// The installed enclosure listing names the enclosure models by the name
+// code of their identification: each simulated enclosure reports its
+// model's name and user slots, an unknown code the default entry's.
+TEST_F(Listings, TheInstalledEnclosureListingNamesTheModelOfEachCode) {
+  struct Case {
+    const char* code;
+    const char* described;
+  } cases[] = {
+      {"010304A0", "<Name>VEMA3-R9-DC</Name><UserSlotCnt>9</UserSlotCnt>"},
+      {"01050040", "<Name>KORVANet-N4</Name><UserSlotCnt>4</UserSlotCnt>"},
+      {"02010180", "<Name>Tessaril-TX18</Name><UserSlotCnt>18</UserSlotCnt>"},
+      {"01FFFFF0", "<Name>Default</Name><UserSlotCnt>0</UserSlotCnt>"},
+      {"01030500", "<Name>Default</Name><UserSlotCnt>0</UserSlotCnt>"},
+  };
+  std::string enclosures = "<SimulatedEnclosures>";
+  for (std::size_t n = 0; n < std::size(cases); ++n)
+    enclosures += "<ID" + std::to_string(n) + "><KEY EncName='" + cases[n].code + "'/></ID" + std::to_string(n) + ">";
+  writeConfiguration(simulatedBoards({"<KEY BaseModel='82000001'/>"}, enclosures + "</SimulatedEnclosures>"));
+  ASSERT_TRUE(started(start()));
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const TextAnswer document = getText("EnclosureId" + std::to_string(n), "enclosureproperties");
+    ASSERT_EQ(document.result, 0) << cases[n].code;
+    EXPECT_NE(document.text.find(cases[n].described), std::string::npos) << cases[n].code << ": " << document.text;
+  }
+  EXPECT_EQ(api().DriverDeInit(), 0);
+}
+
 // A simulated board with a blank EEPROM is identified from the listing: its
 // base and self-calibration documents come from the listing's default, its
 // connector document from the connector default of its connector version,

@@ -193,11 +193,22 @@ TEST_F(CommandLayerHostTest, TheEnclosureListingsOptionsAndNames) {
   ASSERT_EQ(layer->getEnclosureKey2Name(text), 0);
   std::vector<EnclosureKeyEntry> enclosures;
   ASSERT_EQ(parseEnclosureKey2Name(text, enclosures), 0);
-  ASSERT_EQ(enclosures.size(), 2u);
+  const auto enclosureListing = parseXmlDocument(text);
+  ASSERT_NE(enclosureListing, nullptr);
+  const auto keys = enclosureListing->document_element().children("KEY");
+  ASSERT_EQ(enclosures.size(), static_cast<std::size_t>(std::distance(keys.begin(), keys.end())));
   EXPECT_EQ(enclosures[0].name, "Default");
   EXPECT_EQ(enclosures[0].modelCode, 0x01FFFFF0);
-  EXPECT_EQ(enclosures[1].name, "KORVA-Rack-8");
-  EXPECT_EQ(enclosures[1].modelCode, 0x01000080);
+  // A named model of the listing, by its name code.
+  const auto named = std::find_if(enclosures.begin(), enclosures.end(),
+                                  [](const EnclosureKeyEntry& e) { return e.name == "VEMA3-R9-DC"; });
+  ASSERT_NE(named, enclosures.end());
+  EXPECT_EQ(named->modelCode, 0x010304A0);
+  // The enclosure of eight user slots the demo system editor's tests use.
+  const auto rack = std::find_if(enclosures.begin(), enclosures.end(),
+                                 [](const EnclosureKeyEntry& e) { return e.name == "KORVA-Rack-8"; });
+  ASSERT_NE(rack, enclosures.end());
+  EXPECT_EQ(rack->modelCode, 0x01000080);
 }
 
 TEST_F(CommandLayerHostTest, TheSystemVersionsAndFirmwareFiles) {
