@@ -1,6 +1,7 @@
-// The crash monitor over POSIX signal handlers. The handler may only make
-// async-signal-safe calls: it writes a text prepared beforehand and the
-// signal number, formatted by hand.
+// The crash monitor over POSIX signal handlers, registered as well with the
+// platform's crash reporting service (which records, and takes over
+// nothing). The handler may only make async-signal-safe calls: it writes a
+// text prepared beforehand and the signal number, formatted by hand.
 #include "crash_monitor/crash_monitor.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 
 #include <atomic>
 #include <memory>
+
+#include "plat/crash_reporter.h"
 
 namespace crash_monitor {
 namespace {
@@ -76,7 +79,9 @@ CrashMonitor& CrashMonitor::instance() {
 void CrashMonitor::addFile(const std::string& path, const std::string& description) {
   files_.push_back(path);
   descriptions_.push_back(installed_ ? description : std::string());
-  if (installed_) prepareReport();
+  if (!installed_) return;
+  plat::crAddFile2A(path, "", description, kAddFileFlags);
+  prepareReport();
 }
 
 void CrashMonitor::prepareReport() {
@@ -92,6 +97,17 @@ void CrashMonitor::prepareReport() {
 bool CrashMonitor::install(const std::string& reportFolder) {
   if (installed_) return true;
   if (reportFolder.empty()) return false;
+  plat::CR_INSTALL_INFOA info;
+  info.pszAppName = kApplicationName;
+  info.pszAppVersion = kApplicationVersion;
+  info.dwFlags = kInstallFlags;
+  info.uMiniDumpType = kMiniDumpType;
+  info.pszErrorReportSaveDir = reportFolder;
+  if (plat::crInstallA(info) != 0) {
+    char error[256];
+    plat::crGetLastErrorMsgA(error, sizeof error);
+    return false;
+  }
   folder_ = reportFolder;
   prepareReport();
   struct sigaction action {};
@@ -102,8 +118,11 @@ bool CrashMonitor::install(const std::string& reportFolder) {
     if (::sigaction(kFatalSignals[i], &action, &g_previous[i]) != 0) {
       while (i-- > 0) ::sigaction(kFatalSignals[i], &g_previous[i], nullptr);
       g_report.store(nullptr);
+      plat::crUninstall();
       return false;
     }
+  plat::crAddScreenshot2(kScreenshotFlags, kScreenshotQuality);
+  for (const std::string& file : files_) plat::crAddFile2A(file, "", "", kAddFileFlags);
   installed_ = true;
   return true;
 }
@@ -113,6 +132,7 @@ void CrashMonitor::uninstall() {
   for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kFatalSignals[i], &g_previous[i], nullptr);
   g_report.store(nullptr);
   g_ownedReport.reset();
+  plat::crUninstall();
   installed_ = false;
 }
 

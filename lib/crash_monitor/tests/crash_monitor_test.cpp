@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "korva_test/plat_root.h"
+#include "plat/journal.h"
+#include "plat/root.h"
 
 extern char** environ;
 
@@ -81,10 +83,46 @@ TEST_F(CrashMonitorTest, AFatalSignalLeavesAReportWithTheFilesAndStillEndsThePro
 }
 
 TEST_F(CrashMonitorTest, NoReportOnceUninstalled) {
-  EXPECT_EQ(childEnd("uninstalled", root()), 128 + SIGABRT);
-  EXPECT_TRUE(reports(root()).empty());
+  // A folder of its own: the platform root holds the journal too.
+  const fs::path folder = root() / "uninstalled";
+  fs::create_directories(folder);
+  EXPECT_EQ(childEnd("uninstalled", folder), 128 + SIGABRT);
+  EXPECT_TRUE(reports(folder).empty());
   // Uninstalling without an instance, or twice, is harmless.
   crash_monitor::uninstallCrashMonitor();
+  crash_monitor::uninstallCrashMonitor();
+}
+
+// What the crash reporting service was asked, in order: the record of the
+// install, the early file without its description, the late one with it.
+TEST_F(CrashMonitorTest, RegistersWithTheCrashReportingService) {
+  CrashMonitor::instance().addFile("/logs/early.log", "Early");
+  ASSERT_TRUE(crash_monitor::installCrashMonitor((root() / "reports").string()));
+  CrashMonitor::instance().addFile("/logs/late.log", "Application Log File");
+  crash_monitor::uninstallCrashMonitor();
+  crash_monitor::uninstallCrashMonitor();
+
+  std::ifstream in(plat::journalPath());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("\"call\"")));
+  const std::vector<std::string> expected = {
+      "\"call\":\"crInstallA\",\"cb\":184,\"pszAppName\":\"CrashRptTest\",\"pszAppVersion\":\"1.0\",\"dwFlags\":" +
+          std::to_string(0x889FFF) + ",\"uMiniDumpType\":" + std::to_string(0x1A25) + ",\"pszErrorReportSaveDir\":\"" +
+          (root() / "reports").string() + "\"}",
+      "\"call\":\"crAddScreenshot2\",\"dwFlags\":1,\"nJpegQuality\":95}",
+      "\"call\":\"crAddFile2A\",\"pszFile\":\"/logs/early.log\",\"pszDestFile\":\"\",\"pszDesc\":\"\",\"dwFlags\":7}",
+      "\"call\":\"crAddFile2A\",\"pszFile\":\"/logs/late.log\",\"pszDestFile\":\"\",\"pszDesc\":\"Application Log "
+      "File\",\"dwFlags\":7}",
+      "\"call\":\"crUninstall\"}",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(CrashMonitorTest, ARefusedInstallTakesNothingOver) {
+  plat::injectFailure("crash_install", true);
+  EXPECT_FALSE(crash_monitor::installCrashMonitor((root() / "reports").string()));
+  EXPECT_FALSE(CrashMonitor::instance().installed());
+  plat::injectFailure("crash_install", false);
   crash_monitor::uninstallCrashMonitor();
 }
 

@@ -15,6 +15,16 @@ class CrashMonitor {
   // The reports name the program so, not by its own name.
   static constexpr const char* kApplicationName = "CrashRptTest";
   static constexpr const char* kApplicationVersion = "1.0";
+  // What the crash reporting service is asked for: every handler (0x1FFF)
+  // and the bits 0x8000, 0x80000 and 0x800000; a dump with data segments,
+  // handle data, unloaded modules, private read-write memory, memory and
+  // thread information; a screenshot of the desktop at JPEG quality 95;
+  // files attached as they are, without a copy's name.
+  static constexpr unsigned kInstallFlags = 0x889FFF;
+  static constexpr unsigned kMiniDumpType = 0x1A25;
+  static constexpr unsigned kScreenshotFlags = 1;
+  static constexpr int kScreenshotQuality = 95;
+  static constexpr unsigned kAddFileFlags = 7;
 
   virtual ~CrashMonitor();
 

@@ -1,0 +1,12 @@
+// The explorer program from its start to its end: the steps between the
+// process's start and the main window, and the teardown after it.
+#pragma once
+
+namespace vema2explorer {
+
+// Exit codes: 0 after help, after the elevated copy's firewall step and
+// after the event loop; 1 when the start failed (an error the log and
+// standard error name) or the main window is not there to start.
+int explorerMain(int argc, char** argv);
+
+}  // namespace vema2explorer

@@ -1,0 +1,99 @@
+// The explorer's application data: what outlives a window or dialog. The
+// stored settings (Qt's settings "VELMARIS"/"VEMA2Explorer") and their
+// copies in memory, the translation manager with the two installed
+// translators, the network interfaces' source and monitor, and crash
+// reporting from construction to destruction. GUI thread only.
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "support/network_interface_source.h"
+
+class QTranslator;
+class TranslationManager;
+
+namespace uni {
+class NetIfMonitor;
+}
+
+struct NetworkSettings {
+  int enabled = 1;  // 0: no network
+  std::int32_t interfaceIndex = -1;
+  QString address;
+  QString netmask;
+  QString interfaceName;  // "Off" for no network
+};
+
+// The machine's adapters.
+class DefaultNetworkInterfacesDataSource : public net::NetworkInterfaceModelDataSource {
+ public:
+  uni::NetworkInterfaceList networkInterfaces() const override;
+};
+
+class VxAppData : public QObject {
+  Q_OBJECT
+
+ public:
+  // Reads the stored settings, installs crash reporting and applies the
+  // stored colour theme. The interface source is the machine's unless one
+  // is given.
+  explicit VxAppData(std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource = nullptr);
+  // Removes the translators and uninstalls crash reporting; writes nothing.
+  ~VxAppData() override;
+
+  QSettings& settings() { return settings_; }
+  bool simAsHardware() const { return simAsHardware_; }
+  void setSimAsHardware(bool on) { simAsHardware_ = on; }
+  bool showFactoryMenu() const { return showFactoryMenu_; }
+  void setShowFactoryMenu(bool on) { showFactoryMenu_ = on; }
+  QByteArray windowGeometry() const { return windowGeometry_; }
+  void setWindowGeometry(const QByteArray& geometry) { windowGeometry_ = geometry; }
+  QByteArray windowState() const { return windowState_; }
+  void setWindowState(const QByteArray& state) { windowState_ = state; }
+  QString colorTheme() const { return colorTheme_; }
+  QString language() const { return language_; }
+  // Memory only; the translation follows with applyLanguage.
+  void setLanguage(const QString& language) { language_ = language; }
+  NetworkSettings& networkSettings() { return networkSettings_; }
+  void setNetworkSettings(const NetworkSettings& settings) { networkSettings_ = settings; }
+  std::shared_ptr<TranslationManager> translationManager() const { return translationManager_; }
+  std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource() const { return interfaceSource_; }
+  // The installed translators (null when none is).
+  const QTranslator* baseTranslator() const { return baseTranslator_.get(); }
+  const QTranslator* languageTranslator() const { return languageTranslator_.get(); }
+
+  // An empty language becomes "en"; then updateTranslation with it.
+  void applyLanguage();
+  void loadNetworkSettings();
+  void loadGeneralSettings();
+  void saveWindowSettings();
+  void saveNetworkSettings();
+  void saveGeneralSettings();
+
+ public slots:
+  // The style sheet ":/<theme>.qss" (empty when there is none).
+  void selectColorTheme(const QString& color_theme);
+  // The base translation "en" (kept when its file cannot be loaded), and
+  // on top of it the language's own unless that is "en".
+  void updateTranslation(const QString& lang);
+
+ private:
+  QSettings settings_;
+  bool simAsHardware_ = false;
+  bool showFactoryMenu_ = false;
+  QString colorTheme_;
+  bool crashReporting_ = false;
+  QByteArray windowGeometry_;
+  QByteArray windowState_;
+  NetworkSettings networkSettings_;
+  std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource_;
+  std::shared_ptr<uni::NetIfMonitor> interfaceMonitor_;
+  QString language_;
+  std::shared_ptr<TranslationManager> translationManager_;
+  std::unique_ptr<QTranslator> baseTranslator_;
+  std::unique_ptr<QTranslator> languageTranslator_;
+};

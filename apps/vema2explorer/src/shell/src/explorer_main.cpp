@@ -1,0 +1,100 @@
+// The explorer's start-up: font and scaling, folders and log file, the
+// command line, the firewall rule, the application data with its
+// translation, then the main window.
+#include "shell/explorer_main.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <clocale>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/explorer_options.h"
+#include "shell/firewall_rule.h"
+#include "shell/high_dpi_util.h"
+#include "shell/log_file.h"
+#include "shell/vx_app_data.h"
+#include "support/app_paths.h"
+#include "support/shell_loggers.h"
+#include "support/translation_manager.h"
+#include "uni/log.h"
+
+namespace vema2explorer {
+namespace {
+
+constexpr int kStartFailed = 1;
+// What a later part of the explorer fills answers this code.
+constexpr int kPending = 100011;
+
+// The program file's absolute path: a rule for a relative start's path
+// would name a different file from every other folder.
+std::string absoluteProgramPath(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::absolute(argv0 ? argv0 : "", error);
+  return (error ? std::filesystem::path(argv0 ? argv0 : "") : program).lexically_normal().string();
+}
+
+// Steps from the application data to the main window; the result is the
+// exit code.
+int runApplication(const ExplorerOptions& options) {
+  std::unique_ptr<VxAppData> appData = std::make_unique<VxAppData>();
+  appData->translationManager()->setFolder(resolveAppPath(AppPathKind::Translation).string());
+  if (options.language) appData->setLanguage(QString::fromStdString(*options.language));
+  appData->setSimAsHardware(options.simAsHardware);
+  appData->applyLanguage();
+  UNI_LOG(olv, error) << "VxMainWindow is pending (" << kPending << "): the explorer cannot open its main window";
+  std::cerr << "VELMARIS Explorer: the main window is not available in this build\n";
+  return kStartFailed;
+}
+
+}  // namespace
+
+int explorerMain(int argc, char** argv) {
+  QFont font("Segoe UI");
+  font.setPixelSize(12);
+  QGuiApplication::setFont(font);
+  HighDPIUtil::enableHighDpiScaling();
+  setApplicationPath(argc > 0 && argv[0] ? argv[0] : "");
+
+  uni::log::prepareLogging();
+  setupLogFile(true, UniLogSeverityLevel::info);
+
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ExplorerOptions options = parseExplorerOptions(arguments);
+  reportOptionWarnings(options, std::cout, std::cerr);
+  if (options.help) {
+    printOptionsDescription(std::cout);
+    return 0;
+  }
+
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const std::string programPath = absoluteProgramPath(argc > 0 ? argv[0] : nullptr);
+  bool firewallOk = false;
+  {
+    const FirewallRule own = explorerFirewallRule(programPath);
+    firewallOk = ensureFirewallRule(own);
+  }
+  if (options.noElevation && options.addFirewallRule) return 0;
+  if (!options.noElevation && !firewallOk) relaunchElevated(programPath, arguments);
+
+  std::setlocale(LC_NUMERIC, "C");
+  try {
+    return runApplication(options);
+  } catch (const std::exception& error) {
+    UNI_LOG(olv, error) << "the start failed: " << error.what();
+    std::cerr << "VELMARIS Explorer: the start failed: " << error.what() << '\n';
+  } catch (...) {
+    UNI_LOG(olv, error) << "the start failed: unknown exception";
+    std::cerr << "VELMARIS Explorer: the start failed: unknown exception\n";
+  }
+  return kStartFailed;
+}
+
+}  // namespace vema2explorer

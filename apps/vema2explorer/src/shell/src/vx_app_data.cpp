@@ -1,0 +1,155 @@
+// The application data's settings, theme, translations and crash reporting.
+#include "shell/vx_app_data.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QTranslator>
+
+#include "crash_monitor/crash_monitor.h"
+#include "dialogs/dialog_settings.h"
+#include "support/app_paths.h"
+#include "support/translation_manager.h"
+#include "uni/net_if_monitor.h"
+
+// Outside any namespace, as the resource's initialiser is declared there.
+static void registerShellResources() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(shell);
+    return true;
+  }();
+  (void)registered;
+}
+
+namespace {
+
+// Where the crash reporting service keeps its reports.
+constexpr const char* kCrashReportFolder = "%COMMON_DOCUMENTS%/Velmaris/vema2explorer";
+
+}  // namespace
+
+uni::NetworkInterfaceList DefaultNetworkInterfacesDataSource::networkInterfaces() const {
+  return uni::getNetworkInterfaces();
+}
+
+VxAppData::VxAppData(std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource)
+    : QObject(nullptr),
+      settings_(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer"),
+      interfaceSource_(interfaceSource ? std::move(interfaceSource)
+                                       : std::make_shared<DefaultNetworkInterfacesDataSource>()) {
+  registerShellResources();
+  crashReporting_ = true;
+  translationManager_ = std::make_shared<TranslationManager>("olv", nullptr);
+  crash_monitor::installCrashMonitor(vema2explorer::resolvePathTemplate(kCrashReportFolder).string());
+  interfaceMonitor_ = std::make_shared<uni::NetIfMonitor>();
+
+  settings_.beginGroup("MainWindow");
+  windowGeometry_ = settings_.value("geometry").toByteArray();
+  windowState_ = settings_.value("windowState").toByteArray();
+  settings_.endGroup();
+  loadNetworkSettings();
+  loadGeneralSettings();
+  selectColorTheme(colorTheme_);
+}
+
+VxAppData::~VxAppData() {
+  for (std::unique_ptr<QTranslator>* translator : {&baseTranslator_, &languageTranslator_}) {
+    if (!*translator) continue;
+    QCoreApplication::removeTranslator(translator->get());
+    translator->reset();
+  }
+  if (crashReporting_) crash_monitor::uninstallCrashMonitor();
+}
+
+void VxAppData::loadNetworkSettings() {
+  NetworkSettings stored;
+  stored.enabled = 1;
+  settings_.beginGroup("Options");
+  stored.interfaceName = settings_.value("NetIfName", "None").toString();
+  stored.interfaceIndex = settings_.value("NetIfIndex", 0).toInt();
+  stored.address = settings_.value("NetAddress", "127.0.1.1").toString();
+  stored.netmask = settings_.value("NetMask", "255.255.255.0").toString();
+  settings_.endGroup();
+
+  // The interfaces as the settings dialog lists them, from a dialog that is
+  // never shown.
+  DialogSettings dialog(interfaceSource_.get(), nullptr);
+  dialog.setOpenedWithShift(false);
+  dialog.setSimAsHardware(simAsHardware_);
+  dialog.setShowFactoryMenu(showFactoryMenu_);
+  dialog.setSettingsStore(&settings_);
+  for (const auto& [index, entry] : dialog.interfaces()) {
+    if (entry.name != stored.interfaceName) continue;
+    stored = {1, static_cast<std::int32_t>(index), entry.address, entry.netmask, entry.name};
+    break;
+  }
+  networkSettings_ = stored;
+}
+
+void VxAppData::loadGeneralSettings() {
+  settings_.beginGroup("Settings");
+  colorTheme_ = settings_.value("ColorTheme", "default").toString();
+  if (colorTheme_.isEmpty()) colorTheme_ = "default";
+  showFactoryMenu_ = settings_.value("FactoryMenu", false).toBool();
+  language_ = settings_.value("Language", "en").toString();
+  if (language_.isEmpty()) language_ = "en";
+  settings_.endGroup();
+}
+
+void VxAppData::saveWindowSettings() {
+  settings_.beginGroup("MainWindow");
+  settings_.setValue("geometry", windowGeometry_);
+  settings_.setValue("windowState", windowState_);
+  settings_.endGroup();
+}
+
+void VxAppData::saveNetworkSettings() {
+  settings_.beginGroup("Options");
+  settings_.setValue("NetIfName", networkSettings_.interfaceName);
+  settings_.setValue("NetIfIndex",
+                     static_cast<qulonglong>(static_cast<std::uint32_t>(networkSettings_.interfaceIndex)));
+  settings_.setValue("NetAddress", networkSettings_.address);
+  settings_.setValue("NetMask", networkSettings_.netmask);
+  settings_.endGroup();
+}
+
+void VxAppData::saveGeneralSettings() {
+  settings_.beginGroup("Settings");
+  settings_.setValue("ColorTheme", colorTheme_);
+  settings_.setValue("FactoryMenu", showFactoryMenu_);
+  settings_.setValue("Language", language_);
+  settings_.endGroup();
+}
+
+void VxAppData::selectColorTheme(const QString& color_theme) {
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!application) return;
+  QFile file(QString(":/%1.qss").arg(color_theme));
+  if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+    application->setStyleSheet(QTextStream(&file).readAll());
+  else
+    application->setStyleSheet(QString());
+  colorTheme_ = color_theme;
+}
+
+void VxAppData::applyLanguage() {
+  if (language_.isEmpty()) language_ = "en";
+  updateTranslation(language_);
+}
+
+void VxAppData::updateTranslation(const QString& lang) {
+  if (std::unique_ptr<QTranslator> base = translationManager_->loadTranslator("en")) {
+    if (baseTranslator_) QCoreApplication::removeTranslator(baseTranslator_.get());
+    baseTranslator_ = std::move(base);
+    QCoreApplication::installTranslator(baseTranslator_.get());
+  }
+  if (languageTranslator_) {
+    QCoreApplication::removeTranslator(languageTranslator_.get());
+    languageTranslator_.reset();
+  }
+  if (lang != "en") {
+    languageTranslator_ = translationManager_->loadTranslator(lang.toStdString());
+    if (languageTranslator_) QCoreApplication::installTranslator(languageTranslator_.get());
+  }
+  language_ = lang;
+}

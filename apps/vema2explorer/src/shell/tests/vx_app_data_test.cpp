@@ -1,0 +1,145 @@
+// The application data over a cleared settings store and a fixed list of
+// interfaces, and the high-DPI scaling of the desktop the test program
+// sets up.
+#include "shell/vx_app_data.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QTranslator>
+
+#include "fixed_interfaces.h"
+#include "korva_test/plat_root.h"
+#include "shell/high_dpi_util.h"
+#include "support/translation_manager.h"
+
+namespace {
+
+class VxAppDataTest : public korva_test::PlatRootFixture {
+ protected:
+  void SetUp() override {
+    PlatRootFixture::SetUp();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
+    source_->list = settings_test::typicalComputer();
+  }
+  void TearDown() override {
+    qApp->setStyleSheet(QString());
+    PlatRootFixture::TearDown();
+  }
+  static void store(const char* key, const QVariant& value) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").setValue(key, value);
+  }
+  std::shared_ptr<settings_test::FixedInterfaces> source_ = std::make_shared<settings_test::FixedInterfaces>();
+};
+
+TEST_F(VxAppDataTest, FirstStartDefaults) {
+  VxAppData data(source_);
+  const NetworkSettings& network = data.networkSettings();
+  EXPECT_EQ(network.enabled, 1);
+  EXPECT_EQ(network.interfaceIndex, 0);
+  EXPECT_EQ(network.address, "127.0.1.1");
+  EXPECT_EQ(network.netmask, "255.255.255.0");
+  EXPECT_EQ(network.interfaceName, "None");
+  EXPECT_EQ(data.colorTheme(), "default");
+  EXPECT_FALSE(qApp->styleSheet().isEmpty());
+  EXPECT_FALSE(data.showFactoryMenu());
+  EXPECT_EQ(data.language(), "en");
+  EXPECT_TRUE(data.windowGeometry().isEmpty());
+  // Reading writes nothing.
+  EXPECT_TRUE(data.settings().allKeys().isEmpty());
+}
+
+TEST_F(VxAppDataTest, StoredSettings) {
+  store("Settings/ColorTheme", "");
+  store("Settings/Language", "zh");
+  store("Settings/FactoryMenu", true);
+  store("Options/NetIfName", "eth1");
+  store("Options/NetIfIndex", 9);
+  store("Options/NetAddress", "10.0.0.1");
+  VxAppData data(source_);
+  EXPECT_EQ(data.colorTheme(), "default");
+  EXPECT_EQ(data.language(), "zh");
+  EXPECT_TRUE(data.showFactoryMenu());
+  // The interface is there: its present address and mask count.
+  EXPECT_EQ(data.networkSettings().interfaceIndex, 3);
+  EXPECT_EQ(data.networkSettings().address, "10.0.0.6");
+  EXPECT_EQ(data.networkSettings().netmask, "255.255.0.0");
+
+  data.selectColorTheme("none-such");
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  EXPECT_EQ(data.colorTheme(), "none-such");
+}
+
+TEST_F(VxAppDataTest, SavedSettingsReadBack) {
+  {
+    VxAppData data(source_);
+    data.setNetworkSettings({0, -1, "", "", "Off"});
+    data.setLanguage("de");
+    data.setShowFactoryMenu(true);
+    data.selectColorTheme("dark");
+    data.setWindowGeometry("geometry");
+    data.saveNetworkSettings();
+    data.saveGeneralSettings();
+    data.saveWindowSettings();
+  }
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer");
+  EXPECT_EQ(settings.value("Options/NetIfIndex").toULongLong(), 4294967295ull);
+  VxAppData data(source_);
+  EXPECT_EQ(data.networkSettings().interfaceName, "Off");
+  EXPECT_EQ(data.language(), "de");
+  EXPECT_EQ(data.colorTheme(), "dark");
+  EXPECT_TRUE(data.showFactoryMenu());
+  EXPECT_EQ(data.windowGeometry(), "geometry");
+}
+
+TEST_F(VxAppDataTest, Translations) {
+  VxAppData data(source_);
+  data.translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
+  data.updateTranslation("de");
+  ASSERT_TRUE(data.baseTranslator());
+  ASSERT_TRUE(data.languageTranslator());
+  EXPECT_EQ(QCoreApplication::translate("DialogDecisionYesNo", "Cancel"), "Abbrechen");
+
+  data.updateTranslation("xx");
+  EXPECT_TRUE(data.baseTranslator());
+  EXPECT_FALSE(data.languageTranslator());
+  EXPECT_EQ(data.language(), "xx");
+  EXPECT_EQ(QCoreApplication::translate("DialogDecisionYesNo", "Cancel"), "Cancel");
+
+  data.setLanguage("");
+  data.applyLanguage();
+  EXPECT_EQ(data.language(), "en");
+  EXPECT_FALSE(data.languageTranslator());
+}
+
+TEST_F(VxAppDataTest, TranslatorsLeaveWithTheApplicationData) {
+  {
+    VxAppData data(source_);
+    data.translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
+    data.updateTranslation("de");
+  }
+  EXPECT_EQ(QCoreApplication::translate("DialogDecisionYesNo", "Cancel"), "Cancel");
+}
+
+TEST(HighDPIUtilTest, ScalesTheFontByThePixelRatio) {
+  HighDPIUtil util;
+  EXPECT_DOUBLE_EQ(util.scaleFactor(), 1.5);
+  EXPECT_DOUBLE_EQ(util.pixelRatio(), 1.5);
+  const QFont before = QApplication::font();
+  QFont points = before;
+  points.setPointSize(9);
+  QApplication::setFont(points);
+  util.applyFontScale();
+  EXPECT_EQ(QApplication::font().pointSize(), 13);
+  // A font given in pixels (as the explorer's is) keeps them.
+  QFont pixels = before;
+  pixels.setPixelSize(12);
+  QApplication::setFont(pixels);
+  util.applyFontScale();
+  EXPECT_EQ(QApplication::font().pixelSize(), 12);
+  EXPECT_EQ(QApplication::font().styleStrategy(), QFont::PreferAntialias);
+  QApplication::setFont(before);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#include "support/shell_loggers.h"
+
+UNI_DEFINE_CHANNEL_LOGGER(olv);
+UNI_DEFINE_CHANNEL_LOGGER(QT_TRANSLATOR);
