@@ -1,0 +1,265 @@
+// The main window's look under a real X server (gui_test_support.h): the
+// splash screen's painting at two scales, the log dock fed from a worker
+// thread, the themed icons, the form's widget tree and its texts in a
+// second language. The fonts are fixed by a private fontconfig file that
+// maps the application's "Segoe UI" to the bundled DejaVu Sans, so that
+// text positions do not depend on the machine's fonts.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QTranslator>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "gui_test_support.h"
+#include "korva_test/plat_root.h"
+#include "shell/vx_app_data.h"
+#include "shell/vx_log_view.h"
+#include "shell/vx_main_window.h"
+#include "shell/vx_splash_screen.h"
+#include "support/shell_loggers.h"
+#include "support/translation_manager.h"
+#include "uni/log.h"
+
+namespace {
+
+// Before the X server's environment makes the application object: Qt reads
+// the settings folder and fontconfig its file once per process.
+const bool kProcessPrepared = [] {
+  const std::filesystem::path folder = korva_test::makeTempFolder("vema2explorer-window");
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  const std::filesystem::path fonts = folder / "fonts.conf";
+  std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                       << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                       << "  <cachedir>" << (folder / "fontcache").string() << "</cachedir>\n"
+                       << "  <alias binding=\"same\"><family>Segoe UI</family>"
+                       << "<prefer><family>DejaVu Sans</family></prefer></alias>\n</fontconfig>\n";
+  ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
+  // The shared X server reports 100 DPI; the window's sizes and the
+  // splash's scale are those of a 96-DPI desktop.
+  ::setenv("QT_FONT_DPI", "96", 1);
+  // Records reach the sinks the windows add.
+  uni::log::prepareLogging();
+  return true;
+}();
+
+bool hasColour(const QImage& image, const QRect& region, const QColor& colour, int tolerance) {
+  const QRect area = region.intersected(image.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
+          std::abs(pixel.blue() - colour.blue()) <= tolerance)
+        return true;
+    }
+  return false;
+}
+
+QRect times(const QRect& r, int factor) {
+  return QRect(r.x() * factor, r.y() * factor, r.width() * factor, r.height() * factor);
+}
+
+QImage picture(const QIcon& icon) { return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage picture(const char* path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); }
+
+class WindowTest : public korva_test::PlatRootFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kProcessPrepared);
+    PlatRootFixture::SetUp();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
+    appData_ = std::make_unique<VxAppData>();
+    appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
+    appData_->applyLanguage();
+    window_ = std::make_unique<VxMainWindow>(*appData_);
+  }
+  void TearDown() override {
+    window_.reset();
+    qApp->setStyleSheet(QString());
+    appData_.reset();
+    PlatRootFixture::TearDown();
+  }
+  // Lets queued calls (log lines from other threads) reach the GUI thread.
+  static void settle() {
+    for (int round = 0; round < 5; ++round) QApplication::processEvents();
+  }
+  std::unique_ptr<VxAppData> appData_;
+  std::unique_ptr<VxMainWindow> window_;
+};
+
+struct SplashCase {
+  const char* theme;
+  int scale;
+  bool dark;
+  QColor text;    // title and version
+  QColor notice;  // the maker notice line
+};
+
+TEST_F(WindowTest, SplashPictureFollowsThemeAndScale) {
+  const SplashCase cases[] = {
+      {"default", 1, false, Qt::black, QColor("#9D9D9C")},
+      {"light", 1, false, Qt::black, QColor("#9D9D9C")},
+      {"dark", 1, true, Qt::white, QColor("#706F6F")},
+      {"default", 2, false, Qt::black, QColor("#9D9D9C")},
+  };
+  const QRect title(50, 160, 453, 87), version(50, 225, 320, 40), notice(220, 372, 320, 40);
+  for (const SplashCase& c : cases) {
+    SCOPED_TRACE(std::string(c.theme) + " at scale " + std::to_string(c.scale));
+    VxSplashScreen splash(c.theme, c.scale);
+    const QImage image = splash.pixmap().toImage();
+    EXPECT_EQ(splash.dark(), c.dark);
+    EXPECT_EQ(image.size(), QSize(600, 420) * c.scale);
+    EXPECT_TRUE(hasColour(image, times(title, c.scale), c.text, 0));
+    EXPECT_TRUE(hasColour(image, times(version, c.scale), c.text, 0));
+    EXPECT_TRUE(hasColour(image, times(notice, c.scale), c.notice, 8));
+    // Nothing of the texts left of or above where they begin.
+    EXPECT_FALSE(hasColour(image, QRect(0, 0, 50 * c.scale - 1, 420 * c.scale), c.text, 0));
+    EXPECT_FALSE(hasColour(image, QRect(0, 12, 600 * c.scale, 160 * c.scale - 13), c.text, 0));
+    // Between the scaled corners of (66, 331, 280, 17).
+    EXPECT_EQ(splash.messageRect(), QRect(QPoint(66, 331) * c.scale, QPoint(346, 348) * c.scale));
+    EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+  }
+}
+
+TEST_F(WindowTest, SplashShowsTheStartUpMessages) {
+  window_->setSplashMessage("before any splash");
+  EXPECT_EQ(window_->splashScreen(), nullptr);
+  window_->showSplashScreen();
+  window_->showSplashScreen();
+  int splashes = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (qobject_cast<VxSplashScreen*>(widget)) ++splashes;
+  EXPECT_EQ(splashes, 1);
+  VxSplashScreen* splash = window_->splashScreen();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_EQ(splash->message(), "Initializing");
+  // The desktop's 96 DPI: the picture unscaled.
+  EXPECT_EQ(splash->scale(), 1.0);
+  EXPECT_EQ(splash->size(), QSize(600, 420));
+
+  for (const char* text : {"Accessing KORVA devices", "Finalizing"}) {
+    window_->setSplashMessage(text);
+    EXPECT_EQ(splash->message(), text);
+  }
+  const QRect message = splash->messageRect();
+  const QImage shown = splash->grab().toImage();
+  const QColor pen = splash->palette().color(QPalette::WindowText);
+  EXPECT_TRUE(hasColour(shown, message, pen, 30));
+  // Left and bottom: the right part of the rectangle stays empty.
+  EXPECT_FALSE(hasColour(shown, QRect(message.left() + 200, message.top(), 80, message.height()), pen, 30));
+
+  // Both queued starts reach the start-up step, which a later part fills.
+  settle();
+  EXPECT_TRUE(window_->logView()->textEdit()->toPlainText().contains("olv: onAppInit is pending (100011)"));
+}
+
+TEST_F(WindowTest, LogViewTakesLinesFromAnyThread) {
+  VxLogView* view = window_->logView();
+  QTextEdit* text = view->textEdit();
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_EQ(view->windowTitle(), "Log View");
+  window_->show();
+  window_->form().action_log->trigger();
+  EXPECT_TRUE(view->isVisible());
+  settle();
+  view->appendLog("clear me");
+  std::thread worker([] { UNI_LOG(olv, info) << "from a worker ü"; });
+  worker.join();
+  // Only the GUI thread writes the text: the line waits for its turn.
+  EXPECT_FALSE(text->toPlainText().contains("from a worker"));
+  settle();
+  EXPECT_TRUE(text->toPlainText().contains("olv: from a worker ü"));
+
+  // "Clear All" from the dock's context menu, chosen as a user chooses it.
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    menu->setActiveAction(menu->actions().at(0));
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(view, &event);
+  EXPECT_TRUE(text->toPlainText().isEmpty());
+
+  // Autoscroll on: the last line is in view; off: the position stays.
+  for (int line = 0; line < 200; ++line) view->appendLog(QString("line %1").arg(line));
+  EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+  EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(view->autoscroll());
+  QMetaObject::invokeMethod(view, "toggleAutoscroll");
+  EXPECT_FALSE(view->autoscroll());
+  text->verticalScrollBar()->setValue(0);
+  view->appendLog("one more");
+  EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(text->toPlainText().endsWith("one more"));
+}
+
+TEST_F(WindowTest, ThemedIconsFollowTheColourTheme) {
+  MainWindowForm& ui = window_->form();
+  const struct {
+    QAction* action;
+    const char* file;
+  } themed[] = {{ui.action_exit, "power-off.png"}, {ui.action_settings, "settings.png"},
+                {ui.action_show_sys_report, "info.png"}, {ui.action_factory_self_test, "selftest.png"},
+                {ui.action_Logging, "log.png"}};
+  for (const char* theme : {"dark", "default", "light"}) {
+    SCOPED_TRACE(theme);
+    window_->selectColorTheme(theme);
+    const std::string folder = std::string(theme) == "dark" ? "dark" : "light";
+    for (const auto& row : themed)
+      EXPECT_EQ(picture(row.action->icon()), picture((":/icons/res/" + folder + "/" + row.file).c_str()))
+          << row.file;
+    QFile sheet(QString(":/%1.qss").arg(theme));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(qApp->styleSheet(), QTextStream(&sheet).readAll());
+  }
+  EXPECT_NE(picture(":/icons/res/light/power-off.png"), picture(":/icons/res/dark/power-off.png"));
+}
+
+// The tool bar's "Exit" button as the screen shows it: the light icon's
+// grey, then after the switch the dark icon's near-white.
+TEST_F(WindowTest, ToolBarIconOnScreen) {
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  QWidget* exit = window_->form().toolBar->widgetForAction(window_->form().action_exit);
+  ASSERT_NE(exit, nullptr);
+  const QPoint origin = exit->mapTo(window_.get(), QPoint(0, 0));
+  auto shot = [&] {
+    settle();
+    return QApplication::primaryScreen()
+        ->grabWindow(window_->winId(), origin.x(), origin.y(), exit->width(), exit->height())
+        .toImage();
+  };
+  // The icon sits above the text.
+  const QRect icon(0, 0, exit->width(), window_->form().toolBar->iconSize().height() + 2);
+  EXPECT_TRUE(hasColour(shot(), icon, QColor(64, 64, 64), 12));
+  window_->selectColorTheme("dark");
+  // Closer than the sheet's text colour 230, 230, 230.
+  EXPECT_TRUE(hasColour(shot(), icon, QColor(235, 235, 235), 3));
+}
+
+}  // namespace
