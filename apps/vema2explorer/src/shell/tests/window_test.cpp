@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -32,6 +33,7 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "gui_test_support.h"
@@ -223,16 +225,17 @@ TEST_F(WindowTest, ThemedIconsFollowTheColourTheme) {
   const struct {
     QAction* action;
     const char* file;
-  } themed[] = {{ui.action_exit, "power-off.png"}, {ui.action_settings, "settings.png"},
-                {ui.action_show_sys_report, "info.png"}, {ui.action_factory_self_test, "selftest.png"},
+  } themed[] = {{ui.action_exit, "power-off.png"},
+                {ui.action_settings, "settings.png"},
+                {ui.action_show_sys_report, "info.png"},
+                {ui.action_factory_self_test, "selftest.png"},
                 {ui.action_Logging, "log.png"}};
   for (const char* theme : {"dark", "default", "light"}) {
     SCOPED_TRACE(theme);
     window_->selectColorTheme(theme);
     const std::string folder = std::string(theme) == "dark" ? "dark" : "light";
     for (const auto& row : themed)
-      EXPECT_EQ(picture(row.action->icon()), picture((":/icons/res/" + folder + "/" + row.file).c_str()))
-          << row.file;
+      EXPECT_EQ(picture(row.action->icon()), picture((":/icons/res/" + folder + "/" + row.file).c_str())) << row.file;
     QFile sheet(QString(":/%1.qss").arg(theme));
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(qApp->styleSheet(), QTextStream(&sheet).readAll());
@@ -260,6 +263,155 @@ TEST_F(WindowTest, ToolBarIconOnScreen) {
   window_->selectColorTheme("dark");
   // Closer than the sheet's text colour 230, 230, 230.
   EXPECT_TRUE(hasColour(shot(), icon, QColor(235, 235, 235), 3));
+}
+
+// A menu or tool bar as its entries read, a dash for a separator; only the
+// entries shown.
+QString entries(const QList<QAction*>& actions) {
+  QStringList names;
+  for (QAction* action : actions)
+    if (action->isVisible()) names << (action->isSeparator() ? QString("-") : action->text());
+  return names.join('|');
+}
+
+TEST_F(WindowTest, FormWidgetTree) {
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  EXPECT_EQ(window_->objectName(), "MainWindow");
+  EXPECT_EQ(window_->size(), QSize(833, 631));
+  EXPECT_EQ(window_->windowTitle(), "VELMARIS Explorer");
+  const struct {
+    const char* name;
+    const char* className;
+    bool visible;
+    const char* text;  // null: the widget shows none
+  } widgets[] = {
+      {"centralwidget", "QWidget", true, nullptr},
+      {"m_MainTabWindow", "QTabWidget", true, nullptr},
+      // The form opens on the Demo tab; the start makes Hardware current.
+      {"tab", "QWidget", false, nullptr},
+      {"m_nodelist", "QListWidget", false, nullptr},
+      {"m_Tree_HardwareView", "QTreeView", false, nullptr},
+      {"tab_2", "QWidget", true, nullptr},
+      {"m_Tree_DemoView", "QTreeView", true, nullptr},
+      {"m_Butt_SystemAdd", "QPushButton", true, "Add"},
+      {"m_Butt_SystemRemove", "QPushButton", true, "Remove"},
+      {"m_Combo_SystemFilter", "QComboBox", true, nullptr},
+      {"m_List_SystemItems", "QListView", true, nullptr},
+      {"m_LBL_SystemEncPic", "QLabel", true, ""},
+      {"menubar", "QMenuBar", true, nullptr},
+      {"m_MainStatus", "QStatusBar", true, nullptr},
+      {"toolBar", "QToolBar", true, nullptr},
+  };
+  for (const auto& w : widgets) {
+    SCOPED_TRACE(w.name);
+    auto* widget = window_->findChild<QWidget*>(w.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), w.className);
+    EXPECT_EQ(widget->isVisible(), w.visible);
+    EXPECT_TRUE(widget->isEnabled());
+    if (auto* button = qobject_cast<QPushButton*>(widget)) EXPECT_EQ(button->text(), w.text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) EXPECT_EQ(label->text(), w.text);
+  }
+  MainWindowForm& ui = window_->form();
+  EXPECT_EQ(ui.m_MainTabWindow->currentIndex(), 1);
+  EXPECT_EQ(ui.m_MainTabWindow->tabText(0), "Hardware");
+  EXPECT_EQ(ui.m_MainTabWindow->tabText(1), "Demo");
+  EXPECT_EQ(ui.m_Butt_SystemRemove->size(), QSize(110, 30));
+  EXPECT_GE(ui.m_Butt_SystemAdd->width(), 110);
+  EXPECT_EQ(ui.m_Butt_SystemAdd->height(), 30);
+  EXPECT_EQ(ui.m_Combo_SystemFilter->size(), QSize(250, 30));
+  EXPECT_EQ(ui.m_LBL_SystemEncPic->size(), QSize(250, 130));
+  EXPECT_EQ(ui.m_List_SystemItems->width(), 250);
+  EXPECT_GE(ui.m_List_SystemItems->height(), 150);
+  // Add, the 28-pixel gap, Remove; the column below them in one line.
+  EXPECT_EQ(ui.m_Butt_SystemRemove->x() - (ui.m_Butt_SystemAdd->x() + ui.m_Butt_SystemAdd->width()), 28);
+  EXPECT_EQ(ui.m_Combo_SystemFilter->x(), ui.m_LBL_SystemEncPic->x());
+  ui.m_MainTabWindow->setCurrentIndex(0);
+  EXPECT_GE(ui.m_nodelist->width(), 220);
+  EXPECT_LE(ui.m_nodelist->width(), 250);
+  EXPECT_GT(ui.m_Tree_HardwareView->x(), ui.m_nodelist->x() + ui.m_nodelist->width() - 1);
+  EXPECT_TRUE(ui.m_Tree_HardwareView->isHeaderHidden());
+
+  EXPECT_EQ(entries(ui.menubar->actions()), "File|Local Hardware|Demo|View|Help");
+  EXPECT_EQ(entries(ui.menuFile->actions()), "Exit|-|Settings");
+  EXPECT_EQ(entries(ui.menuOption->actions()), "Save Configuration|-|Logging Configuration");
+  EXPECT_EQ(entries(ui.menuDemo->actions()),
+            "Load Demo System from File|Save Demo System to File|-|Use Selected System as Demo|"
+            "Save Selected System to Demo File|-|Sample-Generator");
+  EXPECT_EQ(entries(ui.menuSample_Generator->actions()), "Auto|Pre-initialized");
+  EXPECT_EQ(entries(ui.menuView->actions()), "Log");
+  EXPECT_EQ(entries(ui.menuHelp->actions()), "Software Versions|-|About|About Qt");
+  EXPECT_TRUE(ui.action_log->isCheckable());
+  EXPECT_FALSE(ui.action_log->isChecked());
+  EXPECT_EQ(entries(ui.toolBar->actions()), "Exit|-|Settings|Show system report");
+  for (QAction* hidden : {ui.action_node_options, ui.action_self_test, ui.action_firmware_update}) {
+    EXPECT_TRUE(ui.toolBar->actions().contains(hidden)) << hidden->objectName().toStdString();
+    EXPECT_FALSE(hidden->isVisible());
+  }
+  EXPECT_EQ(ui.toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(window_->toolBarArea(ui.toolBar), Qt::TopToolBarArea);
+
+  // Texts the table spells in a way easily mistaken, and tool tips of
+  // their own.
+  EXPECT_EQ(ui.action_set_all_children_sim_type_preinit->text(), "Pre-Initialized");
+  EXPECT_EQ(ui.action_set_sim_gen_pre_initialized->text(), "Pre-initialized");
+  EXPECT_EQ(ui.action_auto_restore_base->toolTip(), "Automatically restores  Base Board EEPROM");
+  EXPECT_EQ(ui.action_factory_self_test->toolTip(), "Selftest with relaxed limits");
+  EXPECT_EQ(ui.action_change_datetime->toolTip(), "Set Date&Time");
+  for (QAction* action : window_->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!action->objectName().startsWith("action_")) continue;
+    EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();
+    EXPECT_TRUE(action->statusTip().isEmpty()) << action->objectName().toStdString();
+  }
+}
+
+// Every text of the form in German as the translation file has it, read
+// by a translator of the test's own; the same language twice gives the
+// same texts, and English brings the originals back.
+TEST_F(WindowTest, LanguageSwitchRetranslatesTheForm) {
+  MainWindowForm& ui = window_->form();
+  struct Text {
+    std::function<QString()> read;
+    QString english;
+  };
+  std::vector<Text> texts;
+  auto keep = [&](std::function<QString()> read) { texts.push_back({read, read()}); };
+  keep([this] { return window_->windowTitle(); });
+  for (QAction* action : window_->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!action->objectName().startsWith("action_")) continue;
+    keep([action] { return action->text(); });
+    // Without a tool tip of its own Qt shows the text less "..." and "&",
+    // which is no text of the translation file.
+    if (action->toolTip() == action->text() || !action->text().contains(QRegularExpression("\\.\\.\\.|&")))
+      keep([action] { return action->toolTip(); });
+  }
+  for (int tab : {0, 1}) keep([&ui, tab] { return ui.m_MainTabWindow->tabText(tab); });
+  for (QPushButton* button : {ui.m_Butt_SystemAdd, ui.m_Butt_SystemRemove}) keep([button] { return button->text(); });
+  for (QMenu* menu : {ui.menuFile, ui.menuOption, ui.menuDemo, ui.menuSample_Generator, ui.menuView, ui.menuHelp})
+    keep([menu] { return menu->title(); });
+  keep([&ui] { return ui.toolBar->windowTitle(); });
+
+  QTranslator german;
+  ASSERT_TRUE(german.load(QString(KORVA_EXPLORER_TRANSLATIONS) + "/olv_de.qm"));
+  for (int round = 0; round < 2; ++round) {
+    window_->selectLanguage("de");
+    EXPECT_EQ(appData_->language(), "de");
+    int changed = 0;
+    for (std::size_t at = 0; at < texts.size(); ++at) {
+      // The window's own title is the form's, the translated "MainWindow".
+      const QString source = at == 0 ? QString("MainWindow") : texts[at].english;
+      const QString translation = german.translate("MainWindow", source.toUtf8().constData());
+      const QString expected = translation.isEmpty() ? source : translation;
+      EXPECT_EQ(texts[at].read().toStdString(), expected.toStdString());
+      if (expected != source) ++changed;
+    }
+    // The German file really translates the form (not only the title).
+    EXPECT_GT(changed, 10);
+  }
+  EXPECT_NE(ui.menuFile->title(), "File");
+  window_->selectLanguage("en");
+  for (std::size_t at = 1; at < texts.size(); ++at) EXPECT_EQ(texts[at].read(), texts[at].english);
 }
 
 }  // namespace
