@@ -270,8 +270,8 @@ void MainWindowForm::setupUi(QMainWindow* window) {
   menuHelp->addAction(action_About_Qt);
   toolBar->addAction(action_exit);
   toolBar->addSeparator();
-  for (QAction* action : {action_settings, action_node_options, action_self_test, action_firmware_update,
-                          action_show_sys_report})
+  for (QAction* action :
+       {action_settings, action_node_options, action_self_test, action_firmware_update, action_show_sys_report})
     toolBar->addAction(action);
   for (QAction* action : {action_node_options, action_self_test, action_firmware_update}) action->setVisible(false);
 

@@ -16,8 +16,7 @@ constexpr int kMessageMargin = 5;
 
 }  // namespace
 
-VxSplashScreen::VxSplashScreen(const QString& colorTheme)
-    : VxSplashScreen(colorTheme, HighDPIUtil().scaleFactor()) {}
+VxSplashScreen::VxSplashScreen(const QString& colorTheme) : VxSplashScreen(colorTheme, HighDPIUtil().scaleFactor()) {}
 
 VxSplashScreen::VxSplashScreen(const QString& colorTheme, double scale)
     : QSplashScreen(QPixmap(), Qt::WindowStaysOnTopHint), message_("Initializing"), scale_(scale) {
@@ -39,8 +38,7 @@ void VxSplashScreen::build(const QString& colorTheme) {
   font_.setStyleStrategy(QFont::NoFontMerging);
 
   dark_ = colorTheme == "dark";
-  QPixmap picture(QString(":/splash/res/") +
-                  (dark_ ? "splash_8x_dark_generic.png" : "splash_8x_light_generic.png"));
+  QPixmap picture(QString(":/splash/res/") + (dark_ ? "splash_8x_dark_generic.png" : "splash_8x_light_generic.png"));
   if (!picture.isNull()) {
     picture = picture.scaled(static_cast<int>(picture.width() * scale_), static_cast<int>(picture.height() * scale_),
                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
