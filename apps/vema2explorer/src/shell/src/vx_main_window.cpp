@@ -4,13 +4,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
 
+#include "shell/high_dpi_util.h"
 #include "shell/shell_resources.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
 #include "shell/vx_splash_screen.h"
 #include "support/shell_loggers.h"
+#include "widgets/window_icon.h"
 
 namespace {
 
@@ -18,6 +25,8 @@ namespace {
 constexpr int kPending = 100011;
 constexpr int kSplashPaintRounds = 6;
 constexpr unsigned long kSplashPaintMs = 20;
+// Fonts higher than this widen the node list.
+constexpr int kLargeFontHeight = 15;
 
 struct ThemedAction {
   QAction* MainWindowForm::*member;
@@ -42,16 +51,54 @@ const ThemedAction kThemedActions[] = {
 VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
     : QMainWindow(parent), appData_(appData), logView_(nullptr) {
   registerShellResources();
+  HighDPIUtil().applyFontScale();
   ui_.setupUi(this);
-  setWindowTitle(tr("VELMARIS Explorer"));
-  updateIconTheme();
 
   logView_ = new VxLogView(this);
   addDockWidget(Qt::BottomDockWidgetArea, logView_);
   logView_->hide();
-  connect(ui_.action_log, &QAction::toggled, this, &VxMainWindow::onLogActionToggled);
   // Without a prepared log core there is no sink, and the receiver goes.
   logSink_ = uni::log::addForwarderSink(std::make_shared<ViewLogReceiver>(logView_));
+
+  setWindowTitle(tr("VELMARIS Explorer"));
+  const QIcon windowIcon = createWindowIcon();
+  setWindowIcon(windowIcon);
+  ui_.action_Versions->setIcon(windowIcon);
+  ui_.action_About->setIcon(windowIcon);
+  for (QAction* hidden : {ui_.action_node_options, ui_.action_firmware_update, ui_.action_self_test})
+    hidden->setVisible(false);
+  QApplication::setApplicationName("VELMARIS Explorer");
+
+  if (!appData_.windowGeometry().isEmpty()) restoreGeometry(appData_.windowGeometry());
+  if (!appData_.windowState().isEmpty()) restoreState(appData_.windowState());
+  updateIconTheme();
+  widenNodeListForLargeFonts();
+  centreOnScreen();
+
+  connect(ui_.action_log, &QAction::toggled, this, &VxMainWindow::onLogActionToggled);
+}
+
+void VxMainWindow::widenNodeListForLargeFonts() {
+  const int fontHeight = QFontMetrics(font()).height();
+  if (fontHeight <= kLargeFontHeight) return;
+  const QRect frame = ui_.m_nodelist->frameGeometry();
+  // The growth of B / 2 per pixel of font height is kept, but capped at half
+  // the window's width: uncapped, a 17-pixel font would ask for hundreds of
+  // pixels more than the window has.
+  const int wanted = frame.right() + (fontHeight - kLargeFontHeight) * (frame.bottom() / 2);
+  const int minimum = std::min(wanted, width() / 2);
+  ui_.m_nodelist->setMinimumWidth(minimum);
+  ui_.m_nodelist->setMaximumWidth(minimum + frame.bottom());
+}
+
+// The restored size is kept; the position is always the centred one.
+void VxMainWindow::centreOnScreen() {
+  setGeometry(0, 0, width(), height());
+  const QScreen* holder = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!holder) return;
+  QRect centred = geometry();
+  centred.moveCenter(holder->geometry().center());
+  move(centred.topLeft());
 }
 
 VxMainWindow::~VxMainWindow() {

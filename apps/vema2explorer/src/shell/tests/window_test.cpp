@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -412,6 +413,54 @@ TEST_F(WindowTest, LanguageSwitchRetranslatesTheForm) {
   EXPECT_NE(ui.menuFile->title(), "File");
   window_->selectLanguage("en");
   for (std::size_t at = 1; at < texts.size(); ++at) EXPECT_EQ(texts[at].read(), texts[at].english);
+}
+
+// The window is centred on the 1280 x 1024 screen with the form's size or
+// the stored one; a stored position is never taken.
+TEST_F(WindowTest, WindowIsCentredWithItsStoredSize) {
+  EXPECT_EQ(window_->size(), QSize(833, 631));
+  EXPECT_NEAR(window_->x(), (1280 - 833) / 2, 1);
+  EXPECT_NEAR(window_->y(), (1024 - 631) / 2, 1);
+  window_->setGeometry(17, 23, 900, 700);
+  appData_->setWindowGeometry(window_->saveGeometry());
+  window_.reset();
+  VxMainWindow again(*appData_);
+  EXPECT_EQ(again.size(), QSize(900, 700));
+  EXPECT_NEAR(again.x(), (1280 - 900) / 2, 1);
+  EXPECT_NEAR(again.y(), (1024 - 700) / 2, 1);
+  EXPECT_EQ(again.windowTitle(), "VELMARIS Explorer");
+  EXPECT_EQ(QApplication::applicationName(), "VELMARIS Explorer");
+}
+
+// Fonts up to 15 pixels high keep the node list's 220 to 250; a higher one
+// widens it, but never past half the window's width.
+TEST_F(WindowTest, NodeListWidthForLargeFonts) {
+  EXPECT_EQ(window_->form().m_nodelist->minimumWidth(), 220);
+  EXPECT_EQ(window_->form().m_nodelist->maximumWidth(), 250);
+  window_.reset();
+  const QFont before = QApplication::font();
+  // 20 pixels: 303 wide at least; 40 pixels: the cap.
+  for (int pixels : {20, 40}) {
+    SCOPED_TRACE(pixels);
+    QFont large = before;
+    large.setPixelSize(pixels);
+    QApplication::setFont(large);
+    VxMainWindow window(*appData_);
+    const QListWidget* list = window.form().m_nodelist;
+    // Before the first layout the list is Qt's new child widget grown to the
+    // form's minimum: right 219, bottom 29.
+    const int height = QFontMetrics(window.font()).height();
+    const int expected = std::min(219 + (height - 15) * (29 / 2), 833 / 2);
+    EXPECT_EQ(list->minimumWidth(), expected) << height;
+    EXPECT_EQ(list->maximumWidth(), expected + 29);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.form().m_MainTabWindow->setCurrentIndex(0);
+    EXPECT_LE(list->width(), list->maximumWidth());
+    // The tree beside it keeps room on screen.
+    EXPECT_GT(window.form().m_Tree_HardwareView->width(), 833 / 3);
+  }
+  QApplication::setFont(before);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme {
   Q_OBJECT
 
  public:
+  // The form with the window's title and icons, the log dock, the stored
+  // geometry and state, centred on its screen.
   explicit VxMainWindow(VxAppData& appData, QWidget* parent = nullptr);
   // Removes the log sink before the dock it feeds goes.
   ~VxMainWindow() override;
@@ -43,6 +45,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme {
   void onLogActionToggled(bool checked);
 
  private:
+  void widenNodeListForLargeFonts();
+  void centreOnScreen();
+
   VxAppData& appData_;
   MainWindowForm ui_;
   VxLogView* logView_;
