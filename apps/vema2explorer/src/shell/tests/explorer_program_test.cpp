@@ -354,4 +354,16 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
   }
 }
 
+// A log folder that cannot be made: the explorer runs without a log file
+// and names none in its crash reports.
+TEST_F(ExplorerProgramTest, NoLogFolderNoLogFile) {
+  fs::create_directories(root() / "PublicDocuments");
+  std::ofstream(root() / "PublicDocuments" / "Velmaris") << "in the way";
+  ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
+  EXPECT_EQ(result.code, 1) << result.err;
+  EXPECT_TRUE(contains(result.err, "the main window is not available")) << result.err;
+  EXPECT_TRUE(contains(journal(), "\"call\":\"crInstallA\""));
+  EXPECT_FALSE(contains(journal(), "crAddFile2A"));
+}
+
 }  // namespace

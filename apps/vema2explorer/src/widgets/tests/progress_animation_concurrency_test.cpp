@@ -2,6 +2,7 @@
 // thread runs the modal loop and paints: every call arrives, in order.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
