@@ -138,6 +138,11 @@ void VxMainWindow::setSplashMessage(const QString& text) {
 
 int VxMainWindow::onAppInit() {
   UNI_LOG(olv, error) << "onAppInit is pending (" << kPending << ")";
+  // Without its start the window has nothing to show: the running event
+  // loop ends with the code, and the program says so. Outside a loop Qt
+  // would keep the request and end every later loop (a modal dialog's) at
+  // once.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(kPending);
   return kPending;
 }
 

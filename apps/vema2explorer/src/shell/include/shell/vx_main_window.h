@@ -37,7 +37,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme {
  public slots:
   void showSplashScreen();
   // The application's start behind the splash screen, queued by
-  // showSplashScreen.
+  // showSplashScreen. Until it lands it answers 100011 and ends a running
+  // event loop with that code.
   int onAppInit();
   void updateIconTheme();
   void selectLanguage(const QString& language);
