@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/high_dpi_util.h"
+#include "shell/node_list_delegate.h"
 #include "shell/shell_resources.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
@@ -74,6 +75,7 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
   updateIconTheme();
   widenNodeListForLargeFonts();
   centreOnScreen();
+  ui_.m_nodelist->setItemDelegate(new NodeListDelegate(ui_.m_nodelist, *this));
 
   connect(ui_.action_log, &QAction::toggled, this, &VxMainWindow::onLogActionToggled);
 }

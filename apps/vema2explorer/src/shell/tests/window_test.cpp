@@ -36,9 +36,11 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "gui_test_support.h"
 #include "korva_test/plat_root.h"
+#include "shell/node_list_delegate.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
 #include "shell/vx_main_window.h"
@@ -461,6 +463,121 @@ TEST_F(WindowTest, NodeListWidthForLargeFonts) {
     EXPECT_GT(window.form().m_Tree_HardwareView->width(), 833 / 3);
   }
   QApplication::setFont(before);
+}
+
+// The columns of the image where a pixel within `tolerance` of `colour`
+// lies in the rows [top, bottom]: first and last, or -1, -1.
+std::pair<int, int> columnsOf(const QImage& image, int top, int bottom, const QColor& colour, int tolerance) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    if (hasColour(image, QRect(x, top, 1, bottom - top + 1), colour, tolerance)) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+
+class NodeListTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    list_ = window_->form().m_nodelist;
+    window_->form().m_MainTabWindow->setCurrentIndex(0);
+    QPixmap picture(50, 40);
+    picture.fill(QColor(0, 0, 255));
+    auto* local = new QListWidgetItem(list_);
+    local->setData(NodeListName, "Local System");
+    local->setData(NodeListPicture, QIcon(picture));
+    local->setData(NodeListType, "Host PC");
+    local->setData(NodeListSelection, "selected");
+    remote_ = new QListWidgetItem(list_);
+    remote_->setData(NodeListName, "Remote System 7");
+    remote_->setData(NodeListType, "KORVANet Controller");
+    remote_->setData(NodeListAddress, "IP:\t10.0.0.7");
+    remote_->setData(NodeListSelection, "unselected");
+    remote_->setData(NodeListTypeColour, static_cast<int>(Qt::red));
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  QImage shot() {
+    list_->viewport()->update();
+    settle();
+    return list_->viewport()->grab().toImage();
+  }
+  QListWidget* list_ = nullptr;
+  QListWidgetItem* remote_ = nullptr;
+};
+
+TEST_F(NodeListTest, EntriesArePaintedAsCards) {
+  EXPECT_EQ(list_->visualItemRect(list_->item(0)).height(), 70);
+  const QRect local = list_->visualItemRect(list_->item(0));
+  const QRect remote = list_->visualItemRect(remote_);
+  const QImage image = shot();
+  // The selected local entry: filled and framed.
+  EXPECT_EQ(image.pixelColor(local.left(), local.top() + 30), QColor(220, 220, 220));
+  EXPECT_EQ(image.pixelColor(local.left() + 30, local.top()), QColor(220, 220, 220));
+  EXPECT_EQ(image.pixelColor(local.left() + 2, local.top() + 2), QColor(241, 241, 241));
+  EXPECT_EQ(image.pixelColor(local.right() - 2, local.bottom() - 2), QColor(241, 241, 241));
+  // Its picture 5 pixels from the left, the bold name 60 and 10 down.
+  EXPECT_EQ(columnsOf(image, local.top(), local.bottom(), QColor(0, 0, 255), 0).first, local.left() + 5);
+  const auto name = columnsOf(image, local.top() + 10, local.top() + 24, Qt::black, 90);
+  EXPECT_GE(name.first, local.left() + 60);
+  EXPECT_LE(name.first, local.left() + 62);
+  EXPECT_FALSE(hasColour(image, QRect(local.left() + 60, local.top(), 100, 9), Qt::black, 90));
+  // Without a picture the texts start at 15; the type line in its colour
+  // 27 down; the unselected entry is not filled.
+  const auto remoteName = columnsOf(image, remote.top() + 10, remote.top() + 24, Qt::black, 90);
+  EXPECT_GE(remoteName.first, remote.left() + 15);
+  EXPECT_LE(remoteName.first, remote.left() + 17);
+  EXPECT_TRUE(hasColour(image, QRect(remote.left() + 15, remote.top() + 27, 150, 15), Qt::red, 40));
+  EXPECT_FALSE(hasColour(image, QRect(remote.left() + 15, remote.top() + 10, 150, 15), Qt::red, 40));
+  EXPECT_NE(image.pixelColor(remote.left() + 2, remote.top() + 2), QColor(241, 241, 241));
+}
+
+TEST_F(NodeListTest, SyncBoxesShowTheSyncState) {
+  const struct {
+    int state;
+    QColor in, out;
+  } cases[] = {
+      {1, QColor(200, 200, 200), QColor(96, 169, 23)},
+      {2, QColor(96, 169, 23), QColor(96, 169, 23)},
+      {3, QColor(96, 169, 23), QColor(200, 200, 200)},
+      {0, QColor(200, 200, 200), QColor(200, 200, 200)},
+  };
+  // Without an address line the boxes start 10 from the left, and no
+  // black text's edge lies in their rows (the type line is red).
+  remote_->setData(NodeListAddress, QString());
+  const QRect r = list_->visualItemRect(remote_);
+  const int h = QFontMetrics(list_->font()).height();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    remote_->setData(NodeListSyncState, c.state);
+    const QImage image = shot();
+    // " SyncIn " ends 42 down, " SyncOut " starts 44 down.
+    const auto in = columnsOf(image, r.top() + 42 - h, r.top() + 41, c.in, 0);
+    const auto out = columnsOf(image, r.top() + 44, r.top() + 44 + h, c.out, 0);
+    EXPECT_EQ(in.first, r.left() + 10);
+    EXPECT_EQ(out.first, r.left() + 10);
+    EXPECT_EQ(in.second, out.second) << "both frames equally wide";
+  }
+  // Another type line: no boxes.
+  remote_->setData(NodeListType, "Communication problem");
+  const QImage plain = shot();
+  EXPECT_FALSE(hasColour(plain, r, QColor(96, 169, 23), 0));
+  EXPECT_FALSE(hasColour(plain, r.adjusted(0, 30, 0, 0), QColor(200, 200, 200), 0));
+}
+
+TEST_F(NodeListTest, DarkThemeTexts) {
+  window_->selectColorTheme("dark");
+  const QRect local = list_->visualItemRect(list_->item(0));
+  const QRect remote = list_->visualItemRect(remote_);
+  const QImage image = shot();
+  // Unselected: white, the red type line too; selected: black on the fill.
+  EXPECT_TRUE(hasColour(image, QRect(remote.left() + 15, remote.top() + 10, 150, 15), Qt::white, 30));
+  EXPECT_TRUE(hasColour(image, QRect(remote.left() + 15, remote.top() + 27, 150, 15), Qt::white, 30));
+  EXPECT_FALSE(hasColour(image, QRect(remote.left() + 15, remote.top() + 27, 150, 15), Qt::red, 60));
+  EXPECT_TRUE(hasColour(image, QRect(local.left() + 60, local.top() + 10, 120, 15), Qt::black, 30));
+  EXPECT_EQ(image.pixelColor(local.left() + 2, local.top() + 2), QColor(241, 241, 241));
 }
 
 }  // namespace

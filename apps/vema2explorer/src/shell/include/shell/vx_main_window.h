@@ -31,6 +31,7 @@ class VxMainWindow : public QMainWindow, public VxIconTheme {
   void setSplashMessage(const QString& text);
 
   MainWindowForm& form() { return ui_; }
+  const VxAppData& appData() const { return appData_; }
   VxLogView* logView() const { return logView_; }
   VxSplashScreen* splashScreen() const { return splash_; }
 
