@@ -104,6 +104,12 @@ void VxMainWindow::centreOnScreen() {
 }
 
 VxMainWindow::~VxMainWindow() {
+  if (logSink_) {
+    // Waits for a record a thread is handing to the dock right now, and
+    // leaves any record still on its way through the core with no
+    // receiver: the dock goes below.
+    logSink_->locked_backend()->setReceiver(nullptr);
+  }
   uni::log::removeForwarderSink(logSink_);
   delete splash_;
   delete logView_;

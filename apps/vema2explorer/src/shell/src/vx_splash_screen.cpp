@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "shell/high_dpi_util.h"
+#include "shell/shell_resources.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ QRect VxSplashScreen::scaled(int x, int y, int width, int height) const {
 }
 
 void VxSplashScreen::build(const QString& colorTheme) {
+  registerShellResources();
   // Registering twice answers the same family; a failure shows as the
   // application font's family in the painting, so it is no reason to stop.
   QFontDatabase::addApplicationFont(kSplashFontResource);
+  QFontDatabase::addApplicationFont(kSplashBoldFontResource);
   font_ = QApplication::font();
   font_.setFamily(kSplashFontFamily);
   font_.setWeight(QFont::Normal);

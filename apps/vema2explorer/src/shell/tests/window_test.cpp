@@ -32,6 +32,7 @@
 #include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,8 +314,12 @@ TEST_F(WindowTest, FormWidgetTree) {
     EXPECT_STREQ(widget->metaObject()->className(), w.className);
     EXPECT_EQ(widget->isVisible(), w.visible);
     EXPECT_TRUE(widget->isEnabled());
-    if (auto* button = qobject_cast<QPushButton*>(widget)) EXPECT_EQ(button->text(), w.text);
-    if (auto* label = qobject_cast<QLabel*>(widget)) EXPECT_EQ(label->text(), w.text);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_EQ(button->text(), w.text);
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      EXPECT_EQ(label->text(), w.text);
+    }
   }
   MainWindowForm& ui = window_->form();
   EXPECT_EQ(ui.m_MainTabWindow->currentIndex(), 1);
@@ -415,6 +420,29 @@ TEST_F(WindowTest, LanguageSwitchRetranslatesTheForm) {
   EXPECT_NE(ui.menuFile->title(), "File");
   window_->selectLanguage("en");
   for (std::size_t at = 1; at < texts.size(); ++at) EXPECT_EQ(texts[at].read(), texts[at].english);
+}
+
+// A window goes while another thread logs without pause: no line reaches
+// the dock after it is gone (the address sanitizer build sees such a use).
+TEST_F(WindowTest, WindowGoesWhileAThreadLogs) {
+  window_.reset();
+  // Between the windows the records go here, not to Boost.Log's console.
+  struct Quiet : uni::log::UniLogReceiver {
+    void receive(const uni::log::UniLogRecord&) override {}
+  };
+  const uni::log::ForwarderSinkHandle quiet = uni::log::addForwarderSink(std::make_shared<Quiet>());
+  std::atomic<bool> stop{false};
+  std::thread worker([&stop] {
+    while (!stop) UNI_LOG(olv, info) << "busy";
+  });
+  for (int round = 0; round < 20; ++round) {
+    VxMainWindow window(*appData_);
+    QApplication::processEvents();
+  }
+  stop = true;
+  worker.join();
+  uni::log::removeForwarderSink(quiet);
+  settle();
 }
 
 // The window is centred on the 1280 x 1024 screen with the form's size or

@@ -11,6 +11,7 @@
 // fonts-dejavu-core, compiled into the resources).
 inline constexpr const char* kSplashFontFamily = "DejaVu Sans";
 inline constexpr const char* kSplashFontResource = ":/fonts/res/fonts/DejaVuSans.ttf";
+inline constexpr const char* kSplashBoldFontResource = ":/fonts/res/fonts/DejaVuSans-Bold.ttf";
 
 class VxSplashScreen : public QSplashScreen {
   Q_OBJECT
