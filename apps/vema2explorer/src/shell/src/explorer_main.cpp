@@ -19,6 +19,7 @@
 #include "shell/high_dpi_util.h"
 #include "shell/log_file.h"
 #include "shell/vx_app_data.h"
+#include "shell/vx_main_window.h"
 #include "support/app_paths.h"
 #include "support/shell_loggers.h"
 #include "support/translation_manager.h"
@@ -47,9 +48,16 @@ int runApplication(const ExplorerOptions& options) {
   if (options.language) appData->setLanguage(QString::fromStdString(*options.language));
   appData->setSimAsHardware(options.simAsHardware);
   appData->applyLanguage();
-  UNI_LOG(olv, error) << "VxMainWindow is pending (" << kPending << "): the explorer cannot open its main window";
-  std::cerr << "VELMARIS Explorer: the main window is not available in this build\n";
-  return kStartFailed;
+  // The window goes before the application data it borrows.
+  VxMainWindow window(*appData);
+  // The first event of the loop.
+  QMetaObject::invokeMethod(&window, "showSplashScreen", Qt::QueuedConnection);
+  const int code = QApplication::exec();
+  if (code == kPending) {
+    std::cerr << "VELMARIS Explorer: the start behind the main window is not available in this build\n";
+    return kStartFailed;
+  }
+  return code;
 }
 
 }  // namespace

@@ -8,18 +8,10 @@
 
 #include "crash_monitor/crash_monitor.h"
 #include "dialogs/dialog_settings.h"
+#include "shell/shell_resources.h"
 #include "support/app_paths.h"
 #include "support/translation_manager.h"
 #include "uni/net_if_monitor.h"
-
-// Outside any namespace, as the resource's initialiser is declared there.
-static void registerShellResources() {
-  static const bool registered = [] {
-    Q_INIT_RESOURCE(shell);
-    return true;
-  }();
-  (void)registered;
-}
 
 namespace {
 

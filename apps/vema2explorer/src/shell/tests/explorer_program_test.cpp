@@ -172,9 +172,9 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
     ProgramEnd result = run(c.arguments, {"KORVA_PLAT_ELEVATED=0"});
     EXPECT_TRUE(contains(result.err, c.warning)) << c.warning << result.err;
     EXPECT_TRUE(contains(result.out, "Produces this help message")) << c.warning;
-    // The normal start ends where the main window would open.
+    // The normal start ends behind the main window's splash screen.
     EXPECT_EQ(result.code, 1) << c.warning;
-    EXPECT_TRUE(contains(log(), "olv [ERROR] VxMainWindow is pending")) << c.warning;
+    EXPECT_TRUE(contains(log(), "olv [ERROR] onAppInit is pending")) << c.warning;
     EXPECT_EQ(contains(journal(), "\"runas\""), c.relaunched) << c.warning;
   }
   // The repeated option keeps its first value.
@@ -241,7 +241,7 @@ TEST_F(ExplorerProgramTest, WithoutRightsTheElevatedCopyAddsTheRule) {
                                    "\",\"parameters\":\"--lang \\\"a b\\\"  --no-elevation --add-fw-rule\"}"))
       << starts;
   EXPECT_TRUE(contains(store(), ownRule()));
-  EXPECT_TRUE(contains(log(), "olv [ERROR] VxMainWindow is pending"));
+  EXPECT_TRUE(contains(log(), "olv [ERROR] onAppInit is pending"));
 }
 
 TEST_F(ExplorerProgramTest, ADeclinedOrRefusedElevationLeavesTheFirewall) {
@@ -251,7 +251,7 @@ TEST_F(ExplorerProgramTest, ADeclinedOrRefusedElevationLeavesTheFirewall) {
   EXPECT_EQ(declined.code, 1);
   EXPECT_EQ(occurrences(journal(), "\"runas\""), 1u);
   EXPECT_FALSE(fs::exists(storePath()));
-  EXPECT_TRUE(contains(log(), "VxMainWindow is pending"));
+  EXPECT_TRUE(contains(log(), "onAppInit is pending"));
 
   fs::remove(root() / "records" / "journal.jsonl");
   ProgramEnd alone = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=0"});
@@ -296,9 +296,9 @@ TEST_F(ExplorerProgramTest, CrashReportingFromStartToTeardown) {
   EXPECT_EQ(occurrences(lines, "\"call\":\"crUninstall\""), 1u);
 }
 
-// The start ends where the main window would open, naming what is missing
-// as the pending list does.
-TEST_F(ExplorerProgramTest, TheMissingMainWindowEndsTheStart) {
+// The start ends behind the main window's splash screen, naming what is
+// missing as the pending list does.
+TEST_F(ExplorerProgramTest, TheMissingStartEndsBehindTheSplash) {
   ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
   EXPECT_EQ(result.code, 1);
   std::ifstream pending(SHELL_PENDING_LIST);
@@ -343,12 +343,12 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
                              "QT_TRANSLATOR [WARNING] no translation folder: no installation folder holding "
                              "licenses/license_qt_lgpl.xml"))
             << text;
-        EXPECT_TRUE(contains(text, "VxMainWindow is pending")) << text;
+        EXPECT_TRUE(contains(text, "onAppInit is pending")) << text;
         break;
       case UnreadableFolder:
         EXPECT_TRUE(contains(text, "olv [ERROR] the start failed: ")) << text;
         EXPECT_TRUE(contains(result.err, "the start failed: ")) << result.err;
-        EXPECT_FALSE(contains(text, "VxMainWindow is pending")) << text;
+        EXPECT_FALSE(contains(text, "onAppInit is pending")) << text;
         break;
     }
   }
@@ -361,7 +361,7 @@ TEST_F(ExplorerProgramTest, NoLogFolderNoLogFile) {
   std::ofstream(root() / "PublicDocuments" / "Velmaris") << "in the way";
   ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
   EXPECT_EQ(result.code, 1) << result.err;
-  EXPECT_TRUE(contains(result.err, "the main window is not available")) << result.err;
+  EXPECT_TRUE(contains(result.err, "the start behind the main window is not available")) << result.err;
   EXPECT_TRUE(contains(journal(), "\"call\":\"crInstallA\""));
   EXPECT_FALSE(contains(journal(), "crAddFile2A"));
 }

@@ -1,0 +1,168 @@
+// The main window's look: form, themed icons, log dock, splash screen,
+// language and colour theme.
+#include "shell/vx_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+
+#include "shell/high_dpi_util.h"
+#include "shell/node_list_delegate.h"
+#include "shell/shell_resources.h"
+#include "shell/vx_app_data.h"
+#include "shell/vx_log_view.h"
+#include "shell/vx_splash_screen.h"
+#include "support/shell_loggers.h"
+#include "widgets/window_icon.h"
+
+namespace {
+
+// What a later part of the explorer fills answers this code.
+constexpr int kPending = 100011;
+constexpr int kSplashPaintRounds = 6;
+constexpr unsigned long kSplashPaintMs = 20;
+// Fonts higher than this widen the node list.
+constexpr int kLargeFontHeight = 15;
+
+struct ThemedAction {
+  QAction* MainWindowForm::*member;
+  const char* file;
+};
+
+const ThemedAction kThemedActions[] = {
+    {&MainWindowForm::action_settings, "settings.png"},
+    {&MainWindowForm::action_node_options, "network_view.png"},
+    {&MainWindowForm::action_self_test, "selftest.png"},
+    {&MainWindowForm::action_factory_self_test, "selftest.png"},
+    {&MainWindowForm::action_firmware_update, "updatefw.png"},
+    {&MainWindowForm::action_firmware_update_pro, "updatefw.png"},
+    {&MainWindowForm::action_enclosure_data, "settings.png"},
+    {&MainWindowForm::action_show_sys_report, "info.png"},
+    {&MainWindowForm::action_exit, "power-off.png"},
+    {&MainWindowForm::action_Logging, "log.png"},
+};
+
+}  // namespace
+
+VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
+    : QMainWindow(parent), appData_(appData), logView_(nullptr) {
+  registerShellResources();
+  HighDPIUtil().applyFontScale();
+  ui_.setupUi(this);
+
+  logView_ = new VxLogView(this);
+  addDockWidget(Qt::BottomDockWidgetArea, logView_);
+  logView_->hide();
+  // Without a prepared log core there is no sink, and the receiver goes.
+  logSink_ = uni::log::addForwarderSink(std::make_shared<ViewLogReceiver>(logView_));
+
+  setWindowTitle(tr("VELMARIS Explorer"));
+  const QIcon windowIcon = createWindowIcon();
+  setWindowIcon(windowIcon);
+  ui_.action_Versions->setIcon(windowIcon);
+  ui_.action_About->setIcon(windowIcon);
+  for (QAction* hidden : {ui_.action_node_options, ui_.action_firmware_update, ui_.action_self_test})
+    hidden->setVisible(false);
+  QApplication::setApplicationName("VELMARIS Explorer");
+
+  if (!appData_.windowGeometry().isEmpty()) restoreGeometry(appData_.windowGeometry());
+  if (!appData_.windowState().isEmpty()) restoreState(appData_.windowState());
+  updateIconTheme();
+  widenNodeListForLargeFonts();
+  centreOnScreen();
+  ui_.m_nodelist->setItemDelegate(new NodeListDelegate(ui_.m_nodelist, *this));
+
+  connect(ui_.action_log, &QAction::toggled, this, &VxMainWindow::onLogActionToggled);
+}
+
+void VxMainWindow::widenNodeListForLargeFonts() {
+  const int fontHeight = QFontMetrics(font()).height();
+  if (fontHeight <= kLargeFontHeight) return;
+  const QRect frame = ui_.m_nodelist->frameGeometry();
+  // The growth of B / 2 per pixel of font height is kept, but capped at half
+  // the window's width: uncapped, a 17-pixel font would ask for hundreds of
+  // pixels more than the window has.
+  const int wanted = frame.right() + (fontHeight - kLargeFontHeight) * (frame.bottom() / 2);
+  const int minimum = std::min(wanted, width() / 2);
+  ui_.m_nodelist->setMinimumWidth(minimum);
+  ui_.m_nodelist->setMaximumWidth(minimum + frame.bottom());
+}
+
+// The restored size is kept; the position is always the centred one.
+void VxMainWindow::centreOnScreen() {
+  setGeometry(0, 0, width(), height());
+  const QScreen* holder = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!holder) return;
+  QRect centred = geometry();
+  centred.moveCenter(holder->geometry().center());
+  move(centred.topLeft());
+}
+
+VxMainWindow::~VxMainWindow() {
+  if (logSink_) {
+    // Waits for a record a thread is handing to the dock right now, and
+    // leaves any record still on its way through the core with no
+    // receiver: the dock goes below.
+    logSink_->locked_backend()->setReceiver(nullptr);
+  }
+  uni::log::removeForwarderSink(logSink_);
+  delete splash_;
+  delete logView_;
+}
+
+QIcon VxMainWindow::themeIcon(const QString& name) const {
+  QString theme = appData_.colorTheme();
+  if (theme == "default") theme = "light";
+  return QIcon(QString(":/icons/res/%1/%2").arg(theme, name));
+}
+
+void VxMainWindow::updateIconTheme() {
+  for (const ThemedAction& row : kThemedActions) (ui_.*row.member)->setIcon(themeIcon(row.file));
+}
+
+void VxMainWindow::showSplashScreen() {
+  auto* splash = new VxSplashScreen(appData_.colorTheme());
+  delete splash_;
+  splash_ = splash;
+  splash_->show();
+  // The splash paints before the long start-up work blocks the loop.
+  for (int round = 0; round < kSplashPaintRounds; ++round) {
+    QThread::msleep(kSplashPaintMs);
+    QApplication::processEvents();
+  }
+  QMetaObject::invokeMethod(this, "onAppInit", Qt::QueuedConnection);
+}
+
+void VxMainWindow::setSplashMessage(const QString& text) {
+  if (!splash_) return;
+  splash_->setMessage(text, 0);
+  QApplication::processEvents();
+}
+
+int VxMainWindow::onAppInit() {
+  UNI_LOG(olv, error) << "onAppInit is pending (" << kPending << ")";
+  // Without its start the window has nothing to show: the running event
+  // loop ends with the code, and the program says so. Outside a loop Qt
+  // would keep the request and end every later loop (a modal dialog's) at
+  // once.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(kPending);
+  return kPending;
+}
+
+void VxMainWindow::selectLanguage(const QString& language) {
+  appData_.setLanguage(language);
+  appData_.updateTranslation(language);
+  ui_.retranslateUi(this);
+}
+
+void VxMainWindow::selectColorTheme(const QString& theme) {
+  appData_.selectColorTheme(theme);
+  updateIconTheme();
+}
+
+void VxMainWindow::onLogActionToggled(bool checked) { logView_->setVisible(checked); }
