@@ -31,9 +31,9 @@ constexpr const char* kIpv6 = "IPv6";
 constexpr const char* kDhcp = "DHCP";
 constexpr const char* kNodeInfo = "Node Info";
 
-QString tr(const char* text) { return node_dialogs::translated(kForm, text); }
+QString formText(const char* text) { return node_dialogs::translated(kForm, text); }
 
-QString messageText(const char* text) { return "<font color='red', style='bold'>" + tr(text) + "</font>"; }
+QString messageText(const char* text) { return "<font color='red', style='bold'>" + formText(text) + "</font>"; }
 
 QComboBox* makeCombo(QWidget* parent, const char* name) {
   auto* combo = new QComboBox(parent);
@@ -65,7 +65,7 @@ CRemoteSettingsDialog::CRemoteSettingsDialog(QWidget* parent) : QDialog(parent) 
   cmb_Version_->addItem(kIpv6);
   cmb_Mode_->addItem(vema2explorer::DEFAULT_REMOTE_MODE);
   cmb_Mode_->addItem(kDhcp);
-  node_dialogs::setNodeDialogWindow(this, tr("Net Node"));
+  node_dialogs::setNodeDialogWindow(this, formText("Net Node"));
   connect(m_Btn_Cancel_, &QPushButton::clicked, this, &CRemoteSettingsDialog::hdl_Btn_Cancel);
   connect(m_Btn_OK_, &QPushButton::clicked, this, &CRemoteSettingsDialog::hdl_Btn_OK);
   connect(cmb_Mode_, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -87,13 +87,13 @@ void CRemoteSettingsDialog::buildForm() {
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout;
-  node_dialogs::addHeading(top, this, ":/icons/res/network.png", tr("Remote Network Settings"), true);
+  node_dialogs::addHeading(top, this, ":/icons/res/network.png", formText("Remote Network Settings"), true);
   layout->addLayout(top);
 
   auto* outer = new QGroupBox(this);
   outer->setObjectName("groupBox");
   auto* rows = new QVBoxLayout(outer);
-  auto* network = new QGroupBox(tr("Device Network"), outer);
+  auto* network = new QGroupBox(formText("Device Network"), outer);
   network->setObjectName("groupBox_2");
   auto* grid = new QGridLayout(network);
   grid->setHorizontalSpacing(6);
@@ -115,7 +115,7 @@ void CRemoteSettingsDialog::buildForm() {
                 {"label_5", "Subnet Mask:", opNodeNetmask_}};
   int row = 0;
   for (const auto& field : fields) {
-    QLabel* label = makeLabel(network, field.name, tr(field.text));
+    QLabel* label = makeLabel(network, field.name, formText(field.text));
     if (row > 0) label->setMinimumWidth(130);
     grid->addWidget(label, row, 0);
     grid->addWidget(field.field, row, 1);
@@ -124,8 +124,8 @@ void CRemoteSettingsDialog::buildForm() {
   rows->addWidget(network);
 
   auto* defaults = new QHBoxLayout;
-  m_btn_static_default_ = makeButton(outer, "m_btn_static_default", tr("Static Default"));
-  m_btn_dhcp_default_ = makeButton(outer, "m_btn_dhcp_default", tr("Dhcp Default"));
+  m_btn_static_default_ = makeButton(outer, "m_btn_static_default", formText("Static Default"));
+  m_btn_dhcp_default_ = makeButton(outer, "m_btn_dhcp_default", formText("Dhcp Default"));
   defaults->addWidget(m_btn_static_default_);
   defaults->addWidget(m_btn_dhcp_default_);
   rows->addLayout(defaults);
@@ -139,8 +139,8 @@ void CRemoteSettingsDialog::buildForm() {
   rows->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  m_Btn_OK_ = makeButton(outer, "m_Btn_OK", tr("OK"));
-  m_Btn_Cancel_ = makeButton(outer, "m_Btn_Cancel", tr("Cancel"));
+  m_Btn_OK_ = makeButton(outer, "m_Btn_OK", formText("OK"));
+  m_Btn_Cancel_ = makeButton(outer, "m_Btn_Cancel", formText("Cancel"));
   for (QPushButton* button : {m_Btn_OK_, m_Btn_Cancel_}) button->setMinimumSize(85, 40);
   buttons->addStretch(1);
   buttons->addStretch(1);
@@ -255,8 +255,8 @@ void CRemoteSettingsDialog::hdl_Btn_OK() {
     return;
   }
   if (rejectTexts()) return;
-  if (vema2explorer::askYesNo(tr("Close Information").toStdString(), tr("Change Net Node IP?").toStdString(), this) !=
-      3) {
+  if (vema2explorer::askYesNo(formText("Close Information").toStdString(),
+                              formText("Change Net Node IP?").toStdString(), this) != 3) {
     close();
     return;
   }
@@ -265,8 +265,9 @@ void CRemoteSettingsDialog::hdl_Btn_OK() {
                                       : exq::command_result::kNotAttached;
   if (result != 0) {
     vema2explorer::showErrorMessage(
-        tr("Error Information").toStdString(),
-        tr("Net Node IP Settings Failed.  [").toStdString() + vema2explorer::uniOsalErrorName(result) + "]    ", this);
+        formText("Error Information").toStdString(),
+        formText("Net Node IP Settings Failed.  [").toStdString() + vema2explorer::uniOsalErrorName(result) + "]    ",
+        this);
   } else {
     m_changed = true;
   }
