@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr const char* kForm = "DateTimeConfigDialog";
-constexpr int kRefreshMs = 1000;
+constexpr const char* kDateTimeForm = "DateTimeConfigDialog";
+constexpr int kDeviceTimeRefreshMs = 1000;
 
-QString formText(const char* text) { return node_dialogs::translated(kForm, text); }
+QString dateTimeText(const char* text) { return node_dialogs::translated(kDateTimeForm, text); }
 
 QDateTimeEdit* makeTimeEdit(QWidget* parent, const char* name) {
   auto* edit = new QDateTimeEdit(parent);
   edit->setObjectName(name);
-  edit->setDisplayFormat(formText("dd.MM.yy HH:mm:ss"));
+  edit->setDisplayFormat(dateTimeText("dd.MM.yy HH:mm:ss"));
   return edit;
 }
 
@@ -50,10 +50,12 @@ DateTimeConfigDialog::DateTimeConfigDialog(QWidget* parent) : QDialog(parent) {
   m_timeZone = QTimeZone(QByteArray::fromStdString(m_timeZoneId));
   m_utcOffset = m_timeZone.offsetFromUtc(now);
   buildForm();
-  const std::string title =
-      (boost::format(formText("Date & Time  (UTC + %s)").toStdString()) % node_dialogs::formatUtcOffset(m_utcOffset))
-          .str();
-  node_dialogs::setNodeDialogWindow(this, QString::fromStdString(title));
+  boost::format title(dateTimeText("Date & Time  (UTC + %s)").toStdString());
+  // A translation that drops the place of the offset shows its text
+  // without it rather than failing the dialog.
+  title.exceptions(boost::io::all_error_bits & ~(boost::io::too_many_args_bit | boost::io::too_few_args_bit));
+  title % node_dialogs::formatUtcOffset(m_utcOffset);
+  node_dialogs::setNodeDialogWindow(this, QString::fromStdString(title.str()));
   m_timer = new QTimer(this);
   m_calendarMin = m_host_calendar_->minimumDate();
   m_calendarMax = m_host_calendar_->maximumDate();
@@ -69,21 +71,21 @@ DateTimeConfigDialog::DateTimeConfigDialog(QWidget* parent) : QDialog(parent) {
 DateTimeConfigDialog::~DateTimeConfigDialog() { m_timer->stop(); }
 
 void DateTimeConfigDialog::buildForm() {
-  setObjectName(kForm);
+  setObjectName(kDateTimeForm);
   resize(550, 527);
   setMinimumSize(500, 350);
   setMaximumSize(1000, 1000);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
   auto* layout = new QGridLayout(this);
-  node_dialogs::addHeading(layout, this, ":/icons/res/clock.png", formText("Set Node Date and Time"), true);
+  node_dialogs::addHeading(layout, this, ":/icons/res/clock.png", dateTimeText("Set Node Date and Time"), true);
   auto* group = new QGroupBox(this);
   group->setObjectName("groupBox");
   layout->addWidget(group, 1, 0, 1, 2);
   auto* rows = new QVBoxLayout(group);
 
   auto* device = new QHBoxLayout;
-  device->addWidget(makeRowLabel(group, "label_4", formText("Device Time")));
+  device->addWidget(makeRowLabel(group, "label_4", dateTimeText("Device Time")));
   device_time_ = makeTimeEdit(group, "device_time");
   device_time_->setReadOnly(true);
   device_time_->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -103,26 +105,26 @@ void DateTimeConfigDialog::buildForm() {
   m_host_calendar_->setSizeIncrement(0, 10);
   m_host_calendar_->setBaseSize(0, 10);
   inner->addWidget(m_host_calendar_, 1, 0, 1, 2);
-  inner->addWidget(makeRowLabel(group, "label_3", formText("Host Time")), 2, 0);
+  inner->addWidget(makeRowLabel(group, "label_3", dateTimeText("Host Time")), 2, 0);
   m_host_time_ = makeTimeEdit(group, "m_host_time");
   inner->addWidget(m_host_time_, 2, 1);
   QLabel* empty = node_dialogs::makeLabel(group, "label_5");
   empty->setMaximumWidth(100);
   inner->addWidget(empty, 3, 0);
   auto* modes = new QVBoxLayout;
-  m_radio_pc_time_ = new QRadioButton(formText("Select PC date and time"), group);
+  m_radio_pc_time_ = new QRadioButton(dateTimeText("Select PC date and time"), group);
   m_radio_pc_time_->setObjectName("m_radio_pc_time");
   m_radio_pc_time_->setChecked(true);
-  m_radio_manual_time_ = new QRadioButton(formText("Manual selection"), group);
+  m_radio_manual_time_ = new QRadioButton(dateTimeText("Manual selection"), group);
   m_radio_manual_time_->setObjectName("m_radio_manual_time");
   modes->addWidget(m_radio_pc_time_);
   modes->addWidget(m_radio_manual_time_);
   inner->addLayout(modes, 3, 1);
   inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
   auto* buttons = new QHBoxLayout;
-  m_btn_apply_ = node_dialogs::makeButton(group, "m_btn_apply", formText("Apply"));
-  m_btn_ok_ = node_dialogs::makeButton(group, "m_btn_ok", formText("OK"));
-  m_btn_cancel_ = node_dialogs::makeButton(group, "m_btn_cancel", formText("Cancel"));
+  m_btn_apply_ = node_dialogs::makeButton(group, "m_btn_apply", dateTimeText("Apply"));
+  m_btn_ok_ = node_dialogs::makeButton(group, "m_btn_ok", dateTimeText("OK"));
+  m_btn_cancel_ = node_dialogs::makeButton(group, "m_btn_cancel", dateTimeText("Cancel"));
   for (QPushButton* button : {m_btn_ok_, m_btn_cancel_}) button->setMinimumSize(85, 40);
   buttons->addStretch(1);
   buttons->addWidget(m_btn_apply_);
@@ -138,7 +140,7 @@ void DateTimeConfigDialog::setSystemModel(exq::IfSystemModel* model) {
   hdl_host_or_manual();
   m_host_time_->setReadOnly(true);
   connect(m_timer, &QTimer::timeout, this, &DateTimeConfigDialog::showTime);
-  m_timer->start(kRefreshMs);
+  m_timer->start(kDeviceTimeRefreshMs);
   showTime();
   m_btn_ok_->setFocus(Qt::OtherFocusReason);
 }
@@ -197,10 +199,10 @@ bool DateTimeConfigDialog::sendHostTime() {
   const std::int32_t result =
       m_model ? m_model->getCommandLayer()->setDateTime(text.toStdString()) : exq::command_result::kNotAttached;
   if (result == 0) return true;
-  vema2explorer::showErrorMessage(
-      formText("Error Information").toStdString(),
-      formText("Set Node Date and Time Failed.  [").toStdString() + vema2explorer::uniOsalErrorName(result) + "]    ",
-      this);
+  vema2explorer::showErrorMessage(dateTimeText("Error Information").toStdString(),
+                                  dateTimeText("Set Node Date and Time Failed.  [").toStdString() +
+                                      vema2explorer::uniOsalErrorName(result) + "]    ",
+                                  this);
   return false;
 }
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr const char* kForm = "DialogNetActions";
+constexpr const char* kNetActionsForm = "DialogNetActions";
 
 }  // namespace
 
 CNetActionsDialog::CNetActionsDialog(QWidget* parent, exq::IfSystemModel& model) : QDialog(parent) {
   node_dialogs::registerNodeDialogResources();
-  setObjectName(kForm);
+  setObjectName(kNetActionsForm);
   setWindowModality(Qt::ApplicationModal);
   setModal(true);
   resize(474, 200);
@@ -48,7 +48,7 @@ CNetActionsDialog::CNetActionsDialog(QWidget* parent, exq::IfSystemModel& model)
   };
   int place = 0;
   for (const auto& b : buttons) {
-    QPushButton* button = node_dialogs::makeButton(this, b.name, node_dialogs::translated(kForm, b.text));
+    QPushButton* button = node_dialogs::makeButton(this, b.name, node_dialogs::translated(kNetActionsForm, b.text));
     button->setStyleSheet("background-color: rgb(162, 162, 162);");
     button->setMinimumSize(100, 80);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -60,7 +60,7 @@ CNetActionsDialog::CNetActionsDialog(QWidget* parent, exq::IfSystemModel& model)
   }
   findChild<QPushButton*>("btn_Cancel")->setAutoDefault(false);
   findChild<QPushButton*>("btnUpdateNode")->setEnabled(model.apiVersionAtLeast());
-  node_dialogs::setNodeDialogWindow(this, node_dialogs::translated(kForm, "Node Options"));
+  node_dialogs::setNodeDialogWindow(this, node_dialogs::translated(kNetActionsForm, "Node Options"));
 }
 
 CNetActionsDialog::~CNetActionsDialog() = default;

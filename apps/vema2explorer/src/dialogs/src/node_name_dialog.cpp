@@ -15,29 +15,29 @@
 
 namespace {
 
-constexpr const char* kForm = "NodeNameDialog";
+constexpr const char* kNodeNameForm = "NodeNameDialog";
 
-QString formText(const char* text) { return node_dialogs::translated(kForm, text); }
+QString nodeNameText(const char* text) { return node_dialogs::translated(kNodeNameForm, text); }
 
 }  // namespace
 
 NodeNameDialog::NodeNameDialog(QWidget* parent) : QDialog(parent) {
   node_dialogs::registerNodeDialogResources();
-  setObjectName(kForm);
+  setObjectName(kNodeNameForm);
   resize(480, 260);
   setMinimumSize(470, 250);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  node_dialogs::addHeading(grid, this, ":/icons/res/settings.png", formText("Change Node Name"), false);
+  node_dialogs::addHeading(grid, this, ":/icons/res/settings.png", nodeNameText("Change Node Name"), false);
   auto* outer = new QGroupBox(this);
   outer->setObjectName("groupBox");
   auto* outerLayout = new QVBoxLayout(outer);
-  auto* node = new QGroupBox(formText("KORVANet Node"), outer);
+  auto* node = new QGroupBox(nodeNameText("KORVANet Node"), outer);
   node->setObjectName("groupBox_2");
   auto* nodeGrid = new QGridLayout(node);
-  QLabel* nameLabel = node_dialogs::makeLabel(node, "label_4", formText("Name:"));
+  QLabel* nameLabel = node_dialogs::makeLabel(node, "label_4", nodeNameText("Name:"));
   nameLabel->setFixedWidth(50);
   opNodeName_ = new QLineEdit(node);
   opNodeName_->setObjectName("opNodeName");
@@ -57,7 +57,7 @@ NodeNameDialog::NodeNameDialog(QWidget* parent) : QDialog(parent) {
 
   buttons->setMinimumHeight(40);
   for (QAbstractButton* button : buttons->buttons()) button->setMinimumHeight(40);
-  node_dialogs::setNodeDialogWindow(this, formText("Net Node"));
+  node_dialogs::setNodeDialogWindow(this, nodeNameText("Net Node"));
   m_maxLength = 18;
 }
 
@@ -78,12 +78,13 @@ void NodeNameDialog::accept() {
     QDialog::accept();
     return;
   }
-  if (vema2explorer::askYesNo(formText("Close Information").toStdString(), formText("Rename Net Node?").toStdString(),
-                              this) != 3)
+  if (vema2explorer::askYesNo(nodeNameText("Close Information").toStdString(),
+                              nodeNameText("Rename Net Node?").toStdString(), this) != 3)
     return;
   if (text.size() > static_cast<std::size_t>(m_maxLength)) {
-    vema2explorer::showErrorMessage(formText("Close Information").toStdString(),
-                                    formText("Node name too long. \nMax. 18 characters allowed.").toStdString(), this);
+    vema2explorer::showErrorMessage(nodeNameText("Close Information").toStdString(),
+                                    nodeNameText("Node name too long. \nMax. 18 characters allowed.").toStdString(),
+                                    this);
     return;
   }
   m_newName = text;

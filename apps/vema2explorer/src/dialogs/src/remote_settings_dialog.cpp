@@ -25,24 +25,26 @@ namespace {
 using node_dialogs::makeButton;
 using node_dialogs::makeLabel;
 
-constexpr const char* kForm = "DialogRemoteSettings";
+constexpr const char* kRemoteSettingsForm = "DialogRemoteSettings";
 constexpr const char* kIpv4 = "IPv4";
 constexpr const char* kIpv6 = "IPv6";
 constexpr const char* kDhcp = "DHCP";
 constexpr const char* kNodeInfo = "Node Info";
 
-QString formText(const char* text) { return node_dialogs::translated(kForm, text); }
+QString remoteSettingsText(const char* text) { return node_dialogs::translated(kRemoteSettingsForm, text); }
 
-QString messageText(const char* text) { return "<font color='red', style='bold'>" + formText(text) + "</font>"; }
+QString settingsMessage(const char* text) {
+  return "<font color='red', style='bold'>" + remoteSettingsText(text) + "</font>";
+}
 
-QComboBox* makeCombo(QWidget* parent, const char* name) {
+QComboBox* makeSettingsCombo(QWidget* parent, const char* name) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(name);
   combo->setMinimumSize(260, 30);
   return combo;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name) {
+QLineEdit* makeSettingsEdit(QWidget* parent, const char* name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMinimumSize(260, 30);
@@ -65,7 +67,7 @@ CRemoteSettingsDialog::CRemoteSettingsDialog(QWidget* parent) : QDialog(parent) 
   cmb_Version_->addItem(kIpv6);
   cmb_Mode_->addItem(vema2explorer::DEFAULT_REMOTE_MODE);
   cmb_Mode_->addItem(kDhcp);
-  node_dialogs::setNodeDialogWindow(this, formText("Net Node"));
+  node_dialogs::setNodeDialogWindow(this, remoteSettingsText("Net Node"));
   connect(m_Btn_Cancel_, &QPushButton::clicked, this, &CRemoteSettingsDialog::hdl_Btn_Cancel);
   connect(m_Btn_OK_, &QPushButton::clicked, this, &CRemoteSettingsDialog::hdl_Btn_OK);
   connect(cmb_Mode_, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -79,7 +81,7 @@ CRemoteSettingsDialog::CRemoteSettingsDialog(QWidget* parent) : QDialog(parent) 
 CRemoteSettingsDialog::~CRemoteSettingsDialog() = default;
 
 void CRemoteSettingsDialog::buildForm() {
-  setObjectName(kForm);
+  setObjectName(kRemoteSettingsForm);
   resize(540, 427);
   setMinimumSize(500, 350);
   setMaximumSize(1000, 1000);
@@ -87,23 +89,23 @@ void CRemoteSettingsDialog::buildForm() {
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout;
-  node_dialogs::addHeading(top, this, ":/icons/res/network.png", formText("Remote Network Settings"), true);
+  node_dialogs::addHeading(top, this, ":/icons/res/network.png", remoteSettingsText("Remote Network Settings"), true);
   layout->addLayout(top);
 
   auto* outer = new QGroupBox(this);
   outer->setObjectName("groupBox");
   auto* rows = new QVBoxLayout(outer);
-  auto* network = new QGroupBox(formText("Device Network"), outer);
+  auto* network = new QGroupBox(remoteSettingsText("Device Network"), outer);
   network->setObjectName("groupBox_2");
   auto* grid = new QGridLayout(network);
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(10);
-  cmb_Eth_ = makeCombo(network, "cmb_Eth");
+  cmb_Eth_ = makeSettingsCombo(network, "cmb_Eth");
   cmb_Eth_->addItem("eth0");
-  cmb_Version_ = makeCombo(network, "cmb_Version");
-  cmb_Mode_ = makeCombo(network, "cmb_Mode");
-  opNodeAddress_ = makeEdit(network, "opNodeAddress");
-  opNodeNetmask_ = makeEdit(network, "opNodeNetmask");
+  cmb_Version_ = makeSettingsCombo(network, "cmb_Version");
+  cmb_Mode_ = makeSettingsCombo(network, "cmb_Mode");
+  opNodeAddress_ = makeSettingsEdit(network, "opNodeAddress");
+  opNodeNetmask_ = makeSettingsEdit(network, "opNodeNetmask");
   const struct {
     const char* name;
     const char* text;
@@ -115,7 +117,7 @@ void CRemoteSettingsDialog::buildForm() {
                 {"label_5", "Subnet Mask:", opNodeNetmask_}};
   int row = 0;
   for (const auto& field : fields) {
-    QLabel* label = makeLabel(network, field.name, formText(field.text));
+    QLabel* label = makeLabel(network, field.name, remoteSettingsText(field.text));
     if (row > 0) label->setMinimumWidth(130);
     grid->addWidget(label, row, 0);
     grid->addWidget(field.field, row, 1);
@@ -124,8 +126,8 @@ void CRemoteSettingsDialog::buildForm() {
   rows->addWidget(network);
 
   auto* defaults = new QHBoxLayout;
-  m_btn_static_default_ = makeButton(outer, "m_btn_static_default", formText("Static Default"));
-  m_btn_dhcp_default_ = makeButton(outer, "m_btn_dhcp_default", formText("Dhcp Default"));
+  m_btn_static_default_ = makeButton(outer, "m_btn_static_default", remoteSettingsText("Static Default"));
+  m_btn_dhcp_default_ = makeButton(outer, "m_btn_dhcp_default", remoteSettingsText("Dhcp Default"));
   defaults->addWidget(m_btn_static_default_);
   defaults->addWidget(m_btn_dhcp_default_);
   rows->addLayout(defaults);
@@ -139,8 +141,8 @@ void CRemoteSettingsDialog::buildForm() {
   rows->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  m_Btn_OK_ = makeButton(outer, "m_Btn_OK", formText("OK"));
-  m_Btn_Cancel_ = makeButton(outer, "m_Btn_Cancel", formText("Cancel"));
+  m_Btn_OK_ = makeButton(outer, "m_Btn_OK", remoteSettingsText("OK"));
+  m_Btn_Cancel_ = makeButton(outer, "m_Btn_Cancel", remoteSettingsText("Cancel"));
   for (QPushButton* button : {m_Btn_OK_, m_Btn_Cancel_}) button->setMinimumSize(85, 40);
   buttons->addStretch(1);
   buttons->addStretch(1);
@@ -231,10 +233,10 @@ void CRemoteSettingsDialog::hdl_btn_static_default_Changed() {
 bool CRemoteSettingsDialog::rejectTexts() {
   switch (node_dialogs::checkIpSettings(node_dialogs::ipModeWord(m_ipMode, m_ipVersion), m_address, m_netmask)) {
     case node_dialogs::IpSettingsFault::kNetmask:
-      msg_label_->setText(messageText("-> Please check the Subnet Mask!!"));
+      msg_label_->setText(settingsMessage("-> Please check the Subnet Mask!!"));
       return true;
     case node_dialogs::IpSettingsFault::kAddress:
-      msg_label_->setText(messageText("-> Please check the IP Address!!"));
+      msg_label_->setText(settingsMessage("-> Please check the IP Address!!"));
       return true;
     case node_dialogs::IpSettingsFault::kNone:
       break;
@@ -255,8 +257,8 @@ void CRemoteSettingsDialog::hdl_Btn_OK() {
     return;
   }
   if (rejectTexts()) return;
-  if (vema2explorer::askYesNo(formText("Close Information").toStdString(),
-                              formText("Change Net Node IP?").toStdString(), this) != 3) {
+  if (vema2explorer::askYesNo(remoteSettingsText("Close Information").toStdString(),
+                              remoteSettingsText("Change Net Node IP?").toStdString(), this) != 3) {
     close();
     return;
   }
@@ -264,10 +266,10 @@ void CRemoteSettingsDialog::hdl_Btn_OK() {
                                             node_dialogs::ipModeWord(m_ipMode, m_ipVersion), m_address, m_netmask)
                                       : exq::command_result::kNotAttached;
   if (result != 0) {
-    vema2explorer::showErrorMessage(
-        formText("Error Information").toStdString(),
-        formText("Net Node IP Settings Failed.  [").toStdString() + vema2explorer::uniOsalErrorName(result) + "]    ",
-        this);
+    vema2explorer::showErrorMessage(remoteSettingsText("Error Information").toStdString(),
+                                    remoteSettingsText("Net Node IP Settings Failed.  [").toStdString() +
+                                        vema2explorer::uniOsalErrorName(result) + "]    ",
+                                    this);
   } else {
     m_changed = true;
   }
