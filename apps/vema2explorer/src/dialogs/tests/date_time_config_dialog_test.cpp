@@ -128,7 +128,7 @@ TEST_F(DateTimeDialogTest, DISABLED_SendsInUtc) {
   DateTimeConfigDialog dialog(nullptr);
   dialog.setSystemModel(&model);
   bool openAfterApply = false;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     click(dialog, "m_radio_manual_time");
     hostTime(dialog)->setDateTime(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0), Qt::LocalTime));
     click(dialog, "m_btn_apply");
@@ -167,7 +167,7 @@ TEST_F(DateTimeDialogTest, ManualSelectionPicksADate) {
   DateTimeConfigDialog dialog(nullptr);
   dialog.setSystemModel(&model);
   const QCalendarWidget fresh;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     click(dialog, "m_radio_manual_time");
     EXPECT_FALSE(hostTime(dialog)->isReadOnly());
     EXPECT_EQ(hostTime(dialog)->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
@@ -201,7 +201,7 @@ TEST_F(DateTimeDialogTest, DeviceTimeFollowsTheNode) {
   const QDateTime start(QDate(2026, 12, 27), QTime(21, 30, 0), Qt::UTC);
   EXPECT_EQ(deviceTime(dialog)->dateTime().toUTC(), start);
   EXPECT_EQ(deviceTime(dialog)->text(), start.toLocalTime().toString("dd.MM.yy HH:mm:ss"));
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     // Another client sets the node's clock; the next tick shows it.
     ASSERT_EQ(model.getCommandLayer()->setDateTime("2027-02-03T04:05:06Z"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(deviceTime(dialog)->dateTime().toUTC(),
@@ -220,7 +220,7 @@ TEST_F(DateTimeDialogTest, ARefusedTimeIsReportedAndOkStaysOpen) {
   dialog.setSystemModel(&model);
   Seen applied, confirmed;
   bool openAfterOk = false;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     answerNextBox(&dialog, applied, "m_Btn_OK");
     click(dialog, "m_btn_apply");
     answerNextBox(&dialog, confirmed, "m_Btn_OK");

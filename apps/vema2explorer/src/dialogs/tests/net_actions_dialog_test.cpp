@@ -72,7 +72,7 @@ TEST_F(NetActionsDialogTest, EachButtonGivesItsChoice) {
   const std::size_t before = testNode->requests().size();
   for (const auto& [name, code] : cases) {
     CNetActionsDialog dialog(nullptr, model);
-    gui_test::runModal(dialog, [&, name = name] {
+    node_dialog_test::runDialog(dialog, [&, name = name] {
       // No button: the window is closed by its title bar.
       if (name == nullptr)
         dialog.close();
@@ -104,7 +104,7 @@ TEST_F(NodeNameDialogTest, ShowsTheNameAndClosesUnchangedWithoutAQuestion) {
   EXPECT_EQ(nameEdit(dialog)->text(), "TestNode-7");
   EXPECT_EQ(dialog.focusWidget(), nameEdit(dialog));
   Seen none;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     answerNextBox(&dialog, none, "m_Btn_OK");
     QTest::mouseClick(ok(dialog), Qt::LeftButton);
   });
@@ -140,7 +140,7 @@ TEST_F(NodeNameDialogTest, AcceptsADifferentNameOfAtMost18Bytes) {
     Seen question, error;
     bool open = false;
     QString kept;
-    gui_test::runModal(dialog, [&] {
+    node_dialog_test::runDialog(dialog, [&] {
       nameEdit(dialog)->setText(QString::fromUtf8(c.typed));
       answerNextBox(&dialog, question, c.answer, [&] { answerNextBox(&dialog, error, "m_Btn_OK"); });
       QTest::mouseClick(ok(dialog), Qt::LeftButton);

@@ -12,14 +12,19 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "exq/korva_node.h"
 #include "exq/system_model.h"
+#include "gui_test_support.h"
 #include "korvanet_api/client_node.h"
 #include "test_node/test_node_process.h"
+
+// Failures show texts, not their code units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace node_dialog_test {
 
@@ -101,6 +106,24 @@ inline void answerNextBox(QWidget* under, Seen& seen, const char* button, std::f
     QTest::mouseClick(b, Qt::LeftButton);
   });
   poll->start(10);
+}
+
+// gui_test::runModal, and a box the test did not expect (a question or an
+// error the dialog should not have shown) fails the test and is closed,
+// from 8 s on, so that a fault cannot hang the program inside it.
+inline int runDialog(QDialog& dialog, const std::function<void()>& act) {
+  auto* guard = new QTimer(&dialog);
+  QObject::connect(guard, &QTimer::timeout, [&dialog, guard] {
+    guard->setInterval(100);
+    while (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      if (box == &dialog) break;
+      ADD_FAILURE() << "an unanswered box: " << box->windowTitle().toStdString();
+      box->reject();
+      QApplication::processEvents();
+    }
+  });
+  guard->start(8000);
+  return gui_test::runModal(dialog, act);
 }
 
 }  // namespace node_dialog_test

@@ -59,7 +59,7 @@ TEST_F(RemoteSettingsDialogTest, ShowsTheNodesSettingsAndTheDefaults) {
   EXPECT_FALSE(edit(dialog, "opNodeAddress")->isEnabled());
 
   bool stayedOpen = false;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     click(dialog, "m_btn_static_default");
     EXPECT_EQ(widget<QComboBox>(dialog, "cmb_Mode")->currentText(), "Static");
     EXPECT_EQ(edit(dialog, "opNodeAddress")->text(), "192.168.0.150");
@@ -105,7 +105,7 @@ TEST_F(RemoteSettingsDialogTest, SendsTheModeWordAfterTheConfirmation) {
     CRemoteSettingsDialog dialog(nullptr);
     dialog.setNodeInfo(&model, remoteRoot()->findChild("Node Info"));
     Seen question;
-    gui_test::runModal(dialog, [&] {
+    node_dialog_test::runDialog(dialog, [&] {
       click(dialog, c.defaults);
       type(dialog, c.address, c.netmask);
       answerNextBox(&dialog, question, "m_Btn_OK");
@@ -147,7 +147,7 @@ TEST_F(RemoteSettingsDialogTest, ChecksAStaticIpv4Setting) {
   CRemoteSettingsDialog dialog(nullptr);
   dialog.setNodeInfo(&model, remoteRoot());
   Seen question;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     click(dialog, "m_btn_static_default");
     for (const auto& c : refused) {
       type(dialog, c.address, c.netmask);
@@ -174,7 +174,7 @@ TEST_F(RemoteSettingsDialogTest, DhcpKeepsTheAddressCheckOnly) {
   CRemoteSettingsDialog dialog(nullptr);
   dialog.setNodeInfo(&model, remoteRoot());
   Seen question;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     type(dialog, "10.1.2.3", "not a mask");
     click(dialog, "m_Btn_OK");
     EXPECT_EQ(widget<QLabel>(dialog, "msg_label")->text(), kMaskMessage);
@@ -198,7 +198,7 @@ TEST_F(RemoteSettingsDialogTest, UnchangedOrDeclinedSettingsSendNothing) {
     CRemoteSettingsDialog dialog(nullptr);
     dialog.setNodeInfo(&model, remoteRoot());
     Seen none;
-    gui_test::runModal(dialog, [&] {
+    node_dialog_test::runDialog(dialog, [&] {
       type(dialog, "fd00::1a", "ffff:ffff::");
       answerNextBox(&dialog, none, "m_Btn_Cancel");
       click(dialog, "m_Btn_OK");
@@ -210,7 +210,7 @@ TEST_F(RemoteSettingsDialogTest, UnchangedOrDeclinedSettingsSendNothing) {
     CRemoteSettingsDialog dialog(nullptr);
     dialog.setNodeInfo(&model, remoteRoot());
     Seen question;
-    gui_test::runModal(dialog, [&] {
+    node_dialog_test::runDialog(dialog, [&] {
       type(dialog, "fd00::1b", "ffff:ffff::");
       answerNextBox(&dialog, question, "m_Btn_Cancel");
       click(dialog, "m_Btn_OK");
@@ -228,7 +228,7 @@ TEST_F(RemoteSettingsDialogTest, UnchangedOrDeclinedSettingsSendNothing) {
     EXPECT_EQ(edit(dialog, "opNodeNetmask")->text(), "0.0.0.0");
     EXPECT_EQ(widget<QComboBox>(dialog, "cmb_Mode")->currentText(), "Static");
     EXPECT_EQ(widget<QComboBox>(dialog, "cmb_Version")->currentText(), "IPv4");
-    gui_test::runModal(dialog, [&] { click(dialog, "m_Btn_OK"); });
+    node_dialog_test::runDialog(dialog, [&] { click(dialog, "m_Btn_OK"); });
     EXPECT_FALSE(dialog.isVisible());
   }
   EXPECT_TRUE(payloadsOf(kIpConfig).empty());
@@ -239,7 +239,7 @@ TEST_F(RemoteSettingsDialogTest, ARefusedSettingIsReportedAndNotChanged) {
   CRemoteSettingsDialog dialog(nullptr);
   dialog.setNodeInfo(&model, remoteRoot());
   Seen question, error;
-  gui_test::runModal(dialog, [&] {
+  node_dialog_test::runDialog(dialog, [&] {
     click(dialog, "m_btn_static_default");
     answerNextBox(&dialog, question, "m_Btn_OK", [&] { answerNextBox(&dialog, error, "m_Btn_OK"); });
     click(dialog, "m_Btn_OK");
