@@ -7,7 +7,7 @@
 //
 //   korvanet_test_node --record FILE [--port N] [--address A] [--refuse-renames]
 //                      [--held] [--deaf] [--document-bytes N] [--state FILE]
-//                      [--announce] [--forge-address A]
+//                      [--announce] [--forge-address A] [--answer-settings N]
 //
 // --address is its loopback address (127.0.0.1 by default). It answers
 // discovery requests on UDP at its port with its NetBase; the --state file,
@@ -16,6 +16,9 @@
 // the group at start and to every address that asked; --forge-address
 // names another address in its NetBase than its own; --flood N answers
 // every request with N announcements whose State changes each time.
+//
+// --answer-settings N answers the IP configuration and the date setting
+// with result N (a node refusing them); a refused date is not taken.
 //
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
@@ -56,6 +59,7 @@ struct Options {
   std::string record;
   int port = 0;
   bool refuseRenames = false;
+  int settingsAnswer = 0;
   bool held = false;
   bool deaf = false;
   std::size_t documentBytes = 0;
@@ -204,8 +208,10 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
     case command::kXmlWrite:
     case command::kRestartServer:
     case command::kReboot:
-    case command::kIpConfig:
       payload = answer(0);
+      break;
+    case command::kIpConfig:
+      payload = answer(options.settingsAnswer);
       break;
     case command::kIntRead: {
       const auto found = model.integers.find({std::atoi(cmd.child_value("Board")), std::atoi(cmd.child_value("Code"))});
@@ -229,8 +235,8 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
       payload = answer(0, "DateTime", model.dateTime);
       break;
     case command::kSetDateTime:
-      model.dateTime = cmd.child_value("DateTime");
-      payload = answer(0);
+      if (options.settingsAnswer == 0) model.dateTime = cmd.child_value("DateTime");
+      payload = answer(options.settingsAnswer);
       break;
     default:
       payload = answer(700020);
@@ -335,6 +341,8 @@ int main(int argc, char** argv) {
       options.record = argv[++i];
     } else if (argument == "--port" && i + 1 < argc) {
       options.port = std::atoi(argv[++i]);
+    } else if (argument == "--answer-settings" && i + 1 < argc) {
+      options.settingsAnswer = std::atoi(argv[++i]);
     } else if (argument == "--refuse-renames") {
       options.refuseRenames = true;
     } else if (argument == "--held") {

@@ -8,11 +8,12 @@
 
 namespace {
 
-constexpr EepromEntryDialog::FormTexts kForm{"DialogConEEPROM", "    Configure CON EEPROM", 20, false};
+constexpr EepromEntryDialog::FormTexts kConEepromForm{"DialogConEEPROM", "    Configure CON EEPROM", 20, false};
 
 }  // namespace
 
-CDialogSetCONEEPROM::CDialogSetCONEEPROM(QWidget* parent) : EepromEntryDialog(kForm, "Select CON EEPROM", parent) {
+CDialogSetCONEEPROM::CDialogSetCONEEPROM(QWidget* parent)
+    : EepromEntryDialog(kConEepromForm, "Select CON EEPROM", parent) {
   connect(store_, &QPushButton::clicked, this, &CDialogSetCONEEPROM::hdl_Btn_Store);
   connect(cancel_, &QPushButton::clicked, this, &CDialogSetCONEEPROM::hdl_Btn_Cancel);
   connect(serial_, &QTextEdit::textChanged, this, &CDialogSetCONEEPROM::hdl_EDIT_Event);

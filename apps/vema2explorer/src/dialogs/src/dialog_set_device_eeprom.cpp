@@ -10,14 +10,15 @@
 
 namespace {
 
-constexpr EepromEntryDialog::FormTexts kForm{"DialogSetDeviceEEPROM", "    Configure device EEPROM", 16, true};
+constexpr EepromEntryDialog::FormTexts kDeviceEepromForm{"DialogSetDeviceEEPROM", "    Configure device EEPROM", 16,
+                                                         true};
 // Shown for an EEPROM that holds no serial number yet.
 constexpr const char* kSerialPlaceholder = "12345678";
 
 }  // namespace
 
 CDialogSetDeviceEEPROM::CDialogSetDeviceEEPROM(QWidget* parent)
-    : EepromEntryDialog(kForm, "Select Device EEPROM", parent) {
+    : EepromEntryDialog(kDeviceEepromForm, "Select Device EEPROM", parent) {
   connect(store_, &QPushButton::clicked, this, &CDialogSetDeviceEEPROM::store);
   connect(cancel_, &QPushButton::clicked, this, &CDialogSetDeviceEEPROM::cancel);
   connect(erase_, &QPushButton::clicked, this, &CDialogSetDeviceEEPROM::erase);

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr EepromEntryDialog::FormTexts kForm{"DialogSetEEPROM", "    Configure Base EEPROM", 20, true};
+constexpr EepromEntryDialog::FormTexts kBaseEepromForm{"DialogSetEEPROM", "    Configure Base EEPROM", 20, true};
 
 }  // namespace
 
-CDialogSetEEPROM::CDialogSetEEPROM(QWidget* parent) : EepromEntryDialog(kForm, "Select Base EEPROM", parent) {
+CDialogSetEEPROM::CDialogSetEEPROM(QWidget* parent) : EepromEntryDialog(kBaseEepromForm, "Select Base EEPROM", parent) {
   connect(store_, &QPushButton::clicked, this, &CDialogSetEEPROM::hdl_Btn_Store);
   connect(cancel_, &QPushButton::clicked, this, &CDialogSetEEPROM::hdl_Btn_Cancel);
   connect(erase_, &QPushButton::clicked, this, &CDialogSetEEPROM::hdl_Btn_Erase);

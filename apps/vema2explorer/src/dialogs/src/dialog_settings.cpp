@@ -29,7 +29,7 @@ static void registerResources() {
 
 namespace {
 
-constexpr const char* kForm = "DialogSettings";
+constexpr const char* kSettingsForm = "DialogSettings";
 constexpr const char* kAutomatic = "Automatic";
 constexpr const char* kNoNetwork = "No Network";
 constexpr const char* kManual = "Manual Configuration";
@@ -73,7 +73,7 @@ DialogSettings::DialogSettings(const net::NetworkInterfaceModelDataSource* sourc
 DialogSettings::~DialogSettings() = default;
 
 void DialogSettings::buildForm() {
-  setObjectName(kForm);
+  setObjectName(kSettingsForm);
   resize(640, 590);
   setMinimumSize(500, 350);
   setMaximumSize(1000, 1000);

@@ -240,4 +240,8 @@ bool SystemModel::nodeServerAtLeast4() {
   return currentNodeRecord_ && compareVersionHeads("4.0.0", currentNodeRecord_->serverVersion) >= 0;
 }
 
+bool SystemModel::apiVersionAtLeast() {
+  return currentNodeRecord_ && compareVersionHeads("4.0.0", currentNodeRecord_->apiVersion) >= 0;
+}
+
 }  // namespace exq

@@ -117,6 +117,10 @@ class IfSystemModel {
   virtual std::shared_ptr<KorvaNodeUtilWrapper> getCommandLayer() = 0;
   // False while no remote tree was built.
   virtual bool nodeServerAtLeast4() = 0;
+  // Whether the shown node's device API is 4.0 or later by its first two
+  // numbers; false while no remote tree was built, and for a version text
+  // that cannot be read.
+  virtual bool apiVersionAtLeast() = 0;
   virtual std::string getIpAddress() = 0;
   virtual std::string getNetMask() = 0;
   virtual std::string getIpMode() = 0;
@@ -268,6 +272,7 @@ class SystemModel : public IfSystemModel {
   std::int32_t clearEnclosureData(const SystemTreeItemPtr& item) override;
   std::shared_ptr<KorvaNodeUtilWrapper> getCommandLayer() override { return currentLayer_; }
   bool nodeServerAtLeast4() override;
+  bool apiVersionAtLeast() override;
   std::string getIpAddress() override { return nodeAddress_; }
   std::string getNetMask() override { return nodeNetmask_; }
   std::string getIpMode() override { return nodeIpMode_; }
