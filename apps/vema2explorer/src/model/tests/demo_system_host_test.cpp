@@ -135,7 +135,19 @@ TEST_F(DemoSystemHostTest, PickersOfferTheListingsModels) {
   const EnclosureListItem enclosure = rack();
   EXPECT_EQ(enclosure.slotCount, 8);
   EXPECT_EQ(enclosure.slotOffset, 0);
-  EXPECT_EQ(model->getFilterNames(), (std::vector<std::string>{"All", "0", "8"}));
+  // The enclosure pickers' filters: "All", then each slot count of the
+  // listing once, in the listing's order.
+  std::string enclosureText;
+  ASSERT_EQ(model->getCurrentLayer()->getEnclosureKey2Name(enclosureText), 0);
+  pugi::xml_document enclosureListing;
+  ASSERT_TRUE(enclosureListing.load_string(enclosureText.c_str()));
+  std::vector<std::string> slotCounts = {"All"};
+  for (const pugi::xml_node& key : enclosureListing.document_element().children("KEY")) {
+    const std::string count = key.child("UserSlotCnt").text().get();
+    if (std::find(slotCounts.begin(), slotCounts.end(), count) == slotCounts.end()) slotCounts.push_back(count);
+  }
+  ASSERT_GT(slotCounts.size(), 2u);
+  EXPECT_EQ(model->getFilterNames(), slotCounts);
 
   EXPECT_EQ(model->getModelListing(5), 0);
   EXPECT_EQ(model->getPickerEntries().size(), 0);
