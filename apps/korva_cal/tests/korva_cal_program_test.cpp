@@ -157,7 +157,7 @@ TEST_F(KorvaCalProgram, StoresTheCommandLineInTheSettingsAndServesWithIt) {
     changed.replace(changed.find("SerialPort=COM7"), 15, "SerialPort=COM9");
     std::ofstream(serverFolder() / "settings.ini") << changed;
     program.signal(SIGINT);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
   }
   EXPECT_TRUE(contains(settingsText(), "SerialPort=COM7")) << settingsText();
   EXPECT_TRUE(contains(settingsText(), "BaudRate=9600"));
@@ -179,7 +179,7 @@ TEST_F(KorvaCalProgram, KeepConsoleKeepsTheConsole) {
   Program program(root(), {"-c", "-k", "-s", "1"});
   ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
   program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
   EXPECT_TRUE(contains(settingsText(), "KeepConsole=true"));
   EXPECT_FALSE(contains(readFile(root() / "records" / "journal.jsonl"), "FreeConsole"));
 }
@@ -194,7 +194,7 @@ TEST_F(KorvaCalProgram, HelpPrintsTheOptionsAndTheServerStartsAnyway) {
                              "--baud_rate", "--start_server", "--enable_pickering"})
     EXPECT_TRUE(contains(out, option)) << option;
   program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
 // The calibrator's lines and the server's answers, byte for byte.
@@ -292,7 +292,7 @@ TEST_F(KorvaCalProgram, ACalibratorMeasuresABoardOverTheSerialLine) {
   EXPECT_EQ(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;PHASE"), "!00; 0; 0");
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
   // The library's text of 515: no results before a start.
   EXPECT_EQ(beforeStart, "!00; ERR_DAQ_NOT_STARTED (0x0203)");
 }
@@ -305,7 +305,7 @@ TEST_F(KorvaCalProgram, AMissingDeviceLibraryLeavesTheServerRunning) {
   EXPECT_TRUE(contains(program.err(), "Error: Korva system initialization failed"));
   expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
   program.signal(SIGHUP);
-  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
   EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
 }
 
