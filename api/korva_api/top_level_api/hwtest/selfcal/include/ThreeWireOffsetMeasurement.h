@@ -34,6 +34,11 @@ int prepareTestMap(HWChecksAITestList& list, const std::vector<std::pair<int, in
 // allowed after it, read whatever the locale. False for anything else.
 bool parseSampleRate(const std::string& text, float& rate);
 
+// The ring settings the averagers of each host-acquiring board count with,
+// for each board with a scan layout; a board whose sample rate is no
+// number gets the setup error state.
+void recordHostBoardAcqSettings(HWChecksAITestList& list, const std::vector<int>& boards);
+
 // The boards' temperatures at the start of a run, as their items give them.
 class TemperatureManager {
  public:

@@ -152,22 +152,7 @@ int OffsetCompensationMeasurement::performcalctests(int board) {
 void OffsetCompensationMeasurement::setupHostAcquiredBoards(HWChecksAITestList& list, const std::vector<int>& boards) {
   korva_trace::OffsetCompensationAppBoardsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                                       "`anonymous-namespace'::setupAvgAdminAppBoards", list, boards);
-  for (const int b : boards) {
-    std::int32_t blockSize = 0;
-    korva_trace::logResult(InternalGetParam_i32(b, CMD_BUFFER_BLOCK_SIZE, &blockSize));
-    std::string text;
-    korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}/AcqProp", b), "SampleRate", text));
-    float rate = 0.0f;
-    if (!parseSampleRate(text, rate)) {
-      // An average at no rate counts no sample and would pass empty.
-      KORVA_LOG(LogOnError, "SampleRate of board {} is no number: {}", b, text);
-      list.setFinalStateOfBoard(b, kStateSetupError);
-      continue;
-    }
-    const auto rings = getBoardMgr().part<BoardRings>(b);
-    if (rings && rings->hasScanDescriptor(0) && rings->getScanSize(0) != 0)
-      list.setBoardAcqSettings(b, blockSize, rate);
-  }
+  recordHostBoardAcqSettings(list, boards);
 }
 
 // --- the result document ------------------------------------------------------

@@ -85,6 +85,25 @@ bool parseSampleRate(const std::string& text, float& rate) {
   return rest.empty() || rest == "Hz";
 }
 
+void recordHostBoardAcqSettings(HWChecksAITestList& list, const std::vector<int>& boards) {
+  for (const int b : boards) {
+    std::int32_t blockSize = 0;
+    korva_trace::logResult(InternalGetParam_i32(b, CMD_BUFFER_BLOCK_SIZE, &blockSize));
+    std::string text;
+    korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}/AcqProp", b), "SampleRate", text));
+    float rate = 0.0f;
+    if (!parseSampleRate(text, rate)) {
+      // Averaging at no rate would never end, or pass empty.
+      KORVA_LOG(LogOnError, "SampleRate of board {} is no number: {}", b, text);
+      list.setFinalStateOfBoard(b, kStateSetupError);
+      continue;
+    }
+    const auto rings = getBoardMgr().part<BoardRings>(b);
+    if (rings && rings->hasScanDescriptor(0) && rings->getScanSize(0) != 0)
+      list.setBoardAcqSettings(b, blockSize, rate);
+  }
+}
+
 int ThreeWireOffsetMeasurementTestList::checkDefinition(const pugi::xml_node& element, int formatVersion) const {
   return checkDefinitionNamed(element, "ThreeWireInternalLineResistance", formatVersion, false);
 }
@@ -209,22 +228,7 @@ int ThreeWireOffsetMeasurement::performcalctests(int board) {
 void ThreeWireOffsetMeasurement::setupHostAcquiredBoards(HWChecksAITestList& list, const std::vector<int>& boards) {
   korva_trace::ThreeWireAppBoardsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                              "`anonymous-namespace'::setupAvgAdminAppBoards", list, boards);
-  for (const int b : boards) {
-    std::int32_t blockSize = 0;
-    korva_trace::logResult(InternalGetParam_i32(b, CMD_BUFFER_BLOCK_SIZE, &blockSize));
-    std::string text;
-    korva_trace::logResult(InternalGetParamStruct_str(fmt::format("BoardId{}/AcqProp", b), "SampleRate", text));
-    float rate = 0.0f;
-    if (!parseSampleRate(text, rate)) {
-      // Averaging at no rate would never end.
-      KORVA_LOG(LogOnError, "SampleRate of board {} is no number: {}", b, text);
-      list.setFinalStateOfBoard(b, kStateSetupError);
-      continue;
-    }
-    const auto rings = getBoardMgr().part<BoardRings>(b);
-    if (rings && rings->hasScanDescriptor(0) && rings->getScanSize(0) != 0)
-      list.setBoardAcqSettings(b, blockSize, rate);
-  }
+  recordHostBoardAcqSettings(list, boards);
 }
 
 // --- the entries of the self-calibration document ------------------------------
