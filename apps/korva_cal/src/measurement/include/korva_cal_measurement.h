@@ -114,6 +114,11 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   std::string failure(const std::string& what, int board, std::int32_t code);
 
   std::atomic<int> board_{0};
+  // Set by a start that reached the boards, cleared by the stop of all of
+  // them: a thread that ended on an acquisition error leaves the boards
+  // running, and the next start must stop them before it rebuilds their
+  // rings. The measurement thread's overwrite recovery restarts them too.
+  std::atomic<bool> boardsStarted_{false};
   std::shared_ptr<MeasurementDevice> access_;
   MeasLog log_;
   std::shared_ptr<MeasDetails> details_;

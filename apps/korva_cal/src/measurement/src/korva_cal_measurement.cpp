@@ -202,8 +202,9 @@ std::int32_t KorvaCalMeasurement::startBoards(int mode) {
   // A start while measuring is a restart. The thread ends first: the
   // buffer update below rebuilds the rings it reads and frees, and a check
   // run reads the measured board's ring itself. Then the boards stop, as
-  // the library refuses a buffer update on a running board.
-  if (measuring()) {
+  // the library refuses a buffer update on a running board; so do the
+  // boards a thread ended by an acquisition error left running.
+  if (measuring() || boardsStarted_.load()) {
     thread_->stop();
     stopAllAcquisitions();
     aiCalibration_->stop();
@@ -272,6 +273,7 @@ std::int32_t KorvaCalMeasurement::startAllAcquisitions() {
         log_(failure(masters ? "CMD_START_ACQUISITION on Master-Board" : "CMD_START_ACQUISITION on Slave-Board", b,
                      result));
       if (b == measured) measuredResult = result;
+      if (result == 0) boardsStarted_.store(true);
     }
   }
   return measuredResult;
@@ -284,6 +286,7 @@ std::int32_t KorvaCalMeasurement::stopAllAcquisitions() {
     // A board that was not running answers a warning: nothing went wrong.
     if (last > 0) log_(failure("CMD_STOP_ACQUISITION on Board", b, last));
   }
+  boardsStarted_.store(false);
   return last;
 }
 

@@ -2,8 +2,9 @@
 // slaves and masters, a start that cannot build its jobs, the ring read
 // again after the buffer update, a start or a check run while measuring,
 // the measured board read by the thread every cycle, the settings' bounds,
-// the thread's idle pause and its end on an acquisition error, the job
-// set-up from the board properties, and the operations still left pending.
+// the thread's idle pause, its end on an acquisition error and the start
+// after it, the job set-up from the board properties, and the operations
+// still left pending.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,6 +61,12 @@ class Facade : public ::testing::Test {
     std::string text;
     EXPECT_EQ(measurement->resultText(channel, "ACT", text), 0);
     return std::stod(text);
+  }
+  // Board 0's next availability poll fails: the thread logs it and ends.
+  void failMeasuredBoardOnce() {
+    device->board(0)->errors[CMD_BUFFER_AVAIL_NO_SAMPLE] = ERR_BOARD_NOT_FOUND;
+    const auto deadline = Clock::now() + 5s;
+    while (measurement->measuring() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   }
   void TearDown() override {
     if (measurement) measurement->stopBoards();
@@ -257,14 +264,27 @@ TEST_F(Facade, AnIdleThreadPausesBetweenCycles) {
 TEST_F(Facade, AnAcquisitionErrorEndsTheThreadAndTheStopStillStopsEveryBoard) {
   useBoards(2);
   ASSERT_EQ(measurement->startBoards(0), 0);
-  device->board(0)->errors[CMD_BUFFER_AVAIL_NO_SAMPLE] = ERR_BOARD_NOT_FOUND;
-  const auto deadline = Clock::now() + 5s;
-  while (measurement->measuring() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  failMeasuredBoardOnce();
   EXPECT_FALSE(measurement->measuring());
   EXPECT_EQ(logged("[0] - ERROR: Data Acquisition Error: E-1[-1]").size(), 1u);
   device->clearCalls();
   EXPECT_EQ(measurement->stopBoards(), 0);
   EXPECT_EQ(device->calls("stop"), (std::vector<std::string>{"stop 0", "stop 1"}));
+}
+
+TEST_F(Facade, AStartAfterAnAcquisitionErrorStopsTheBoardsTheThreadLeftRunning) {
+  // The thread ends on the measured board's error and leaves the boards
+  // running; the library refuses a buffer update on a running board, so
+  // the next start would keep the old rings without its stop.
+  useBoards(2);
+  ASSERT_EQ(measurement->startBoards(0), 0);
+  failMeasuredBoardOnce();
+  ASSERT_FALSE(measurement->measuring());
+  device->clearCalls();
+  EXPECT_EQ(measurement->startBoards(0), 0);
+  EXPECT_TRUE(logged("CMD_UPDATE_PARAM_ACQ_BUFFER").empty());
+  EXPECT_EQ(device->calls("st"), (std::vector<std::string>{"stop 0", "stop 1", "start 0", "start 1"}));
+  EXPECT_TRUE(measurement->measuring());
 }
 
 TEST_F(Facade, AnOverwriteRestartsAllBoardsSlavesFirstAndTheMeasurementGoesOn) {
