@@ -115,6 +115,9 @@ VxMainWindow::~VxMainWindow() {
     logSink_->locked_backend()->setReceiver(nullptr);
   }
   uni::log::removeForwarderSink(logSink_);
+  // The models before the dock and the form; their views let go of them.
+  demoTreeModel_.reset();
+  pickerListModel_.reset();
   delete splash_;
   delete logView_;
 }

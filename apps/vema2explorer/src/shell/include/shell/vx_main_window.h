@@ -1,7 +1,8 @@
 // The explorer's main window: its form with the themed icons, the log dock
-// fed from every thread that logs, the splash screen of the start-up, and
-// the switches of language and colour theme. The application data outlives
-// the window.
+// fed from every thread that logs, the splash screen of the start-up, the
+// switches of language and colour theme, and the demo tab's models and
+// picker, with every widget and action of the form wired to its slot. The
+// application data outlives the window.
 #pragma once
 #include <QMainWindow>
 #include <QPixmap>
