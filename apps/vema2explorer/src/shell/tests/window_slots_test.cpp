@@ -1,9 +1,9 @@
 // The main window's wiring under a real X server (gui_test_support.h): every
 // widget and action of the form reaches its slot as a user drives it, the
 // slots still to be filled say so, the demo picker's state follows the
-// picker kind, one demo tree row is patched in place, and the window's
-// enclosure pictures. The process's fonts and settings folder are those
-// window_test.cpp prepares.
+// picker kind, one demo tree row is found and patched in place, and the
+// window's enclosure pictures. The process's fonts and settings folder are
+// those window_test.cpp prepares.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -31,6 +31,7 @@
 #include "exq/model_pickers.h"
 #include "exq/system_model.h"
 #include "korva_test/plat_root.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
 #include "shell/vx_main_window.h"
@@ -360,6 +361,39 @@ TEST_F(WindowSlotsTest, RefreshDemoTreeItemPatchesOnlyAShownItem) {
   EXPECT_EQ(reset.count() + inserted.count() + removed.count(), 0);
   EXPECT_EQ(model->index(0, 0, enclosureRow).data().toString(), firstText);
   EXPECT_TRUE(second.data().toString().endsWith("KORVA-4160"));
+}
+
+// A tree model that says of one row that it never has children.
+class ChildlessRowModel : public CTreeViewModel {
+ public:
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags flags = CTreeViewModel::flags(index);
+    if (index.isValid() && childless &&
+        static_cast<const TreeModelEntry*>(index.internalPointer())->getItem() == childless)
+      flags |= Qt::ItemNeverHasChildren;
+    return flags;
+  }
+  exq::SystemTreeItemPtr childless;
+};
+
+TEST_F(WindowSlotsTest, TheIndexFinderSkipsRowsWithoutChildren) {
+  auto enclosure = std::make_shared<exq::EnclosureItem>();
+  auto board = std::make_shared<exq::DeviceItem>();
+  board->setSlot(1);
+  enclosure->appendChild(board);
+  const exq::SystemTreeItemPtr root = system_->getRootItem(exq::BRANCH_SIMULATION);
+  root->appendChild(enclosure);
+  ChildlessRowModel model;
+  ASSERT_TRUE(model.resetBranch(system_, exq::BRANCH_SIMULATION));
+  const QModelIndex enclosureRow = model.index(0, 0, model.index(0, 0));
+  EXPECT_EQ(findModelIndexOfItem(model, QModelIndex(), root), model.index(0, 0));
+  EXPECT_EQ(findModelIndexOfItem(model, QModelIndex(), board), model.index(0, 0, enclosureRow));
+  // Below another root: only what lies below it.
+  EXPECT_EQ(findModelIndexOfItem(model, enclosureRow, board), model.index(0, 0, enclosureRow));
+  EXPECT_FALSE(findModelIndexOfItem(model, enclosureRow, enclosure).isValid());
+  model.childless = enclosure;
+  EXPECT_EQ(findModelIndexOfItem(model, QModelIndex(), enclosure), enclosureRow);
+  EXPECT_FALSE(findModelIndexOfItem(model, QModelIndex(), board).isValid());
 }
 
 QImage pixelsOf(const QPixmap& picture) { return picture.toImage().convertToFormat(QImage::Format_ARGB32); }
