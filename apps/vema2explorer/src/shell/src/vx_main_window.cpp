@@ -18,12 +18,12 @@
 #include "shell/vx_log_view.h"
 #include "shell/vx_splash_screen.h"
 #include "support/shell_loggers.h"
+#include "views/list_view_model.h"
+#include "views/tree_view_model.h"
 #include "widgets/window_icon.h"
 
 namespace {
 
-// What a later part of the explorer fills answers this code.
-constexpr int kPending = 100011;
 constexpr int kSplashPaintRounds = 6;
 constexpr unsigned long kSplashPaintMs = 20;
 // Fonts higher than this widen the node list.
@@ -60,6 +60,7 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
   logView_->hide();
   // Without a prepared log core there is no sink, and the receiver goes.
   logSink_ = uni::log::addForwarderSink(std::make_shared<ViewLogReceiver>(logView_));
+  createConnectorBlockActions();
 
   setWindowTitle(tr("VELMARIS Explorer"));
   const QIcon windowIcon = createWindowIcon();
@@ -69,6 +70,8 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
   for (QAction* hidden : {ui_.action_node_options, ui_.action_firmware_update, ui_.action_self_test})
     hidden->setVisible(false);
   QApplication::setApplicationName("VELMARIS Explorer");
+  loadEnclosurePictures();
+  createDemoModels();
 
   if (!appData_.windowGeometry().isEmpty()) restoreGeometry(appData_.windowGeometry());
   if (!appData_.windowState().isEmpty()) restoreState(appData_.windowState());
@@ -77,6 +80,7 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
   centreOnScreen();
   ui_.m_nodelist->setItemDelegate(new NodeListDelegate(ui_.m_nodelist, *this));
 
+  connectFormSignals();
   connect(ui_.action_log, &QAction::toggled, this, &VxMainWindow::onLogActionToggled);
 }
 
@@ -111,6 +115,9 @@ VxMainWindow::~VxMainWindow() {
     logSink_->locked_backend()->setReceiver(nullptr);
   }
   uni::log::removeForwarderSink(logSink_);
+  // The models before the dock and the form; their views let go of them.
+  demoTreeModel_.reset();
+  pickerListModel_.reset();
   delete splash_;
   delete logView_;
 }
@@ -145,13 +152,13 @@ void VxMainWindow::setSplashMessage(const QString& text) {
 }
 
 int VxMainWindow::onAppInit() {
-  UNI_LOG(olv, error) << "onAppInit is pending (" << kPending << ")";
+  const int pending = pendingSlot("onAppInit");
   // Without its start the window has nothing to show: the running event
   // loop ends with the code, and the program says so. Outside a loop Qt
   // would keep the request and end every later loop (a modal dialog's) at
   // once.
-  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(kPending);
-  return kPending;
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(pending);
+  return pending;
 }
 
 void VxMainWindow::selectLanguage(const QString& language) {
