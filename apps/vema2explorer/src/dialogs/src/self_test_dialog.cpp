@@ -358,6 +358,12 @@ void CSelfTestDialog::startRun(int kind) {
       },
       workResult);
   execProgressAnimation(thread, busy);
+  // A worker that threw or never started fetched nothing: no row may stay
+  // "in progress" as if it went on.
+  if (workResult != 0) {
+    results_->resetResults(kUnknown);
+    results_->setAllTexts(displayName_);
+  }
 }
 
 void CSelfTestDialog::takeRunOutcome() {

@@ -180,6 +180,25 @@ TEST(SelfTestDialog, RunsSendTheirRequestToEveryRowInRowOrder) {
   }
 }
 
+TEST(SelfTestDialog, AWorkerThatThrowsLeavesNoRowInProgress) {
+  const struct {
+    const char* button;
+    const char* display;
+  } runs[] = {{"m_Btn_Perform", "Self Test"}, {"m_Btn_ResetDefaults", "Reset Default"}};
+  for (const auto& run : runs) {
+    AnsweringModel model;
+    model.requestsThrow = true;
+    CSelfTestDialog dialog;
+    dialog.setup(&model, enclosureOf({{4, "A"}, {5, "B"}}), false);
+    dialog.show();
+    click(dialog, run.button);
+    const QString display = run.display;
+    EXPECT_EQ(rowTexts(dialog),
+              QStringList({display + "@  Slot    2(4):  A:  UNKNOWN", display + "@  Slot    3(5):  B:  UNKNOWN"}))
+        << run.button;
+  }
+}
+
 TEST(SelfTestDialog, ResetCodesPerRow) {
   AnsweringModel model;
   model.resetCodes = {{4, 0}, {5, 5}, {6, -3}};

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ class AnsweringModel : public exq::SystemModel {
   std::map<std::int32_t, std::string> documents;
   std::map<std::int32_t, std::int32_t> resetCodes;
   std::string configFolder = "/results";
+  // Every request throws, as a model that ran out of memory would.
+  bool requestsThrow = false;
 
   std::vector<std::string> calls() const {
     std::lock_guard lock(mutex_);
@@ -119,6 +122,7 @@ class AnsweringModel : public exq::SystemModel {
 
  private:
   std::int32_t request(const std::string& call) {
+    if (requestsThrow) throw std::runtime_error(call);
     if (inFlight_.fetch_add(1) != 0) overlapped_ = true;
     {
       std::lock_guard lock(mutex_);
