@@ -16,6 +16,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "dialog_host_support.h"
 #include "dialogs/dialog_set_con_eeprom.h"
 #include "dialogs/dialog_set_device_eeprom.h"
 #include "dialogs/dialog_set_eeprom.h"
@@ -27,10 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EepromDialogsHostTest : public korvanet_test::DeviceLibraryTest {
+class EepromDialogsHostTest : public dialog_host::SystemModelTest {
  protected:
   void SetUp() override {
-    DeviceLibraryTest::SetUp();
+    SystemModelTest::SetUp();
     // The library's command log shows which board commands a Store sends.
     const std::string path = (fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml").string();
     pugi::xml_document configuration;
@@ -39,43 +40,25 @@ class EepromDialogsHostTest : public korvanet_test::DeviceLibraryTest {
     logger.append_child("LogLevel").text().set("LogCommand");
     logger.append_child("CmdLogFile").text().set(kCommandLog);
     ASSERT_TRUE(configuration.save_file(path.c_str()));
-    model_ = std::make_unique<exq::SystemModel>(false);
-    ASSERT_EQ(model_->initLocalSystem(true), 0);
-    ASSERT_EQ(model_->buildSystemTree(exq::BRANCH_SYSTEM), 0);
-  }
-  void TearDown() override {
-    model_.reset();
-    DeviceLibraryTest::TearDown();
+    ASSERT_NO_FATAL_FAILURE(startModel());
   }
   std::shared_ptr<exq::DeviceItem> boardItem(std::int32_t board) const {
-    std::vector<exq::SystemTreeItemPtr> open{model_->getRootItem(exq::BRANCH_SYSTEM)};
-    while (!open.empty()) {
-      const exq::SystemTreeItemPtr item = open.back();
-      open.pop_back();
-      if (auto device = std::dynamic_pointer_cast<exq::DeviceItem>(item); device && device->getBoardId() == board)
-        return device;
-      open.insert(open.end(), item->getChildren().begin(), item->getChildren().end());
-    }
-    return nullptr;
+    return dialog_host::findBoard(*model_, board);
   }
   // The board commands the library's command log holds so far, each as
   // "<command name> <value>".
   std::vector<std::string> boardCommands() const {
     std::vector<std::string> commands;
-    for (auto it = fs::recursive_directory_iterator(root()); it != fs::recursive_directory_iterator(); ++it) {
-      if (it->path().filename() != kCommandLog) continue;
-      std::ifstream in(it->path());
-      for (std::string line; std::getline(in, line);) {
-        const auto at = line.find("Set_i32, ");
-        if (at == std::string::npos) continue;
-        // "Set_i32, BoardId00, CMD_NAME, 1 (0x00000001), ERR_NONE (0)"
-        std::istringstream fields(line.substr(at + 9));
-        std::string board, command, value;
-        std::getline(fields, board, ',');
-        std::getline(fields >> std::ws, command, ',');
-        fields >> value;
-        commands.push_back(command + " " + value);
-      }
+    for (const std::string& line : dialog_host::commandLogLines(root(), kCommandLog)) {
+      const auto at = line.find("Set_i32, ");
+      if (at == std::string::npos) continue;
+      // "Set_i32, BoardId00, CMD_NAME, 1 (0x00000001), ERR_NONE (0)"
+      std::istringstream fields(line.substr(at + 9));
+      std::string board, command, value;
+      std::getline(fields, board, ',');
+      std::getline(fields >> std::ws, command, ',');
+      fields >> value;
+      commands.push_back(command + " " + value);
     }
     return commands;
   }
@@ -85,7 +68,6 @@ class EepromDialogsHostTest : public korvanet_test::DeviceLibraryTest {
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
   }
   static constexpr const char* kCommandLog = "EepromDialogsCmd.log";
-  std::unique_ptr<exq::SystemModel> model_;
 };
 
 // The files of one kind the writes leave in the configuration folder.

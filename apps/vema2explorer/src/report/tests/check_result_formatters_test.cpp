@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "report_outline.h"
+
 namespace {
 
 // The rows of a formatter over the first element of `xml`.
@@ -21,17 +23,7 @@ ReportItemPtr formatted(const std::string& xml) {
   return Formatter(document.document_element()).format();
 }
 
-// "name=result" per row, depth first, each level indented by two blanks.
-void outline(const ReportItem& row, std::string& out, int depth = 0) {
-  out += std::string(depth * 2, ' ') + row.name + "=" + row.result + "\n";
-  for (const ReportItemPtr& child : row.children) outline(*child, out, depth + 1);
-}
-
-std::string outline(const ReportItemPtr& row) {
-  std::string out;
-  outline(*row, out);
-  return out;
-}
+using report_test::outline;
 
 TEST(ResultDisplayText, WordsIgnoringCase) {
   const struct {

@@ -1,0 +1,69 @@
+// The hardware tools dialog's run under ThreadSanitizer: a Self Test on an
+// enclosure of four simulated boards while the GUI thread keeps repainting
+// the result tree and reading its rows. The worker must leave the rows,
+// the result model and the tree to the GUI thread.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "dialog_host_support.h"
+#include "self_test_fixture.h"
+
+// Debian's Qt is not instrumented: the sanitizer would see the memory its
+// threads (the D-Bus connection's among them) pass through Qt's own locks
+// as races. Interceptors called from uninstrumented code are left out; the
+// accesses of the dialog, the result model and the worker, all compiled
+// here, are still watched.
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
+  return "ignore_noninstrumented_modules=1";
+}
+#endif
+
+namespace {
+
+using self_test::rowTexts;
+
+class SelfTestThreadsTest : public dialog_host::SystemModelTest {
+ protected:
+  void SetUp() override {
+    SystemModelTest::SetUp();
+    dialog_host::configureEnclosures({4});
+    ASSERT_NO_FATAL_FAILURE(startModel());
+  }
+};
+
+TEST_F(SelfTestThreadsTest, SelfTestOnFourBoardsWhileTheTreeRepaints) {
+  const auto root = std::dynamic_pointer_cast<exq::RootItem>(model_->getRootItem(exq::BRANCH_SYSTEM));
+  ASSERT_NE(root, nullptr);
+  CSelfTestDialog dialog;
+  dialog.setup(model_.get(), root->getEnclosure(0), false);
+  ASSERT_EQ(rowTexts(dialog).size(), 4);
+  dialog.show();
+  QTreeView* tree = self_test::resultTree(dialog);
+  tree->expandAll();
+  int repaints = 0;
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, [&] {
+    tree->expandAll();
+    tree->viewport()->repaint();
+    rowTexts(dialog);
+    ++repaints;
+  });
+  repaint.start(2);
+  QTest::mouseClick(self_test::button(dialog, "m_Btn_Perform"), Qt::LeftButton);
+  repaint.stop();
+  EXPECT_GT(repaints, 10) << "the tree was repainted while the run went on";
+  const QStringList rows = rowTexts(dialog);
+  ASSERT_EQ(rows.size(), 4);
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_TRUE(rows[row].startsWith(QString("Self Test@  Slot    %1(%2):  KORVA-4130-LV").arg(row + 2).arg(row)))
+        << rows[row].toStdString();
+    EXPECT_FALSE(rows[row].contains("IN PROGRESS")) << rows[row].toStdString();
+    EXPECT_FALSE(self_test::childTexts(dialog, row).isEmpty()) << row;
+  }
+}
+
+}  // namespace
