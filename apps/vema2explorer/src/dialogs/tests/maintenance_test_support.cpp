@@ -1,0 +1,150 @@
+// The dialog watcher, the progress face and the recording model of the
+// firmware and enclosure dialog tests.
+#include "maintenance_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace maintenance_test {
+namespace {
+
+bool isMessageDialog(const QString& name) {
+  return name == "DialogNotification" || name == "DialogDecisionYesNo" || name == "DialogErrorInfo" ||
+         name == "DialogDecision";
+}
+
+}  // namespace
+
+ModalWatcher::ModalWatcher(std::deque<const char*> answers) : answers_(std::move(answers)) {
+  qApp->installEventFilter(this);
+}
+
+ModalWatcher::~ModalWatcher() { qApp->removeEventFilter(this); }
+
+bool ModalWatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show) return false;
+  auto* dialog = qobject_cast<QDialog*>(watched);
+  if (!dialog || !dialog->isWindow()) return false;
+  SeenDialog seen{dialog->objectName(), dialog->windowTitle(), QString()};
+  if (auto* text = dialog->findChild<QLabel*>("m_Text")) seen.text = text->text();
+  seen_.push_back(seen);
+  if (isMessageDialog(seen.objectName)) {
+    const char* answer = "m_Btn_OK";
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    }
+    QPointer<QDialog> target(dialog);
+    QTimer::singleShot(0, dialog, [target, answer] {
+      if (!target) return;
+      auto* button = target->findChild<QPushButton*>(answer);
+      if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+      else
+        target->done(-1);
+    });
+  }
+  return false;
+}
+
+std::vector<SeenDialog> ModalWatcher::seen(const QString& objectName) const {
+  std::vector<SeenDialog> found;
+  for (const SeenDialog& dialog : seen_)
+    if (dialog.objectName == objectName) found.push_back(dialog);
+  return found;
+}
+
+QStringList ModalWatcher::messages() const {
+  QStringList found;
+  for (const SeenDialog& dialog : seen_)
+    if (isMessageDialog(dialog.objectName)) found << dialog.title + "|" + dialog.text;
+  return found;
+}
+
+ProgressFace progressFace() {
+  ProgressFace face;
+  const auto read = [&face] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->objectName() != "DialogInProgress" || !window->isVisible()) continue;
+      face.found = true;
+      face.pictureShown = window->findChild<QLabel*>("m_Pic")->isVisible();
+      auto* bar = window->findChild<QProgressBar*>("m_ProgBar");
+      face.barShown = bar->isVisible();
+      face.maximum = bar->maximum();
+      face.value = bar->value();
+      face.text = window->findChild<QLabel*>("m_ProgText")->text();
+    }
+  };
+  if (QThread::currentThread() == qApp->thread())
+    read();
+  else
+    QMetaObject::invokeMethod(qApp, read, Qt::BlockingQueuedConnection);
+  return face;
+}
+
+std::string listingText(const std::string& installed, const std::string& latest, const std::string& fileName,
+                        const std::string& seconds) {
+  std::string text = "<Firmware>";
+  const std::pair<const char*, const std::string*> fields[] = {{"InstalledVersion", &installed},
+                                                               {"LatestVersion", &latest},
+                                                               {"FileName", &fileName},
+                                                               {"EstimatedUpdateTime", &seconds}};
+  for (const auto& [name, value] : fields)
+    if (!value->empty()) text += std::string("<") + name + ">" + *value + "</" + name + ">";
+  return text + "</Firmware>";
+}
+
+std::shared_ptr<exq::DeviceItem> makeBoard(const std::string& name, std::int32_t baseModel,
+                                           const std::vector<std::pair<std::int32_t, std::string>>& listings) {
+  auto board = std::make_shared<exq::DeviceItem>();
+  board->setText(name);
+  board->setHexCode(baseModel);
+  std::vector<exq::BoardFirmwareStatus> status;
+  for (const auto& [kind, text] : listings) status.push_back({kind, 0, "", text});
+  board->setKeyedTexts(status);
+  return board;
+}
+
+std::shared_ptr<exq::EnclosureItem> makeEnclosure(std::int32_t branch,
+                                                  const std::vector<std::shared_ptr<exq::DeviceItem>>& boards,
+                                                  exq::SystemTreeItemPtr& root) {
+  auto top = std::make_shared<exq::RootItem>();
+  top->setBranch(branch);
+  auto enclosure = std::make_shared<exq::EnclosureItem>();
+  top->appendChild(enclosure);
+  for (const auto& board : boards) enclosure->appendChild(board);
+  root = top;
+  return enclosure;
+}
+
+std::int32_t FirmwareRecordingModel::record(const char* kind, const exq::SystemTreeItemPtr& item,
+                                            const std::string& value) {
+  const std::string name = item ? item->getFirstText() : std::string("none");
+  const ProgressFace face = progressFace();
+  if (duringRequest) duringRequest();
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(std::string(kind) + " " + name + " " + value);
+  faces_.push_back(face);
+  const auto found = results.find(std::string(kind) + " " + name);
+  return found == results.end() ? 0 : found->second;
+}
+
+std::vector<std::string> FirmwareRecordingModel::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+std::vector<ProgressFace> FirmwareRecordingModel::faces() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return faces_;
+}
+
+}  // namespace maintenance_test
