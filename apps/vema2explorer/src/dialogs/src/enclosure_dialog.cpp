@@ -23,15 +23,16 @@
 
 namespace {
 
-constexpr const char* kForm = "DialogEnclosure";
+constexpr const char* kEnclosureForm = "DialogEnclosure";
 // The message helpers' status codes this dialog shows of its own.
 constexpr std::int32_t kInvalidSerial = 1101;
+constexpr std::int32_t kInternalError = 7;
 // askYesNo's answer for Yes.
 constexpr int kYes = 3;
 
-QString formText(const char* text) { return QCoreApplication::translate(kForm, text); }
+QString enclosureText(const char* text) { return QCoreApplication::translate(kEnclosureForm, text); }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
+QPushButton* makeEnclosureButton(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
@@ -43,7 +44,7 @@ QComboBox* comboAt(QTableWidget* table, int column) { return qobject_cast<QCombo
 }  // namespace
 
 CEnclosureDialog::CEnclosureDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName(kForm);
+  setObjectName(kEnclosureForm);
   resize(672, 320);
   setMinimumSize(620, 300);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -62,7 +63,7 @@ CEnclosureDialog::CEnclosureDialog(QWidget* parent) : QDialog(parent) {
   grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
 
   auto* serialGrid = new QGridLayout;
-  auto* serialLabel = new QLabel(formText("Serial Number:"), this);
+  auto* serialLabel = new QLabel(enclosureText("Serial Number:"), this);
   serialLabel->setObjectName("label");
   serialLabel->setFixedSize(150, 20);
   m_Txt_Serial = new QLineEdit(this);
@@ -73,7 +74,7 @@ CEnclosureDialog::CEnclosureDialog(QWidget* parent) : QDialog(parent) {
   m_Txt_Serial->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   m_Txt_Serial->setMinimumSize(150, 30);
   m_Txt_Serial->setMaximumSize(200, 100);
-  auto* adminLabel = new QLabel(formText("You may have to start VELMARIS Explorer as Administrator"), this);
+  auto* adminLabel = new QLabel(enclosureText("You may have to start VELMARIS Explorer as Administrator"), this);
   adminLabel->setObjectName("label_2");
   serialGrid->addWidget(serialLabel, 0, 0);
   serialGrid->addWidget(m_Txt_Serial, 2, 0);
@@ -81,33 +82,33 @@ CEnclosureDialog::CEnclosureDialog(QWidget* parent) : QDialog(parent) {
   grid->addLayout(serialGrid, 2, 0);
   grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 2);
 
-  m_Chk_DoClear = new QCheckBox(formText("Clear user data"), this);
+  m_Chk_DoClear = new QCheckBox(enclosureText("Clear user data"), this);
   m_Chk_DoClear->setObjectName("m_Chk_DoClear");
   m_Chk_DoClear->setMinimumSize(100, 20);
   m_Chk_DoClear->setMaximumSize(200, 200);
   grid->addWidget(m_Chk_DoClear, 3, 2);
 
   grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
-  m_Btn_Update = makeButton(this, "m_Btn_Update", formText("Update"));
-  m_Btn_Update->setToolTip(formText("Write the new data to the enclosure"));
+  m_Btn_Update = makeEnclosureButton(this, "m_Btn_Update", enclosureText("Update"));
+  m_Btn_Update->setToolTip(enclosureText("Write the new data to the enclosure"));
   m_Btn_Update->setMinimumSize(100, 40);
   m_Btn_Update->setMaximumSize(200, 200);
   grid->addWidget(m_Btn_Update, 5, 2);
 
-  m_Btn_Clear = makeButton(this, "m_Btn_Clear", formText("Clear"));
+  m_Btn_Clear = makeEnclosureButton(this, "m_Btn_Clear", enclosureText("Clear"));
   m_Btn_Clear->setMinimumSize(100, 40);
   auto* clearRow = new QHBoxLayout;
   clearRow->addWidget(m_Btn_Clear);
   clearRow->addStretch(1);
   grid->addLayout(clearRow, 6, 0);
   grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 6, 1);
-  m_Btn_Close = makeButton(this, "m_Btn_Close", formText("Cancel"));
-  m_Btn_Close->setToolTip(formText("Exit"));
+  m_Btn_Close = makeEnclosureButton(this, "m_Btn_Close", enclosureText("Cancel"));
+  m_Btn_Close->setToolTip(enclosureText("Exit"));
   m_Btn_Close->setMinimumSize(100, 40);
   m_Btn_Close->setMaximumSize(200, 200);
   grid->addWidget(m_Btn_Close, 6, 2);
 
-  setWindowTitle(formText("Enclosure Data"));
+  setWindowTitle(enclosureText("Enclosure Data"));
   setWindowIcon(createWindowIcon());
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   connect(m_Btn_Update, &QPushButton::clicked, this, &CEnclosureDialog::hdl_Btn_Update);
@@ -151,13 +152,14 @@ void CEnclosureDialog::setEnclosure(exq::IfSystemModel* model, const exq::System
   selectCurrentValues();
   // Without a type column there is nothing Update could write.
   m_Btn_Update->setEnabled(comboAt(m_Tbl_Enclosure, 0) != nullptr);
-  m_Btn_Update->setText(enclosure_->getBranch() == exq::BRANCH_SYSTEM ? formText("Write") : formText("Update"));
+  m_Btn_Update->setText(enclosure_->getBranch() == exq::BRANCH_SYSTEM ? enclosureText("Write")
+                                                                      : enclosureText("Update"));
 }
 
 void CEnclosureDialog::fillTable() {
   if (options_.empty()) {
-    vema2explorer::showNotifyMessage(formText("Enclosure Update").toStdString(),
-                                     formText("Enclosure has invalid options").toStdString(), this);
+    vema2explorer::showNotifyMessage(enclosureText("Enclosure Update").toStdString(),
+                                     enclosureText("Enclosure has invalid options").toStdString(), this);
     m_Tbl_Enclosure->clear();
     m_Tbl_Enclosure->setColumnCount(0);
     return;
@@ -172,7 +174,7 @@ void CEnclosureDialog::fillTable() {
   int preselected = 0;
   for (int i = 0; i < names.size(); ++i)
     if (names[i].contains(id)) preselected = i;
-  addTableColumn(formText("Name"), names);
+  addTableColumn(enclosureText("Name"), names);
   if (QComboBox* types = comboAt(m_Tbl_Enclosure, 0)) types->setCurrentIndex(preselected);
   for (const exq::XmlDocumentPtr& option : options_) {
     QStringList keys;
@@ -247,9 +249,9 @@ bool CEnclosureDialog::checkSerialNumber() {
 
 void CEnclosureDialog::hdl_Btn_Update() {
   if (!enclosure_) return;
-  m_Btn_Close->setText(formText("Close"));
+  m_Btn_Close->setText(enclosureText("Close"));
   if (!checkSerialNumber()) {
-    vema2explorer::showStatusMessage(formText("Enclosure Update").toStdString(), kInvalidSerial, this);
+    vema2explorer::showStatusMessage(enclosureText("Enclosure Update").toStdString(), kInvalidSerial, this);
     return;
   }
   if (m_Chk_DoClear->isChecked()) enclosure_->setUserData("");
@@ -282,8 +284,12 @@ void CEnclosureDialog::runWrite(bool clear) {
       busy, [model, item, clear] { return clear ? model->clearEnclosureData(item) : model->storeEnclosureData(item); },
       result_);
   execProgressAnimation(worker, busy);
+  // A worker that never started or whose call threw wrote nothing the
+  // user could rely on.
+  if (result_ == kProgressWorkFailed) result_ = kInternalError;
   vema2explorer::showStatusMessage(
-      clear ? formText("Cleared Enclosure").toStdString() : formText("Enclosure Update").toStdString(), result_, this);
+      clear ? enclosureText("Cleared Enclosure").toStdString() : enclosureText("Enclosure Update").toStdString(),
+      result_, this);
   outcome_ = enclosure_->getBranch() == exq::BRANCH_REMOTE ? 1 : 0;
 }
 
@@ -291,8 +297,8 @@ void CEnclosureDialog::hdl_Btn_Close() { close(); }
 
 void CEnclosureDialog::hdl_Chk_Changed(int State) {
   if (State != Qt::Checked) return;
-  if (vema2explorer::askYesNo(formText("User Data").toStdString(),
-                              formText("This will delete ALL stored user data.\n\n\r Are you sure?").toStdString(),
+  if (vema2explorer::askYesNo(enclosureText("User Data").toStdString(),
+                              enclosureText("This will delete ALL stored user data.\n\n\r Are you sure?").toStdString(),
                               this) != kYes)
     m_Chk_DoClear->setChecked(false);
 }

@@ -19,16 +19,16 @@
 
 namespace {
 
-constexpr const char* kForm = "DialogFWUpdate";
+constexpr const char* kUpdateForm = "DialogFWUpdate";
 
-QString formText(const char* text) { return QCoreApplication::translate(kForm, text); }
+QString updateText(const char* text) { return QCoreApplication::translate(kUpdateForm, text); }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const char* tip) {
-  auto* button = new QPushButton(formText(text), parent);
+QPushButton* makeUpdateButton(QWidget* parent, const char* name, const char* text, const char* tip) {
+  auto* button = new QPushButton(updateText(text), parent);
   button->setObjectName(name);
   button->setFixedSize(100, 30);
   button->setAutoDefault(false);
-  button->setToolTip(formText(tip));
+  button->setToolTip(updateText(tip));
   return button;
 }
 
@@ -36,7 +36,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* text, con
 
 CFWUpdateDialog::CFWUpdateDialog(QWidget* parent) : QDialog(parent) {
   firmware_update::registerFirmwareResources();
-  setObjectName(kForm);
+  setObjectName(kUpdateForm);
   resize(752, 495);
   setWindowModality(Qt::ApplicationModal);
   auto* grid = new QGridLayout(this);
@@ -50,7 +50,7 @@ CFWUpdateDialog::CFWUpdateDialog(QWidget* parent) : QDialog(parent) {
   m_icon->setPixmap(QPixmap(":/icons/res/light/updatefw.png"));
   if (const auto* theme = dynamic_cast<const VxIconTheme*>(parent))
     m_icon->setPixmap(theme->themeIcon("updatefw.png").pixmap(512, 512));
-  auto* heading = new QLabel(formText("Firmware Update"), this);
+  auto* heading = new QLabel(updateText("Firmware Update"), this);
   heading->setObjectName("label_2");
   QFont font = heading->font();
   font.setPointSize(20);
@@ -75,17 +75,17 @@ CFWUpdateDialog::CFWUpdateDialog(QWidget* parent) : QDialog(parent) {
   firmware_update::setFirmwareHeaders(m_Tbl_Boards);
   grid->addWidget(m_Tbl_Boards, 1, 0);
 
-  auto* note = new QLabel(formText("Please do not switch the boards off during the update process!\nPower cycle the "
-                                   "system after the Firmware update!"),
+  auto* note = new QLabel(updateText("Please do not switch the boards off during the update process!\nPower cycle the "
+                                     "system after the Firmware update!"),
                           this);
   note->setObjectName("label");
   note->setTextFormat(Qt::PlainText);
   grid->addWidget(note, 2, 0);
 
-  m_Btn_Update =
-      makeButton(this, "m_Btn_Update", "Update", "Perform a firmware upgrade procedure for all the available boards");
-  m_Btn_Retry = makeButton(this, "m_Btn_Retry", "Retry Failed", "Retry the upgrade for the failed boards only");
-  m_Btn_Close = makeButton(this, "m_Btn_Close", "Close", "Exit");
+  m_Btn_Update = makeUpdateButton(this, "m_Btn_Update", "Update",
+                                  "Perform a firmware upgrade procedure for all the available boards");
+  m_Btn_Retry = makeUpdateButton(this, "m_Btn_Retry", "Retry Failed", "Retry the upgrade for the failed boards only");
+  m_Btn_Close = makeUpdateButton(this, "m_Btn_Close", "Close", "Exit");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_Btn_Update);
   buttons->addWidget(m_Btn_Retry);
@@ -94,7 +94,7 @@ CFWUpdateDialog::CFWUpdateDialog(QWidget* parent) : QDialog(parent) {
   grid->addLayout(buttons, 3, 0);
 
   setWindowIcon(createWindowIcon());
-  setWindowTitle(formText("Firmware Update"));
+  setWindowTitle(updateText("Firmware Update"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   connect(m_Btn_Update, &QPushButton::clicked, this, &CFWUpdateDialog::hdl_Btn_Update);
   connect(m_Btn_Retry, &QPushButton::clicked, this, &CFWUpdateDialog::hdl_Btn_Retry);
@@ -126,7 +126,7 @@ void CFWUpdateDialog::addItemRows(const exq::SystemTreeItemPtr& item) {
   for (const exq::BoardFirmwareStatus& listing : board->getKeyedTexts()) {
     const int row = m_Tbl_Boards->rowCount();
     m_Tbl_Boards->insertRow(row);
-    firmware_update::RowLook look{first ? name : QString(), formText("Unknown"), false};
+    firmware_update::RowLook look{first ? name : QString(), updateText("Unknown"), false};
     first = false;
     // Versions that are no numbers end the board's listing: the row keeps
     // what it shows and no run visits it.
@@ -165,5 +165,5 @@ void CFWUpdateDialog::runUpdate(bool retry) {
   // user can rely on.
   if (result != firmware_update::kUpdated && result != firmware_update::kSkipped) result = firmware_update::kFailed;
   setButtonsEnabled(true);
-  vema2explorer::showStatusMessage(formText("Firmware Update").toStdString(), result, this);
+  vema2explorer::showStatusMessage(updateText("Firmware Update").toStdString(), result, this);
 }

@@ -22,12 +22,12 @@
 
 namespace {
 
-constexpr const char* kForm = "DialogFWUpdatePro";
+constexpr const char* kProForm = "DialogFWUpdatePro";
 constexpr const char* kSelectForm = "DialogFirmwareSelect";
 
-QString formText(const char* text) { return QCoreApplication::translate(kForm, text); }
+QString proText(const char* text) { return QCoreApplication::translate(kProForm, text); }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
+QPushButton* makeProButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setToolTip(tip);
@@ -35,7 +35,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
   return button;
 }
 
-void setDialogWindow(QDialog* dialog, const QString& title) {
+void setFirmwareDialogWindow(QDialog* dialog, const QString& title) {
   dialog->setWindowIcon(createWindowIcon());
   dialog->setWindowTitle(title);
   dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -44,7 +44,7 @@ void setDialogWindow(QDialog* dialog, const QString& title) {
 }  // namespace
 
 CFWUpdateProDialog::CFWUpdateProDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName(kForm);
+  setObjectName(kProForm);
   resize(833, 460);
   setMinimumSize(500, 350);
   setWindowModality(Qt::ApplicationModal);
@@ -66,7 +66,7 @@ CFWUpdateProDialog::CFWUpdateProDialog(QWidget* parent) : QDialog(parent) {
   firmware_update::setFirmwareHeaders(m_Tbl_Status);
   grid->addWidget(m_Tbl_Status, 0, 0, 1, 5);
 
-  auto* fileLabel = new QLabel(formText("Firmware file name"), this);
+  auto* fileLabel = new QLabel(proText("Firmware file name"), this);
   fileLabel->setObjectName("label");
   fileLabel->setFixedHeight(20);
   m_Line_Filename = new QLineEdit(this);
@@ -76,12 +76,12 @@ CFWUpdateProDialog::CFWUpdateProDialog(QWidget* parent) : QDialog(parent) {
   fileColumn->addWidget(m_Line_Filename);
   grid->addLayout(fileColumn, 1, 0, 1, 5);
 
-  m_Btn_Auto = makeButton(this, "m_Btn_Auto", formText("Auto"),
-                          formText("Automatically select the best firmware for the board"));
-  m_Btn_List = makeButton(this, "m_Btn_List", formText("Select ..."),
-                          formText("Select the firmware from a list of all available firmwares"));
-  m_Btn_Browse = makeButton(this, "m_Btn_Browse", formText("Browse ..."),
-                            formText("Use the file browser to select an arbitrary file"));
+  m_Btn_Auto = makeProButton(this, "m_Btn_Auto", proText("Auto"),
+                             proText("Automatically select the best firmware for the board"));
+  m_Btn_List = makeProButton(this, "m_Btn_List", proText("Select ..."),
+                             proText("Select the firmware from a list of all available firmwares"));
+  m_Btn_Browse = makeProButton(this, "m_Btn_Browse", proText("Browse ..."),
+                               proText("Use the file browser to select an arbitrary file"));
   auto* choose = new QHBoxLayout;
   for (QPushButton* button : {m_Btn_Auto, m_Btn_List, m_Btn_Browse}) {
     button->setMaximumSize(90, 25);
@@ -91,23 +91,23 @@ CFWUpdateProDialog::CFWUpdateProDialog(QWidget* parent) : QDialog(parent) {
   grid->addLayout(choose, 2, 0, 1, 5);
 
   grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
-  auto* note = new QLabel(formText("Please do not switch the boards off during the update process!\nPower cycle the "
-                                   "system after the Firmware Update!"),
+  auto* note = new QLabel(proText("Please do not switch the boards off during the update process!\nPower cycle the "
+                                  "system after the Firmware Update!"),
                           this);
   note->setObjectName("label_2");
   note->setTextFormat(Qt::PlainText);
   grid->addWidget(note, 6, 0, 1, 5);
 
   m_Btn_Update =
-      makeButton(this, "m_Btn_Update", formText("Update"), formText("Update the board with the selected firmware"));
+      makeProButton(this, "m_Btn_Update", proText("Update"), proText("Update the board with the selected firmware"));
   m_Btn_Update->setMinimumSize(90, 30);
   m_Btn_Update->setEnabled(false);
-  m_Btn_Close = makeButton(this, "m_Btn_Close", formText("Close"), formText("Exit"));
+  m_Btn_Close = makeProButton(this, "m_Btn_Close", proText("Close"), proText("Exit"));
   grid->addWidget(m_Btn_Update, 9, 0);
   grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 9, 1, 1, 3);
   grid->addWidget(m_Btn_Close, 9, 4);
 
-  setDialogWindow(this, formText("Firmware Update PRO"));
+  setFirmwareDialogWindow(this, proText("Firmware Update PRO"));
   connect(m_Line_Filename, &QLineEdit::textChanged, this, &CFWUpdateProDialog::hdl_Filename_Chnaged);
   connect(m_Btn_Auto, &QPushButton::clicked, this, &CFWUpdateProDialog::hdl_Btn_Auto);
   connect(m_Btn_List, &QPushButton::clicked, this, &CFWUpdateProDialog::hdl_Btn_List);
@@ -143,7 +143,7 @@ void CFWUpdateProDialog::fillTable(const exq::SystemTreeItemPtr& item) {
   for (const exq::BoardFirmwareStatus& listing : listings) {
     const int row = static_cast<int>(rowKinds_.size());
     rowKinds_.push_back(listing.kind);
-    if (!firmware_update::fillFirmwareRow(m_Tbl_Status, row, *board, listing, {name, formText("NA"), true})) return;
+    if (!firmware_update::fillFirmwareRow(m_Tbl_Status, row, *board, listing, {name, proText("NA"), true})) return;
   }
 }
 
@@ -173,8 +173,8 @@ void CFWUpdateProDialog::hdl_Btn_Auto() {
 void CFWUpdateProDialog::hdl_Btn_Browse() {
   if (!model_) return;
   const QString chosen = QFileDialog::getOpenFileName(
-      this, formText("Select Firmware File"), QString::fromStdString(model_->getConfigFolder()),
-      formText("Firmware Files (*.*)"), nullptr, QFileDialog::DontUseNativeDialog);
+      this, proText("Select Firmware File"), QString::fromStdString(model_->getConfigFolder()),
+      proText("Firmware Files (*.*)"), nullptr, QFileDialog::DontUseNativeDialog);
   if (!chosen.isEmpty()) m_Line_Filename->setText(chosen);
 }
 
@@ -198,8 +198,7 @@ void CFWUpdateProDialog::hdl_Btn_Update() {
   m_Btn_Update->setEnabled(false);
   QTableWidgetItem* statusCell = row < 0 ? nullptr : m_Tbl_Status->item(row, firmware_update::kStatusColumn);
   const QString statusBefore = statusCell ? statusCell->text() : QString();
-  if (row >= 0)
-    firmware_update::setCellText(m_Tbl_Status, row, firmware_update::kStatusColumn, formText("Updating..."));
+  if (row >= 0) firmware_update::setCellText(m_Tbl_Status, row, firmware_update::kStatusColumn, proText("Updating..."));
   repaint();
 
   busy_ = createProgressAnimation("Firmware Update PRO", "Performing Updates.", 0, this);
@@ -220,7 +219,7 @@ void CFWUpdateProDialog::hdl_Btn_Update() {
     if (row >= 0) firmware_update::setCellText(m_Tbl_Status, row, firmware_update::kStatusColumn, statusBefore);
   } else if (row >= 0) {
     firmware_update::setCellText(m_Tbl_Status, row, firmware_update::kStatusColumn,
-                                 result == 0 ? formText("OK") : formText("Error!"));
+                                 result == 0 ? proText("OK") : proText("Error!"));
     firmware_update::setCellText(
         m_Tbl_Status, row, firmware_update::kResultColumn,
         QString::fromStdString(vema2explorer::getFirmwareMessage(vema2explorer::mapFirmwareUpdateResult(result))));
@@ -228,7 +227,7 @@ void CFWUpdateProDialog::hdl_Btn_Update() {
   m_Tbl_Status->resizeColumnsToContents();
   repaint();
   setControlsEnabled(true);
-  vema2explorer::showStatusMessage(formText("Firmware Update PRO").toStdString(), outcome, this);
+  vema2explorer::showStatusMessage(proText("Firmware Update PRO").toStdString(), outcome, this);
 }
 
 void CFWUpdateProDialog::hdl_Btn_Close() { close(); }
@@ -247,14 +246,14 @@ CFWSelectDialog::CFWSelectDialog(QWidget* parent) : QDialog(parent) {
   m_Lst_Files->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_Lst_Files->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   grid->addWidget(m_Lst_Files, 0, 0, 1, 3);
-  auto* ok = makeButton(this, "m_Btn_OK", QCoreApplication::translate(kSelectForm, "OK"), QString());
-  auto* cancel = makeButton(this, "m_Btn_Cancel", QCoreApplication::translate(kSelectForm, "Cancel"), QString());
+  auto* ok = makeProButton(this, "m_Btn_OK", QCoreApplication::translate(kSelectForm, "OK"), QString());
+  auto* cancel = makeProButton(this, "m_Btn_Cancel", QCoreApplication::translate(kSelectForm, "Cancel"), QString());
   ok->setFixedSize(90, 40);
   cancel->setFixedSize(90, 40);
   grid->addWidget(ok, 1, 0);
   grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1);
   grid->addWidget(cancel, 1, 2);
-  setDialogWindow(this, QCoreApplication::translate(kSelectForm, "Firmware Select"));
+  setFirmwareDialogWindow(this, QCoreApplication::translate(kSelectForm, "Firmware Select"));
   connect(ok, &QPushButton::clicked, this, &CFWSelectDialog::hdl_ButtonClicked_OK);
   connect(cancel, &QPushButton::clicked, this, &CFWSelectDialog::hdl_ButtonClicked_Cancel);
 }

@@ -2,9 +2,7 @@
 // X server, driven as a user drives them, over a model whose listings and
 // answers the test sets: versions of every kind, failures the simulated
 // boards never give, no node, boards of the demo and the remote system.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +17,6 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -28,60 +25,28 @@
 #include "gui_test_support.h"
 #include "maintenance_test_support.h"
 
-// While set, no thread can start: the worker of a run cannot be created.
-std::atomic<bool> refuseThreads{false};
-
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
-                              void* argument) {
-  if (refuseThreads.load()) return EAGAIN;
-  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  return real(thread, attributes, start, argument);
-}
-
 namespace {
 
+using maintenance_test::button;
+using maintenance_test::cell;
+using maintenance_test::click;
+using maintenance_test::column;
+using maintenance_test::comboTexts;
 using maintenance_test::FirmwareRecordingModel;
+using maintenance_test::headers;
+using maintenance_test::joined;
 using maintenance_test::listingText;
 using maintenance_test::makeBoard;
 using maintenance_test::makeEnclosure;
 using maintenance_test::ModalWatcher;
+using maintenance_test::refuseThreads;
+using maintenance_test::showAndWait;
+using maintenance_test::tableCombo;
 
 constexpr const char* kSkippedText = "Firmware Update skipped.\r\nNo need to power cycle the boards.";
 constexpr const char* kCompleteText = "Firmware Update complete.\r\nPlease power cycle the boards.";
 constexpr const char* kFailedText =
     "Firmware Update failed.\r\nPlease retry the update before power cycling\r\nthe boards.";
-
-QString cell(QTableWidget* table, int row, int column) {
-  const QTableWidgetItem* item = table->item(row, column);
-  return item ? item->text() : QString("<none>");
-}
-
-QStringList column(QTableWidget* table, int index) {
-  QStringList texts;
-  for (int row = 0; row < table->rowCount(); ++row) texts << cell(table, row, index);
-  return texts;
-}
-
-QStringList headers(QTableWidget* table) {
-  QStringList texts;
-  for (int i = 0; i < table->columnCount(); ++i) texts << table->horizontalHeaderItem(i)->text();
-  return texts;
-}
-
-QPushButton* button(QWidget& dialog, const char* name) { return dialog.findChild<QPushButton*>(name); }
-
-void showAndWait(QDialog& dialog) {
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-}
-
-void click(QWidget& dialog, const char* name) {
-  QPushButton* b = button(dialog, name);
-  ASSERT_TRUE(b) << name;
-  ASSERT_TRUE(b->isEnabled()) << name;
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
 std::vector<std::string> strings(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
 

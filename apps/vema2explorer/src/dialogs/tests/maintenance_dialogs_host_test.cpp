@@ -31,46 +31,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+using maintenance_test::button;
+using maintenance_test::cell;
+using maintenance_test::click;
+using maintenance_test::column;
+using maintenance_test::comboTexts;
+using maintenance_test::headers;
+using maintenance_test::joined;
 using maintenance_test::ModalWatcher;
+using maintenance_test::showAndWait;
+using maintenance_test::tableCombo;
 
 constexpr const char* kStored =
     "Enclosure Update|Successfully updated the enclosure data.\n\nRestart VELMARIS Explorer to apply new values!";
-
-QPushButton* button(QWidget& dialog, const char* name) { return dialog.findChild<QPushButton*>(name); }
-
-void showAndWait(QDialog& dialog) {
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-}
-
-void click(QWidget& dialog, const char* name) {
-  QPushButton* b = button(dialog, name);
-  ASSERT_TRUE(b && b->isEnabled()) << name;
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QComboBox* combo(QDialog& dialog, int column) {
-  return qobject_cast<QComboBox*>(dialog.findChild<QTableWidget*>("m_Tbl_Enclosure")->cellWidget(0, column));
-}
-
-QStringList comboTexts(QComboBox* box) {
-  QStringList texts;
-  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
-  return texts;
-}
 
 void replaceSerial(QDialog& dialog, const char* serial) {
   auto* field = dialog.findChild<QLineEdit*>("m_Txt_Serial");
   field->selectAll();
   QTest::keyClicks(field, serial);
   ASSERT_EQ(field->text(), serial);
-}
-
-std::string joined(const QStringList& texts) { return texts.join(" // ").toStdString(); }
-
-QString cell(QTableWidget* table, int row, int column) {
-  const QTableWidgetItem* item = table->item(row, column);
-  return item ? item->text() : QString("<none>");
 }
 
 class MaintenanceHostTest : public korvanet_test::DeviceLibraryTest {
@@ -140,8 +119,8 @@ TEST_F(MaintenanceHostTest, EnclosureDataIsWrittenAndReadBack) {
       expected << QString::fromStdString(type.name) + " (" + QString::number(type.modelCode, 16) + ")";
     expected.sort();
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Name");
-    EXPECT_EQ(comboTexts(combo(dialog, 0)), expected);
-    EXPECT_EQ(combo(dialog, 0)->currentText(), "KORVA-Rack-8 (1000080)");
+    EXPECT_EQ(comboTexts(tableCombo(dialog, 0)), expected);
+    EXPECT_EQ(tableCombo(dialog, 0)->currentText(), "KORVA-Rack-8 (1000080)");
     // One column per option of the listing's table, with its keys.
     const auto options = model_->getEnclosureOptionMgr()->getOptions(-1, -1).options;
     ASSERT_EQ(table->columnCount(), static_cast<int>(options.size()) + 1);
@@ -152,7 +131,7 @@ TEST_F(MaintenanceHostTest, EnclosureDataIsWrittenAndReadBack) {
       QStringList keys;
       for (const std::string& key : exq::VxEnclosureOptionMgr::getKeyTexts(options[i]))
         keys << QString::fromStdString(key);
-      EXPECT_EQ(comboTexts(combo(dialog, column)), keys);
+      EXPECT_EQ(comboTexts(tableCombo(dialog, column)), keys);
     }
     EXPECT_EQ(button(dialog, "m_Btn_Update")->text(), "Write");
     EXPECT_EQ(button(dialog, "m_Btn_Close")->text(), "Cancel");
@@ -174,11 +153,11 @@ TEST_F(MaintenanceHostTest, EnclosureDataIsWrittenAndReadBack) {
     EXPECT_EQ(button(dialog, "m_Btn_Close")->text(), "Close");
 
     replaceSerial(dialog, "1a2B3c4D");
-    combo(dialog, 0)->setCurrentText("VEMA3-R9 (1030490)");
+    tableCombo(dialog, 0)->setCurrentText("VEMA3-R9 (1030490)");
     ASSERT_EQ(table->horizontalHeaderItem(2)->text(), "Sync");
-    combo(dialog, 2)->setCurrentText("GPS");
+    tableCombo(dialog, 2)->setCurrentText("GPS");
     ASSERT_EQ(table->horizontalHeaderItem(6)->text(), "Fiber");
-    combo(dialog, 6)->setCurrentText("Fitted");
+    tableCombo(dialog, 6)->setCurrentText("Fitted");
     item->setUserData("C0FFEE42");
     {
       // The library keeps the data where only an administrator writes.
@@ -214,10 +193,10 @@ TEST_F(MaintenanceHostTest, EnclosureDataIsWrittenAndReadBack) {
   again->setOptions({{"Sync", "PTP", 3}, {"Fiber", "Fitted", 1}});
   CEnclosureDialog dialog(nullptr);
   dialog.setEnclosure(model_.get(), again);
-  EXPECT_EQ(combo(dialog, 0)->currentText(), "VEMA3-R9 (1030490)");
-  EXPECT_EQ(combo(dialog, 2)->currentText(), "PTP");
-  EXPECT_EQ(combo(dialog, 6)->currentText(), "Fitted");
-  EXPECT_EQ(combo(dialog, 1)->currentText(), comboTexts(combo(dialog, 1)).value(0));
+  EXPECT_EQ(tableCombo(dialog, 0)->currentText(), "VEMA3-R9 (1030490)");
+  EXPECT_EQ(tableCombo(dialog, 2)->currentText(), "PTP");
+  EXPECT_EQ(tableCombo(dialog, 6)->currentText(), "Fitted");
+  EXPECT_EQ(tableCombo(dialog, 1)->currentText(), comboTexts(tableCombo(dialog, 1)).value(0));
   EXPECT_EQ(dialog.findChild<QLineEdit*>("m_Txt_Serial")->text(), "1a2B3c4D");
 }
 
@@ -300,12 +279,12 @@ TEST_F(MaintenanceHostTest, ADemoEnclosure) {
   CEnclosureDialog dialog(nullptr);
   dialog.setEnclosure(model_.get(), demo);
   EXPECT_EQ(button(dialog, "m_Btn_Update")->text(), "Update");
-  EXPECT_EQ(combo(dialog, 0)->currentText(), "VEMA2-D4 (1020040)");
+  EXPECT_EQ(tableCombo(dialog, 0)->currentText(), "VEMA2-D4 (1020040)");
   showAndWait(dialog);
   replaceSerial(dialog, "CAFE0123");
-  combo(dialog, 0)->setCurrentText("VEMA3-D9 (1030090)");
-  combo(dialog, 6)->setCurrentText("None");
-  combo(dialog, 5)->setCurrentText("Redundant");
+  tableCombo(dialog, 0)->setCurrentText("VEMA3-D9 (1030090)");
+  tableCombo(dialog, 6)->setCurrentText("None");
+  tableCombo(dialog, 5)->setCurrentText("Redundant");
   ModalWatcher watcher;
   click(dialog, "m_Btn_Update");
   click(dialog, "m_Btn_Clear");

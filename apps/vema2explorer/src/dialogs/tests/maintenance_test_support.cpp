@@ -2,16 +2,37 @@
 // firmware and enclosure dialog tests.
 #include "maintenance_test_support.h"
 
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+
+namespace maintenance_test {
+
+std::atomic<bool> refuseThreads{false};
+
+}  // namespace maintenance_test
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) {
+  if (maintenance_test::refuseThreads.load()) return EAGAIN;
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  return real(thread, attributes, start, argument);
+}
 
 namespace maintenance_test {
 namespace {
@@ -22,6 +43,49 @@ bool isMessageDialog(const QString& name) {
 }
 
 }  // namespace
+
+QPushButton* button(QWidget& dialog, const char* name) { return dialog.findChild<QPushButton*>(name); }
+
+void showAndWait(QDialog& dialog) {
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+}
+
+void click(QWidget& dialog, const char* name) {
+  QPushButton* b = button(dialog, name);
+  ASSERT_TRUE(b) << name;
+  ASSERT_TRUE(b->isEnabled()) << name;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString cell(QTableWidget* table, int row, int column) {
+  const QTableWidgetItem* item = table->item(row, column);
+  return item ? item->text() : QString("<none>");
+}
+
+QStringList column(QTableWidget* table, int index) {
+  QStringList texts;
+  for (int row = 0; row < table->rowCount(); ++row) texts << cell(table, row, index);
+  return texts;
+}
+
+QStringList headers(QTableWidget* table) {
+  QStringList texts;
+  for (int i = 0; i < table->columnCount(); ++i) texts << table->horizontalHeaderItem(i)->text();
+  return texts;
+}
+
+QStringList comboTexts(QComboBox* box) {
+  QStringList texts;
+  for (int i = 0; box && i < box->count(); ++i) texts << box->itemText(i);
+  return texts;
+}
+
+QComboBox* tableCombo(QDialog& dialog, int column) {
+  return qobject_cast<QComboBox*>(dialog.findChild<QTableWidget*>("m_Tbl_Enclosure")->cellWidget(0, column));
+}
+
+std::string joined(const QStringList& texts) { return texts.join(" // ").toStdString(); }
 
 ModalWatcher::ModalWatcher(std::deque<const char*> answers) : answers_(std::move(answers)) {
   qApp->installEventFilter(this);

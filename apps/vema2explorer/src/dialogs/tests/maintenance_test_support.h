@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -15,7 +16,33 @@
 
 #include "exq/system_model.h"
 
+class QComboBox;
+class QDialog;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
 namespace maintenance_test {
+
+// The dialog's button of that object name.
+QPushButton* button(QWidget& dialog, const char* name);
+// Shows the dialog and waits until the X server has mapped it.
+void showAndWait(QDialog& dialog);
+// A user's click on an enabled button (a disabled one fails the test).
+void click(QWidget& dialog, const char* name);
+// A table cell's text, "<none>" for a cell without an item.
+QString cell(QTableWidget* table, int row, int column);
+QStringList column(QTableWidget* table, int index);
+QStringList headers(QTableWidget* table);
+QStringList comboTexts(QComboBox* box);
+// The combo box in that column of the enclosure dialog's table.
+QComboBox* tableCombo(QDialog& dialog, int column);
+// The texts one after the other, for readable failures.
+std::string joined(const QStringList& texts);
+
+// While set, no thread of the program can start (the test program's own
+// pthread_create refuses): a run's worker cannot be created.
+extern std::atomic<bool> refuseThreads;
 
 struct SeenDialog {
   QString objectName;
