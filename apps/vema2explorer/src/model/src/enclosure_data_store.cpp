@@ -37,6 +37,14 @@ bool mirrorsSerial(std::int32_t modelCode) {
   return false;
 }
 
+// The library's XML set leaves an element as it was for an empty text:
+// erased user data goes as an empty element that replaces the old one.
+std::int32_t writeUserData(korvanet_api::KORVANetClientNodeWrapper& node, const std::string& properties,
+                           const std::string& userData) {
+  if (!userData.empty()) return node.setParamXML_Str(properties, "EnclosureInfo/UserData", userData);
+  return node.setParamXML_Str(properties + "/EnclosureInfo", "UserData", "<EnclosureInfo><UserData/></EnclosureInfo>");
+}
+
 }  // namespace
 
 std::int32_t KorvaNodeUtilWrapper::storeEnclosureData(const EnclosureItem& item) {
@@ -69,8 +77,7 @@ std::int32_t KorvaNodeUtilWrapper::storeEnclosureData(const EnclosureItem& item)
           node->setParamXML_Str(properties, "EnclosureInfo/SerialNumber", item.getSerialNumber());
       result != 0)
     return failedAt("SerialNumber", result);
-  if (const std::int32_t result = node->setParamXML_Str(properties, "EnclosureInfo/UserData", item.getUserData());
-      result != 0)
+  if (const std::int32_t result = writeUserData(*node, properties, item.getUserData()); result != 0)
     return failedAt("UserData", result);
   const std::int32_t stored = node->setParamStruct_Str(target, "StoreData", "");
   if (stored == ERROR_EEPROM_WRITE_FAILED_ADMIN_ONLY) return stored;

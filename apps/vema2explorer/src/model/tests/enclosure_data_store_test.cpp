@@ -61,6 +61,15 @@ TEST_F(EnclosureDataTest, WithoutOptionsOnlyTheirClearIsSent) {
   EXPECT_EQ(node->requests, expected);
 }
 
+// An empty text would leave the library's element as it was.
+TEST_F(EnclosureDataTest, ErasedUserDataReplacesTheElement) {
+  item.setUserData("");
+  EXPECT_EQ(layer->storeEnclosureData(item), 1000);
+  Lines expected = storeRequests();
+  expected[9] = "setXML EnclosureId1/EncProperties/EnclosureInfo UserData <EnclosureInfo><UserData/></EnclosureInfo>";
+  EXPECT_EQ(node->requests, expected);
+}
+
 TEST_F(EnclosureDataTest, AFailingRequestStopsTheStore) {
   const Lines all = storeRequests();
   // The step that fails, by its place in the list, and the answer.

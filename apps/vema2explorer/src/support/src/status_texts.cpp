@@ -69,19 +69,6 @@ const char* rowText(const StatusMessageRow* table, std::int32_t code) {
   return nullptr;
 }
 
-// scanf's "%X": blanks skipped, an optional sign and "0x", then digits up to
-// the first that is none; the value kept modulo 2^32 as the conversion into
-// a 32-bit integer keeps it.
-bool readHex(const std::string& text, std::int32_t& value) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long number = std::strtoull(begin, &end, 16);
-  if (end == begin) return false;
-  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
-  return true;
-}
-
 }  // namespace
 
 std::string statusMessageText(std::int32_t code) {
@@ -97,10 +84,23 @@ std::string statusMessageText(std::int32_t code) {
 
 std::string uniOsalErrorName(std::int32_t code) { return uni::interfaceCodeName(code); }
 
+// scanf's "%X": blanks skipped, an optional sign and "0x", then digits up to
+// the first that is none; the value kept modulo 2^32 as the conversion into
+// a 32-bit integer keeps it.
+bool readHexVersion(const std::string& text, std::uint32_t& value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long number = std::strtoull(begin, &end, 16);
+  if (end == begin) return false;
+  value = static_cast<std::uint32_t>(number);
+  return true;
+}
+
 bool compareVersions(const std::string& reference, const std::string& candidate, std::string& result) {
-  std::int32_t referenceValue = 0;
-  std::int32_t candidateValue = 0;
-  if (!readHex(reference, referenceValue) || !readHex(candidate, candidateValue)) return false;
+  std::uint32_t referenceValue = 0;
+  std::uint32_t candidateValue = 0;
+  if (!readHexVersion(reference, referenceValue) || !readHexVersion(candidate, candidateValue)) return false;
   if (candidateValue < referenceValue)
     result = "Older";
   else if (candidateValue > referenceValue)
@@ -116,10 +116,14 @@ std::int32_t getEstimatedUpdateTime(const std::string& listingXml) {
   if (!document.load_buffer(listingXml.data(), listingXml.size())) return kDefaultSeconds;
   pugi::xml_node root = document.first_child();
   while (root && root.type() != pugi::node_element) root = root.next_sibling();
-  pugi::xml_attribute attribute = root.attribute("EstimatedUpdateTime");
-  if (!attribute) return kDefaultSeconds;
+  // The device library writes the estimate as a child element; an
+  // attribute of the root, where there is one, goes first.
+  const pugi::xml_attribute attribute = root.attribute("EstimatedUpdateTime");
+  const pugi::xml_node element = root.child("EstimatedUpdateTime");
+  if (!attribute && !element) return kDefaultSeconds;
+  const char* text = attribute ? attribute.value() : element.child_value();
   double seconds = 0;
-  if (!boost::conversion::try_lexical_convert(attribute.value(), seconds)) return kDefaultSeconds;
+  if (!boost::conversion::try_lexical_convert(text, seconds)) return kDefaultSeconds;
   // A value the progress display cannot count down (negative, not finite
   // or beyond 32 bits) is no estimate.
   if (!std::isfinite(seconds) || seconds < 0 ||

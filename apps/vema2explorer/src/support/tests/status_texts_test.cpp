@@ -35,8 +35,18 @@ TEST(StatusTexts, CompareVersions) {
     const char* candidate;
     std::optional<std::string> result;
   } cases[] = {
-      {"1A", "1B", "Newer"},     {"1B", "1A", "Older"},     {"0x10", "10", "Current"}, {" 2f", "2F", "Current"},
-      {"10rc", "10", "Current"}, {"GG", "1", std::nullopt}, {"1", "", std::nullopt},
+      {"1A", "1B", "Newer"},
+      {"1B", "1A", "Older"},
+      {"0x10", "10", "Current"},
+      {" 2f", "2F", "Current"},
+      {"10rc", "10", "Current"},
+      {"GG", "1", std::nullopt},
+      {"1", "", std::nullopt},
+      // Versions are words: at and above 0x80000000 they are still larger.
+      {"7FFFFFFF", "90000000", "Newer"},
+      {"90000000", "7FFFFFFF", "Older"},
+      {"0", "FFFFFFFF", "Newer"},
+      {"80000000", "80000000", "Current"},
   };
   for (const Case& c : cases) {
     std::string result = "untouched";
@@ -54,6 +64,11 @@ TEST(StatusTexts, EstimatedUpdateTime) {
       {"<r EstimatedUpdateTime=\"95.7\"/>", 95},
       {"<?xml version=\"1.0\"?><!-- c --><r EstimatedUpdateTime=\"30\"><c EstimatedUpdateTime=\"5\"/></r>", 30},
       {"<r><c EstimatedUpdateTime=\"5\"/></r>", 213},
+      // The device library's own form.
+      {"<Firmware><InstalledVersion>10</InstalledVersion><EstimatedUpdateTime>42.9</EstimatedUpdateTime></Firmware>",
+       42},
+      {"<r EstimatedUpdateTime=\"7\"><EstimatedUpdateTime>42</EstimatedUpdateTime></r>", 7},
+      {"<r><EstimatedUpdateTime/></r>", 213},
       {"", 213},
       {"no xml at all <", 213},
       {"<r EstimatedUpdateTime=\"soon\"/>", 213},

@@ -36,14 +36,18 @@ int askYesNo(const std::string& title, const std::string& question, QWidget* par
 // for codes outside its table.
 std::string uniOsalErrorName(std::int32_t code);
 
-// Reads both texts as hexadecimal numbers (as scanf's "%X" does); false,
-// with `result` untouched, when either holds none; otherwise `result` is
-// "Older", "Newer" or "Current" for the candidate against the reference.
+// A firmware version text as an unsigned 32-bit number, read as scanf's
+// "%X" reads it (the listing's versions are hexadecimal words); false, with
+// `value` untouched, for a text that holds no number.
+bool readHexVersion(const std::string& text, std::uint32_t& value);
+// Reads both texts with readHexVersion; false, with `result` untouched,
+// when either holds none; otherwise `result` is "Older", "Newer" or
+// "Current" for the candidate against the reference, compared unsigned.
 bool compareVersions(const std::string& reference, const std::string& candidate, std::string& result);
 
-// The root element's "EstimatedUpdateTime" in whole seconds (truncated);
-// 213 for a text that is no XML, a missing attribute or a value that is no
-// number of seconds.
+// The root element's "EstimatedUpdateTime" (its attribute, else its child
+// element) in whole seconds (truncated); 213 for a text that is no XML, a
+// missing value or a value that is no number of seconds.
 std::int32_t getEstimatedUpdateTime(const std::string& listingXml);
 
 // The explorer's firmware code of a device library result of the firmware
