@@ -24,10 +24,8 @@
 
 #include "dialogs/dialog_versions.h"
 #include "dialogs/sys_view_dialog.h"
-#include "exq/system_model.h"
-#include "gui_test_support.h"
+#include "help_dialogs_fixture.h"
 #include "modal_box_answers.h"
-#include "node_test_support.h"
 
 namespace {
 
@@ -36,45 +34,8 @@ using dialog_test::answerFileDialog;
 using dialog_test::answerNextBox;
 using dialog_test::runDialog;
 using dialog_test::Seen;
-
-// Enclosure 0, slots 2 to 4.
-constexpr const char* kBoardEntries[] = {
-    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-    "<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-    "<KEY BaseModel='0200000F' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-};
-
-class HelpDialogsHostTest : public korvanet_test::DeviceLibraryTest {
- protected:
-  void SetUp() override {
-    DeviceLibraryTest::SetUp();
-    std::string boards;
-    for (std::size_t i = 0; i < std::size(kBoardEntries); ++i) {
-      const std::string id = "ID" + std::to_string(i);
-      boards += "<" + id + ">" + kBoardEntries[i] + "<EncNumber>0</EncNumber><SlotNumber>" + std::to_string(i + 2) +
-                "</SlotNumber></" + id + ">";
-    }
-    std::ofstream(configurationPath(), std::ios::binary)
-        << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-           "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
-        << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
-    model_ = std::make_unique<exq::SystemModel>(false);
-    ASSERT_EQ(model_->initLocalSystem(true), 0);
-    ASSERT_EQ(model_->buildSystemTree(exq::BRANCH_SYSTEM), 0);
-  }
-  void TearDown() override {
-    model_.reset();
-    DeviceLibraryTest::TearDown();
-  }
-  static std::string configurationPath() {
-    return (fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml").string();
-  }
-  std::vector<SystemReportRow> reportRows(std::int32_t branch) const {
-    const auto root = std::dynamic_pointer_cast<exq::RootItem>(model_->getRootItem(branch));
-    return root ? root->getReportRows() : std::vector<SystemReportRow>{};
-  }
-  std::unique_ptr<exq::SystemModel> model_;
-};
+using help_dialogs_test::fileText;
+using help_dialogs_test::HelpDialogsHostTest;
 
 QStringList headings(const QTableWidget* table) {
   QStringList texts;
@@ -315,13 +276,6 @@ TEST_F(OverviewTableTest, CopyPutsTheSelectedCellsOnTheClipboard) {
     QTest::mouseClick(dialog.findChild<QPushButton*>("m_btn_close"), Qt::LeftButton);
   });
   EXPECT_FALSE(dialog.isVisible());
-}
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST_F(HelpDialogsHostTest, SaveWritesTheReportWhereTheUserChose) {
