@@ -38,7 +38,7 @@ class HelpDialogsHostTest : public korvanet_test::DeviceLibraryTest {
     // it starts from its template (a demo system without boards).
     std::ofstream(configurationPath(), std::ios::binary)
         << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-           "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
+           "<SimulatedEnclosures><ID0><KEY EncName='01000080'/></ID0></SimulatedEnclosures><SimulatedBoards>"
         << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
     model_ = std::make_unique<exq::SystemModel>(false);
     ASSERT_EQ(model_->initLocalSystem(true), 0);
