@@ -1,0 +1,45 @@
+// The shared form pieces of the help dialogs.
+#include "help_dialog_form.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "widgets/vx_icon_theme.h"
+
+// Outside any namespace, as the resource's initialiser is declared there.
+static void initHelpDialogResources() { Q_INIT_RESOURCE(help_dialogs); }
+
+namespace help_dialogs {
+
+void registerHelpDialogResources() {
+  static const bool registered = [] {
+    initHelpDialogResources();
+    return true;
+  }();
+  (void)registered;
+}
+
+QLabel* addHeading(QGridLayout* grid, QWidget* parent, const QString& picture, const QString& title) {
+  auto* icon = new QLabel(parent);
+  icon->setObjectName("m_icon");
+  icon->setMaximumSize(64, 64);
+  icon->setScaledContents(true);
+  icon->setPixmap(QPixmap(picture));
+  auto* heading = new QLabel(title, parent);
+  heading->setObjectName("label_2");
+  QFont font = heading->font();
+  font.setPointSize(20);
+  heading->setFont(font);
+  heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  heading->setMaximumHeight(64);
+  grid->addWidget(icon, 0, 0);
+  grid->addWidget(heading, 0, 1);
+  return icon;
+}
+
+void showThemedPicture(QLabel* icon, const QWidget* parent, const QString& name) {
+  const auto* theme = dynamic_cast<const VxIconTheme*>(parent);
+  if (theme) icon->setPixmap(theme->themeIcon(name).pixmap(512, 512));
+}
+
+}  // namespace help_dialogs
