@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include "help_dialog_form.h"
 #include "widgets/window_icon.h"
 
 namespace {
@@ -15,14 +16,6 @@ namespace {
 constexpr const char* kModuleListName = "ChannelModuleList";
 constexpr const char* kModuleItemName = "ChannelModule";
 constexpr const char* kChannelsName = "ChannelProperties";
-
-QPushButton* fixedButton(QWidget* parent, const char* name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setFixedSize(100, 30);
-  button->setAutoDefault(false);
-  return button;
-}
 
 void setModuleText(exq::SystemTreeItem& item, const std::string& module) {
   item.clearTexts();
@@ -44,8 +37,10 @@ CChannelModulesDialog::CChannelModulesDialog(QWidget* parent) : QDialog(parent),
   label->setBuddy(modules_);
   operation_ = new QLabel(tr("Setup Channel Module on this channel."), this);
   operation_->setObjectName("m_operation_msg");
-  QPushButton* cancel = fixedButton(this, "m_Btn_Cancel", tr("Cancel"));
-  QPushButton* apply = fixedButton(this, "m_Btn_Apply", tr("Apply"));
+  QPushButton* cancel = help_dialogs::fixedButton(this, "m_Btn_Cancel", tr("Cancel"));
+  QPushButton* apply = help_dialogs::fixedButton(this, "m_Btn_Apply", tr("Apply"));
+  cancel->setAutoDefault(false);
+  apply->setAutoDefault(false);
   grid->addWidget(label, 0, 0);
   grid->addWidget(modules_, 0, 1, 1, 3);
   grid->addWidget(operation_, 1, 0, 1, 4);

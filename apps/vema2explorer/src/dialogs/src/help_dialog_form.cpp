@@ -3,6 +3,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include "widgets/vx_icon_theme.h"
 
@@ -40,6 +41,13 @@ QLabel* addHeading(QGridLayout* grid, QWidget* parent, const QString& picture, c
 void showThemedPicture(QLabel* icon, const QWidget* parent, const QString& name) {
   const auto* theme = dynamic_cast<const VxIconTheme*>(parent);
   if (theme) icon->setPixmap(theme->themeIcon(name).pixmap(512, 512));
+}
+
+QPushButton* fixedButton(QWidget* parent, const char* name, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setFixedSize(100, 30);
+  return button;
 }
 
 }  // namespace help_dialogs

@@ -6,6 +6,7 @@
 
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace help_dialogs {
@@ -21,5 +22,8 @@ QLabel* addHeading(QGridLayout* grid, QWidget* parent, const QString& picture, c
 // A parent that themes its icons shows the picture of that name in its
 // theme, rendered large; any other parent leaves the form's own.
 void showThemedPicture(QLabel* icon, const QWidget* parent, const QString& name);
+
+// A push button of 100 × 30 with its object name and text.
+QPushButton* fixedButton(QWidget* parent, const char* name, const QString& text);
 
 }  // namespace help_dialogs

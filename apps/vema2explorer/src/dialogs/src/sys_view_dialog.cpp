@@ -40,13 +40,6 @@ constexpr int kExtendedColumns[] = {0, 3, 5, 4, 6, 7, 8, 9, 11, 12, 10, 16, 15, 
 constexpr int kBaseNameColumn = 3;
 constexpr int kBaseCalDateColumn = 8;
 
-QPushButton* fixedButton(QWidget* parent, const char* name, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setFixedSize(100, 30);
-  return button;
-}
-
 }  // namespace
 
 bool isUncalibratedBaseModel(std::string_view baseModel) {
@@ -79,8 +72,8 @@ CSysViewDialog::CSysViewDialog(QWidget* parent, exq::IfSystemModel* model) : QDi
   table_->verticalHeader()->setVisible(false);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   groupGrid->addWidget(table_, 0, 0, 1, 3);
-  QPushButton* saveButton = fixedButton(group, "m_btn_save", tr("Save"));
-  QPushButton* closeButton = fixedButton(group, "m_btn_close", tr("Close"));
+  QPushButton* saveButton = help_dialogs::fixedButton(group, "m_btn_save", tr("Save"));
+  QPushButton* closeButton = help_dialogs::fixedButton(group, "m_btn_close", tr("Close"));
   groupGrid->addWidget(saveButton, 2, 0);
   groupGrid->addItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 2, 1);
   groupGrid->addWidget(closeButton, 2, 2);
