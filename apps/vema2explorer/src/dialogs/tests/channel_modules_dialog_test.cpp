@@ -107,6 +107,17 @@ TEST_F(ChannelModulesDialogTest, ApplyOnABoardSetsEveryChannelAndReachesTheConfi
     written[module.name()] = module.child_value();
   EXPECT_EQ(written.size(), 8u);
   for (const auto& [channel, module] : written) EXPECT_EQ(module, "KORVA-SUB-CT") << channel;
+
+  // A demo file saved and loaded again: the library simulates the modules,
+  // reads them from their TEDS and names them in the board's channels.
+  const std::string demo = (root() / "demo.xml").string();
+  ASSERT_EQ(model_->saveDemoConfiguration(demo), 0);
+  ASSERT_EQ(model_->loadDemoConfiguration(demo), 0);
+  sub_ = demoBoard("KORVA-43xx-SUB");
+  ASSERT_NE(sub_, nullptr);
+  const auto reloaded = moduleTexts();
+  EXPECT_EQ(reloaded.size(), 8u);
+  for (const auto& [channel, texts] : reloaded) EXPECT_EQ(texts, std::vector<std::string>{"KORVA-SUB-CT"}) << channel;
 }
 
 TEST_F(ChannelModulesDialogTest, OnOneChannelOnlyAChangedModuleIsSignalled) {
