@@ -123,9 +123,7 @@ TEST_F(HelpDialogsHostTest, LoggingChoicesReachTheConfigurationDocument) {
 TEST(DialogLoggingTest, CollectDataSignalsWhileTheDialogStaysOpen) {
   DialogLogging dialog(nullptr);
   dialog.loadSettings(defaultLists(), defaultLists());
-  const QPixmap* picture = dialog.findChild<QLabel*>("m_icon")->pixmap();
-  ASSERT_NE(picture, nullptr);
-  EXPECT_FALSE(picture->isNull()) << "the form's own picture";
+  EXPECT_FALSE(dialog.findChild<QLabel*>("m_icon")->pixmap(Qt::ReturnByValue).isNull()) << "the form's own picture";
   QSignalSpy collect(&dialog, &DialogLogging::collectData);
   bool openAfter = false;
   runDialog(dialog, [&] {

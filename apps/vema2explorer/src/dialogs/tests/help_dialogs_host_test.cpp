@@ -111,9 +111,7 @@ TEST(DialogVersionsTest, ADriverWithoutVersionIsMarkedNotLoaded) {
   DialogVersions dialog(nullptr);
   dialog.setVersions(versions);
   // The window icon's picture.
-  const QPixmap* picture = dialog.findChild<QLabel*>("m_icon")->pixmap();
-  ASSERT_NE(picture, nullptr);
-  EXPECT_FALSE(picture->isNull());
+  EXPECT_FALSE(dialog.findChild<QLabel*>("m_icon")->pixmap(Qt::ReturnByValue).isNull());
   auto* table = dialog.findChild<QTableWidget*>("m_Table_VersionList");
   ASSERT_EQ(table->rowCount(), static_cast<int>(std::size(cases)));
   for (int row = 0; row < table->rowCount(); ++row) {
@@ -202,9 +200,7 @@ TEST_F(OverviewTableTest, ExtendedOverviewHasNineteenColumnsAndIsTwiceAsWide) {
   extended.setReport(exq::BRANCH_SYSTEM, rows, true);
   extended.set_pos(0, 0);
   // The form's own picture, from the dialogs' resources.
-  const QPixmap* picture = extended.findChild<QLabel*>("m_icon")->pixmap();
-  ASSERT_NE(picture, nullptr);
-  EXPECT_FALSE(picture->isNull());
+  EXPECT_FALSE(extended.findChild<QLabel*>("m_icon")->pixmap(Qt::ReturnByValue).isNull());
   auto* table = extended.findChild<QTableWidget*>("m_Tbl_Report");
   const QStringList expected{"Board Name",       "Base Name",     "Base Version",  "Feature",        "Base SVN Rev",
                              "Base Serial",      "Base Cal Date", "Base Cal Temp", "Base Test Date", "Base Test Temp",
