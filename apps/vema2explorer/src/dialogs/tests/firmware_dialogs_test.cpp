@@ -24,6 +24,7 @@
 #include "dialogs/fw_update_pro_dialog.h"
 #include "gui_test_support.h"
 #include "maintenance_test_support.h"
+#include "widgets/vx_icon_theme.h"
 
 namespace {
 
@@ -96,6 +97,24 @@ TEST_F(FirmwareDialogTest, ListsEveryComponentOfTheEnclosure) {
   click(dialog, "m_Btn_Update");
   EXPECT_EQ(model_.calls(), strings({"base KORVA-4130-LV ", "base KORVA-4131-MULTI 7FFFFFFF"}));
   EXPECT_EQ(column(rows, 5), (QStringList{"OK", "Skipped", "OK", "Skipped", "<none>"}));
+}
+
+// A window that themes its icons gives the dialog its picture.
+TEST_F(FirmwareDialogTest, ThePictureOfTheThemedWindow) {
+  struct ThemedWindow : QWidget, VxIconTheme {
+    mutable QString asked;
+    QIcon themeIcon(const QString& name) const override {
+      asked = name;
+      QPixmap red(16, 16);
+      red.fill(Qt::red);
+      return QIcon(red);
+    }
+  } window;
+  CFWUpdateDialog dialog(&window);
+  EXPECT_EQ(window.asked, "updatefw.png");
+  const QImage shown = dialog.findChild<QLabel*>("m_icon")->pixmap(Qt::ReturnByValue).toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
 }
 
 // One enclosure run each, over two boards: a base and a microcontroller
