@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "dialog_heading.h"
 #include "firmware_table.h"
 #include "support/status_texts.h"
 #include "views/tr_devices.h"
@@ -50,13 +51,7 @@ CFWUpdateDialog::CFWUpdateDialog(QWidget* parent) : QDialog(parent) {
   m_icon->setPixmap(QPixmap(":/icons/res/light/updatefw.png"));
   if (const auto* theme = dynamic_cast<const VxIconTheme*>(parent))
     m_icon->setPixmap(theme->themeIcon("updatefw.png").pixmap(512, 512));
-  auto* heading = new QLabel(updateText("Firmware Update"), this);
-  heading->setObjectName("label_2");
-  QFont font = heading->font();
-  font.setPointSize(20);
-  heading->setFont(font);
-  heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  heading->setMaximumHeight(64);
+  QLabel* heading = dialogs::makeDialogHeading(updateText("Firmware Update"), this);
   auto* head = new QHBoxLayout;
   head->addWidget(m_icon);
   head->addWidget(heading, 1);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialog_heading.h"
 #include "widgets/vx_icon_theme.h"
 
 // Outside any namespace, as the resource's initialiser is declared there.
@@ -26,13 +27,7 @@ QLabel* addHeading(QGridLayout* grid, QWidget* parent, const QString& picture, c
   icon->setMaximumSize(64, 64);
   icon->setScaledContents(true);
   icon->setPixmap(QPixmap(picture));
-  auto* heading = new QLabel(title, parent);
-  heading->setObjectName("label_2");
-  QFont font = heading->font();
-  font.setPointSize(20);
-  heading->setFont(font);
-  heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  heading->setMaximumHeight(64);
+  QLabel* heading = dialogs::makeDialogHeading(title, parent);
   grid->addWidget(icon, 0, 0);
   grid->addWidget(heading, 0, 1);
   return icon;
