@@ -119,6 +119,10 @@ void VxMainWindow::initApplication() {
   setSplashMessage(tr("Initializing"));
   QThread::msleep(kInitialisingMs);
   accessLocalDevices();
+  startEventThread();
+}
+
+void VxMainWindow::startEventThread() {
   qRegisterMetaType<exq::KORVANode*>("KORVANode*");
   qRegisterMetaType<korvanet_api::KORVANetSyncState>("korvanet_api::KORVANetSyncState");
   qRegisterMetaType<exq::SystemTreeItemPtr>("SystemTreeItemPtr");
@@ -126,6 +130,7 @@ void VxMainWindow::initApplication() {
   connect(this, &VxMainWindow::ctrlNodeRemoved, this, &VxMainWindow::onEventNodeRemoved, Qt::QueuedConnection);
   connect(this, &VxMainWindow::ctrlNodeSyncChanged, this, &VxMainWindow::onEventNodeSyncChanged, Qt::QueuedConnection);
   connect(this, &VxMainWindow::ctrlNodeUpdated, this, &VxMainWindow::onEventNodeUpdated, Qt::QueuedConnection);
+  // Events the client posted before wait in the queue.
   start();
 }
 
@@ -135,6 +140,8 @@ void VxMainWindow::accessLocalDevices() {
     while (ui_.m_nodelist->count() > 0) delete ui_.m_nodelist->takeItem(0);
     ui_.m_nodelist->clear();
     lastNodeRow_ = -1;
+    remoteNodeShown_ = 0;
+    selectedNode_.valid = false;
   }
   // The views let go of the old model's items before the model goes.
   ui_.m_Tree_HardwareView->setModel(localTreeModel_.get());
@@ -228,11 +235,9 @@ void VxMainWindow::removeRemoteNodeEntries() {
   std::lock_guard<std::mutex> lock(nodeListMutex_);
   for (int row = ui_.m_nodelist->count() - 1; row >= 0; --row) {
     if (!nodeRecordOf(ui_.m_nodelist->item(row))) continue;
-    if (row == ui_.m_nodelist->currentRow()) {
-      ui_.m_nodelist->setCurrentRow(0);
-      ui_.m_nodelist->setFocus();
-      showHardwareTree();
-    }
+    // The shown node goes: the selection, the attached node and the tree
+    // return to the local system, as when the node leaves by itself.
+    if (row == ui_.m_nodelist->currentRow()) selectLocalSystem();
     delete ui_.m_nodelist->takeItem(row);
   }
 }

@@ -41,6 +41,7 @@
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/net_base.h"
 #include "node_test_support.h"
+#include "scripted_client.h"
 #include "shell/node_list_delegate.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
@@ -60,108 +61,14 @@ namespace fs = std::filesystem;
 using korvanet_api::KORVANetClient;
 using korvanet_api::KORVANetClientNode;
 using namespace std::chrono_literals;
+using shell_test::NodeLook;
+using shell_test::ScriptedClient;
 
 const bool kProcessPrepared = [] {
   shell_test::prepareWindowTestProcess("vema2explorer-nodes");
   uni::log::prepareLogging();
   return true;
 }();
-
-// A node of the node library's class whose name the script may also set
-// empty (the class itself names an unnamed node "[RemoteNode]").
-class ScriptedNode : public KORVANetClientNode {
- public:
-  ScriptedNode(std::uint32_t id, int controlPort)
-      : KORVANetClientNode(static_cast<std::int32_t>(id), "127.0.0.1", controlPort) {}
-  void setNameOverride(std::string name) {
-    std::lock_guard<std::mutex> lock(lock_);
-    override_ = true;
-    name_ = std::move(name);
-  }
-  std::string getName() const override {
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      if (override_) return name_;
-    }
-    return KORVANetClientNode::getName();
-  }
-
- private:
-  mutable std::mutex lock_;
-  bool override_ = false;
-  std::string name_;
-};
-
-struct NodeLook {
-  std::string name = "Lab";
-  std::int32_t state = KORVANetClientNode::Ready;
-  std::int32_t sync = 0;
-  bool simulated = false;
-  bool emptyName = false;
-};
-
-// The window's client: its nodes are set by the test, its events posted
-// when the test says so. The window's thread reads the nodes while the
-// test changes them.
-class ScriptedClient : public VxNodeClient {
- public:
-  void attachEventQueue(uni::EventQueue* queue) override { queue_ = queue; }
-  void acceptIdentifications(bool) override {}
-  std::int32_t startClient() override {
-    started = true;
-    return 0;
-  }
-  KORVANetClientNode* findNode(std::uint32_t id, bool claim) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    const auto found = nodes_.find(id);
-    if (found == nodes_.end()) return nullptr;
-    if (claim) found->second->setInUse();
-    return found->second.get();
-  }
-  KORVANetClientNode* getNode(std::uint32_t id) override { return findNode(id, false); }
-  std::shared_ptr<KORVANetClientNode> shareNode(std::uint32_t id, bool claim) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    const auto found = nodes_.find(id);
-    if (found == nodes_.end()) return nullptr;
-    if (claim) found->second->setInUse();
-    return found->second;
-  }
-
-  // The node as discovery would describe it; its control connection goes
-  // to `port` (0: nothing answers).
-  void setNode(std::uint32_t id, const NodeLook& look, int port = 0) {
-    std::shared_ptr<ScriptedNode> node;
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      auto& held = nodes_[id];
-      if (!held) held = std::make_shared<ScriptedNode>(id, port);
-      node = held;
-    }
-    korvanet_api::NetBase base;
-    base.name = look.name;
-    base.address = "127.0.0.1";
-    base.netMask = "255.0.0.0";
-    base.state = look.state;
-    base.syncState = look.sync;
-    base.simulated = look.simulated ? 1 : 0;
-    base.controlPort = port;
-    node->applyNetBase(base);
-    if (look.emptyName) node->setNameOverride("");
-  }
-  void dropNode(std::uint32_t id) {
-    std::lock_guard<std::mutex> lock(lock_);
-    nodes_.erase(id);
-  }
-  void post(std::int32_t event, std::uint32_t id) { queue_->postEvent(event, &id, sizeof id); }
-  void postWithoutNode(std::int32_t event) { queue_->postEvent(event, nullptr, 0); }
-
-  std::atomic<bool> started{false};
-
- private:
-  uni::EventQueue* queue_ = nullptr;
-  std::mutex lock_;
-  std::map<std::uint32_t, std::shared_ptr<ScriptedNode>> nodes_;
-};
 
 bool logHolds(VxMainWindow& window, const QString& text) {
   return window.logView()->textEdit()->toPlainText().contains(text);
@@ -478,6 +385,21 @@ TEST_F(NodeRoadTest, ClickingANodeShowsItsTreeAndItsRemovalTheLocalOne) {
     EXPECT_FALSE(hidden->isVisible());
   EXPECT_TRUE(ui.menuOption->isEnabled());
   EXPECT_TRUE(ui.menuDemo->isEnabled());
+
+  // A new client while a node is shown: the local system again, and no
+  // selection left that names a node of the old client.
+  client_->setNode(7, look, node.port());
+  client_->post(KORVANetClient::EVENT_ADDED, 7);
+  drain();
+  click(1);
+  ASSERT_TRUE(window_->selectedNode().valid);
+  window_->resetKorvaNetNodes();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Local System"}));
+  EXPECT_EQ(list()->currentRow(), 0);
+  EXPECT_FALSE(window_->selectedNode().valid);
+  EXPECT_FALSE(window_->remoteNodeShown());
+  EXPECT_EQ(window_->selectedNode().client, window_->nodeClient());
+  EXPECT_EQ(ui.m_Tree_HardwareView->model(), window_->localTreeModel());
 }
 
 struct RenameCase {
@@ -652,12 +574,17 @@ TEST_F(NodeRoadTest, AKeptStatusMessageShowsOnceAfterTheWindow) {
 // an entry that is not shown, or off the rows.
 TEST_F(NodeRoadTest, TheNodeMenuNeedsAShownNode) {
   start();
-  NodeLook look;
-  client_->setNode(7, look);
+  NodeLook held;
+  held.name = "Held";
+  held.state = KORVANetClientNode::Occupied;
+  client_->setNode(7, NodeLook());
+  client_->setNode(8, held);
   client_->post(KORVANetClient::EVENT_ADDED, 7);
+  client_->post(KORVANetClient::EVENT_ADDED, 8);
   drain();
+  ASSERT_EQ(rows(), (std::vector<std::string>{"Local System", "Held", "Lab"}));
   window_->form().m_MainTabWindow->setCurrentIndex(0);
-  const QRect remote = list()->visualItemRect(list()->item(1));
+  const auto centre = [&](int row) { return list()->visualItemRect(list()->item(row)).center(); };
   const struct {
     const char* what;
     int currentRow;
@@ -665,20 +592,25 @@ TEST_F(NodeRoadTest, TheNodeMenuNeedsAShownNode) {
     QPoint at;
     bool menu;
   } cases[] = {
-      {"the local system", 0, false, list()->visualItemRect(list()->item(0)).center(), false},
-      {"an unchecked entry", 1, false, remote.center(), false},
-      {"off the rows", 1, true, QPoint(5, list()->viewport()->height() - 3), false},
-      {"a shown node", 1, true, remote.center(), true},
+      {"the local system", 0, false, centre(0), false},
+      {"an unchecked entry", 2, false, centre(2), false},
+      {"off the rows", 2, true, QPoint(5, list()->viewport()->height() - 3), false},
+      {"a node another client holds", 1, true, centre(1), false},
+      {"a shown node", 2, true, centre(2), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     list()->setCurrentRow(c.currentRow);
     window_->selectNodeRowLocked(true);
-    if (!c.check) list()->item(1)->setCheckState(Qt::Unchecked);
+    if (!c.check) list()->item(c.currentRow)->setCheckState(Qt::Unchecked);
     QStringList offered;
+    QStringList enabled;
     QTimer::singleShot(100, [&] {
       if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        for (QAction* action : menu->actions()) offered << action->text();
+        for (QAction* action : menu->actions()) {
+          offered << action->text();
+          if (action->isEnabled()) enabled << action->text();
+        }
         menu->close();
       }
     });
@@ -688,6 +620,9 @@ TEST_F(NodeRoadTest, TheNodeMenuNeedsAShownNode) {
     if (c.menu) {
       EXPECT_EQ(offered, (QStringList{"Rename Node", "Change Node IP", "Set Date&Time", "Restart Node (WR)",
                                       "Reboot Node (CR)", "Software Update"}));
+      // A node whose device library's version is not known to be 4.0 or later.
+      EXPECT_FALSE(enabled.contains("Software Update"));
+      EXPECT_TRUE(enabled.contains("Rename Node"));
     }
   }
 }
@@ -696,23 +631,11 @@ TEST_F(NodeRoadTest, TheNodeMenuNeedsAShownNode) {
 // joined at once.
 TEST_F(NodeRoadTest, TheWindowGoesWhileTheClientPosts) {
   start();
-  NodeLook look;
-  client_->setNode(7, look);
-  std::atomic<bool> stop{false};
-  ScriptedClient* client = client_;
-  std::thread poster([&] {
-    while (!stop) {
-      client->post(KORVANetClient::EVENT_ADDED, 7);
-      client->post(KORVANetClient::EVENT_SYNC_CHANGED, 7);
-      std::this_thread::sleep_for(1ms);
-    }
-  });
-  QApplication::processEvents();
+  client_->setNode(7, NodeLook());
+  client_->keepPosting(
+      {KORVANetClient::EVENT_ADDED, KORVANetClient::EVENT_SYNC_CHANGED, KORVANetClient::EVENT_REMOVED});
+  for (int round = 0; round < 20; ++round) QApplication::processEvents(QEventLoop::AllEvents, 10);
   const auto before = std::chrono::steady_clock::now();
-  // The client's poster ends before the client goes with the window.
-  QTimer::singleShot(0, [&] {});
-  stop = true;
-  poster.join();
   window_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
 }

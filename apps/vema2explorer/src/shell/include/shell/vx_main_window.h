@@ -106,6 +106,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
 
  public:
   void initApplication();
+  // The last steps of initApplication: the node signals connected to their
+  // slots, queued, and the window's thread started.
+  void startEventThread();
   void accessLocalDevices();
   void removeRemoteNodeEntries();
   void queueStatusMessage(const QString& title, std::int32_t code);
