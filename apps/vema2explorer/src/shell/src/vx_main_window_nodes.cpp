@@ -39,11 +39,13 @@ void VxMainWindow::connectNodeList() {
 
 QPixmap VxMainWindow::enclosurePicture(const QString& typeName) {
   if (nodePictures_.empty()) {
+    // The table's call registers the enclosure pictures, the own ones too.
+    const std::vector<vema2explorer::EnclosureTableEntry> rows = vema2explorer::enclosureTableEntries();
     nodePictures_[vema2explorer::kBlankEnclosurePicture] = QPixmap(":/enc_icons/res/enclosure_blank.png");
     nodePictures_[vema2explorer::kStandardEnclosurePicture] = QPixmap(":/enc_icons/res/enclosure_standard.png");
     nodePictures_[vema2explorer::kNetworkedNodePicture] = QPixmap(":/enc_icons/res/enclosure_korvanet.png");
     nodePictures_[vema2explorer::kLaptopPicture] = QPixmap(":/icons/res/laptop.png");
-    for (const vema2explorer::EnclosureTableEntry& row : vema2explorer::enclosureTableEntries())
+    for (const vema2explorer::EnclosureTableEntry& row : rows)
       nodePictures_.emplace(row.pictureId, QPixmap(row.picturePath));
   }
   QPixmap picture;
@@ -79,17 +81,19 @@ void VxMainWindow::expandHardwareTree(QTreeView* view, CTreeViewModel* model) {
   }
 }
 
+QString VxMainWindow::enclosureNameOf(const std::string& answer) {
+  const std::size_t open = answer.find("<Name>");
+  const std::size_t close = answer.find("</Name>");
+  // An answer without both tags, or with them the wrong way round, names
+  // no enclosure.
+  if (open == std::string::npos || close == std::string::npos || close < open + 6) return kHostPc;
+  return QString::fromStdString(answer.substr(open + 6, close - open - 6));
+}
+
 void VxMainWindow::localSystemName(QString& name) {
   std::string text;
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
-  name = kHostPc;
-  if (!model || model->getEnclosureProperties(text) != 0) return;
-  const std::size_t open = text.find("<Name>");
-  const std::size_t close = text.find("</Name>");
-  // An answer without both tags, or with them the wrong way round, names
-  // no enclosure.
-  if (open == std::string::npos || close == std::string::npos || close < open + 6) return;
-  name = QString::fromStdString(text.substr(open + 6, close - open - 6));
+  name = model && model->getEnclosureProperties(text) == 0 ? enclosureNameOf(text) : QString(kHostPc);
 }
 
 void VxMainWindow::disconnectSelectedNode() {

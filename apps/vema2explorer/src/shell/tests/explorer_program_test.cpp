@@ -164,9 +164,10 @@ struct ProgramEnd {
   // The titles of the windows the program showed, in the order they came
   // (the splash, which has none, as "splash").
   std::vector<std::string> windows;
-  // The main window as it was first shown; whether the splash had gone.
+  // The main window as it was first shown; whether the splash went while
+  // the main window stood.
   QRectLike mainGeometry;
-  bool splashGoneBeforeMain = false;
+  bool splashGoneBehindMain = false;
   std::chrono::milliseconds closeToEnd{-1};
 };
 
@@ -263,10 +264,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
       const std::string name = isSplash ? "splash" : window.title;
       if (std::find(result.windows.begin(), result.windows.end(), name) == result.windows.end()) {
         result.windows.push_back(name);
-        if (isMain) {
-          result.mainGeometry = window.geometry;
-          result.splashGoneBeforeMain = splashShown && !splash;
-        }
+        if (isMain) result.mainGeometry = window.geometry;
       }
       splash = splash || isSplash;
       splashShown = splashShown || isSplash;
@@ -282,6 +280,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     // A user reads the window a moment before closing it: messages that
     // the start shows after the window come first.
     static std::chrono::steady_clock::time_point aloneSince;
+    if (main && !splash && splashShown) result.splashGoneBehindMain = true;
     if (!main || splash || boxes) {
       aloneSince = {};
       return;
@@ -520,13 +519,13 @@ TEST_F(ExplorerProgramTest, TheWindowOpensOnTheLocalSystemAndClosesCleanly) {
         run({"--no-elevation", "--sim-as-hw"}, {"KORVA_PLAT_ELEVATED=1", "LD_LIBRARY_PATH=" + library.string()});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle}));
-    EXPECT_TRUE(result.splashGoneBeforeMain);
+    EXPECT_TRUE(result.splashGoneBehindMain);
     EXPECT_NEAR(result.mainGeometry.x, 223, 1);
     EXPECT_NEAR(result.mainGeometry.y, 196, 1);
     EXPECT_EQ(result.mainGeometry.width, 833);
     EXPECT_EQ(result.mainGeometry.height, 631);
     EXPECT_GE(result.closeToEnd.count(), 0);
-    EXPECT_LT(result.closeToEnd, 2s);
+    EXPECT_LT(result.closeToEnd, 2s) << result.closeToEnd.count() << " ms";
   }
   const std::string text = log();
   for (const char* line : {"olv [INFO] Log Path:  ", "olv [INFO] Lang Path: ", "olv [INFO] UNI Network interfaces",

@@ -176,6 +176,14 @@ TEST_F(NodeRoadTest, TheStartShowsTheWindowBehindItsSplash) {
     EXPECT_TRUE(logHolds(*window_, line)) << line;
   EXPECT_TRUE(logHolds(*window_, QString("olv: Lang Path: ") + KORVA_EXPLORER_TRANSLATIONS));
   EXPECT_TRUE(logHolds(*window_, "Thread 'VELMARIS Explorer': starting execution..."));
+  // The kernel keeps 15 bytes of the thread's name.
+  bool named = false;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    named = named || comm == "VELMARIS Explor";
+  }
+  EXPECT_TRUE(named);
 }
 
 class DemoModeStart : public NodeRoadTest {
@@ -673,6 +681,36 @@ TEST_F(NodeRoadTest, HardwareTreeExpansionByName) {
     EXPECT_EQ(view.isExpanded(index), cases[row].expanded);
     EXPECT_FALSE(view.isExpanded(tree.index(0, 0, index)));
   }
+}
+
+TEST(LocalSystemName, TheEnclosureNameOfTheAnswer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<Properties><EnclosureInfo><Name>Rack 2</Name><Name>x</Name></EnclosureInfo></Properties>", "Rack 2"},
+      {"<Name></Name>", ""},
+      {"", "Host PC"},
+      {"<Properties><EnclosureInfo/></Properties>", "Host PC"},
+      {"<Name>no end", "Host PC"},
+      {"</Name>the wrong way<Name>", "Host PC"},
+      {"<Name</Name>", "Host PC"},
+  };
+  for (const auto& [answer, name] : cases)
+    EXPECT_EQ(VxMainWindow::enclosureNameOf(answer).toStdString(), name) << answer;
+}
+
+// The local entry names the local enclosure; without a system model the
+// name is "Host PC".
+TEST_F(NodeRoadTest, TheLocalEntryNamesTheLocalEnclosure) {
+  QString before;
+  window_->localSystemName(before);
+  EXPECT_EQ(before, "Host PC");
+  start();
+  QString name;
+  window_->localSystemName(name);
+  std::string answer;
+  ASSERT_EQ(appData_->systemModel()->getEnclosureProperties(answer), 0);
+  EXPECT_EQ(name, VxMainWindow::enclosureNameOf(answer));
+  EXPECT_NE(name, "Host PC") << answer;
+  EXPECT_EQ(list()->item(0)->data(NodeListType).toString(), name);
 }
 
 }  // namespace

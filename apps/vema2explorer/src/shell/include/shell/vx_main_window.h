@@ -141,6 +141,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void expandHardwareTree(QTreeView* view, CTreeViewModel* model);
   // The local enclosure's name, "Host PC" when it cannot be read.
   void localSystemName(QString& name);
+  // The text between the first "<Name>" and the first "</Name>" of an
+  // enclosure properties answer; "Host PC" when the answer lacks them.
+  static QString enclosureNameOf(const std::string& answer);
   void disconnectSelectedNode();
   void selectNodeRowLocked(bool force);
   // The caller holds nodeListMutex.
