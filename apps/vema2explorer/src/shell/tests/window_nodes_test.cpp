@@ -48,6 +48,7 @@
 #include "shell/vx_main_window.h"
 #include "shell/vx_node_client.h"
 #include "shell/vx_splash_screen.h"
+#include "support/enclosure_table.h"
 #include "support/translation_manager.h"
 #include "test_node/test_node_process.h"
 #include "uni/event_queue.h"
@@ -711,6 +712,19 @@ TEST_F(NodeRoadTest, TheLocalEntryNamesTheLocalEnclosure) {
   EXPECT_EQ(name, VxMainWindow::enclosureNameOf(answer));
   EXPECT_NE(name, "Host PC") << answer;
   EXPECT_EQ(list()->item(0)->data(NodeListType).toString(), name);
+}
+
+// The model picker's picture of an enclosure type: the table's picture at
+// the picker's width.
+TEST_F(NodeRoadTest, ThePickerShowsTheEnclosurePicture) {
+  const std::vector<vema2explorer::EnclosureTableEntry> rows = vema2explorer::enclosureTableEntries();
+  ASSERT_FALSE(rows.empty());
+  const QPixmap own(rows.front().picturePath);
+  ASSERT_FALSE(own.isNull());
+  window_->showEnclosurePicture(QString::fromStdString(rows.front().typeName));
+  const QPixmap shown = window_->form().m_LBL_SystemEncPic->pixmap(Qt::ReturnByValue);
+  EXPECT_EQ(shown.width(), 160);
+  EXPECT_EQ(shown.height(), own.scaledToWidth(160).height());
 }
 
 }  // namespace
