@@ -29,8 +29,6 @@ namespace vema2explorer {
 namespace {
 
 constexpr int kStartFailed = 1;
-// What a later part of the explorer fills answers this code.
-constexpr int kPending = 100011;
 
 // The program file's absolute path: a rule for a relative start's path
 // would name a different file from every other folder.
@@ -52,12 +50,7 @@ int runApplication(const ExplorerOptions& options) {
   VxMainWindow window(*appData);
   // The first event of the loop.
   QMetaObject::invokeMethod(&window, "showSplashScreen", Qt::QueuedConnection);
-  const int code = QApplication::exec();
-  if (code == kPending) {
-    std::cerr << "VELMARIS Explorer: the start behind the main window is not available in this build\n";
-    return kStartFailed;
-  }
-  return code;
+  return QApplication::exec();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "crash_monitor/crash_monitor.h"
 #include "dialogs/dialog_settings.h"
+#include "exq/system_model.h"
 #include "shell/shell_resources.h"
 #include "support/app_paths.h"
 #include "support/translation_manager.h"
@@ -51,6 +52,18 @@ VxAppData::~VxAppData() {
     translator->reset();
   }
   if (crashReporting_) crash_monitor::uninstallCrashMonitor();
+}
+
+void VxAppData::createSystemModel() {
+  // The previous model closes its boards and leaves the device library
+  // before the new one binds it.
+  systemModel_.reset();
+  systemModel_ = std::make_shared<exq::SystemModel>(false);
+}
+
+std::int32_t VxAppData::initLocalSystem() {
+  if (!systemModel_) return exq::model_result::kLibraryNotLoaded;
+  return systemModel_->initLocalSystem(simAsHardware_);
 }
 
 void VxAppData::loadNetworkSettings() {

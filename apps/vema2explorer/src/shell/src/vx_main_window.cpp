@@ -18,6 +18,7 @@
 #include "shell/vx_log_view.h"
 #include "shell/vx_splash_screen.h"
 #include "support/shell_loggers.h"
+#include "uni/event_queue.h"
 #include "views/list_view_model.h"
 #include "views/tree_view_model.h"
 #include "widgets/window_icon.h"
@@ -50,12 +51,18 @@ const ThemedAction kThemedActions[] = {
 }  // namespace
 
 VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
-    : QMainWindow(parent), appData_(appData), logView_(nullptr) {
+    : QMainWindow(parent),
+      uni::Thread("VELMARIS Explorer", true),
+      appData_(appData),
+      logView_(nullptr),
+      eventQueue_(std::make_unique<uni::EventQueue>()) {
   registerShellResources();
   HighDPIUtil().applyFontScale();
   ui_.setupUi(this);
 
   logView_ = new VxLogView(this);
+  // The window's saved state names its docks.
+  logView_->setObjectName("logView");
   addDockWidget(Qt::BottomDockWidgetArea, logView_);
   logView_->hide();
   // Without a prepared log core there is no sink, and the receiver goes.
@@ -72,6 +79,8 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
   QApplication::setApplicationName("VELMARIS Explorer");
   loadEnclosurePictures();
   createDemoModels();
+  localTreeModel_ = std::make_unique<CTreeViewModel>();
+  remoteTreeModel_ = std::make_unique<CTreeViewModel>();
 
   if (!appData_.windowGeometry().isEmpty()) restoreGeometry(appData_.windowGeometry());
   if (!appData_.windowState().isEmpty()) restoreState(appData_.windowState());
@@ -82,6 +91,7 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
 
   connectFormSignals();
   connect(ui_.action_log, &QAction::toggled, this, &VxMainWindow::onLogActionToggled);
+  connectNodeList();
 }
 
 void VxMainWindow::widenNodeListForLargeFonts() {
@@ -108,6 +118,11 @@ void VxMainWindow::centreOnScreen() {
 }
 
 VxMainWindow::~VxMainWindow() {
+  // The thread wakes on event -1, sees the flag and ends; it is joined
+  // before the client it asks and the queue it waits on go.
+  stopRequested_ = true;
+  eventQueue_->postEvent(-1, nullptr, 0);
+  stop();
   if (logSink_) {
     // Waits for a record a thread is handing to the dock right now, and
     // leaves any record still on its way through the core with no
@@ -118,8 +133,19 @@ VxMainWindow::~VxMainWindow() {
   // The models before the dock and the form; their views let go of them.
   demoTreeModel_.reset();
   pickerListModel_.reset();
+  {
+    std::lock_guard<std::mutex> lock(clientLock_);
+    client_.reset();
+  }
+  selectedNode_ = SelectedNodeRef();
+  // The tree models before the system model's items they show.
+  localTreeModel_.reset();
+  remoteTreeModel_.reset();
   delete splash_;
   delete logView_;
+  std::lock_guard<std::mutex> lock(emittedLock_);
+  for (exq::KORVANode* record : emitted_) delete record;
+  emitted_.clear();
 }
 
 QIcon VxMainWindow::themeIcon(const QString& name) const {
@@ -149,16 +175,6 @@ void VxMainWindow::setSplashMessage(const QString& text) {
   if (!splash_) return;
   splash_->setMessage(text, 0);
   QApplication::processEvents();
-}
-
-int VxMainWindow::onAppInit() {
-  const int pending = pendingSlot("onAppInit");
-  // Without its start the window has nothing to show: the running event
-  // loop ends with the code, and the program says so. Outside a loop Qt
-  // would keep the request and end every later loop (a modal dialog's) at
-  // once.
-  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(pending);
-  return pending;
 }
 
 void VxMainWindow::selectLanguage(const QString& language) {

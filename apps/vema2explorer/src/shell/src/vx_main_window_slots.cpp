@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <utility>
+#include <vector>
 
 #include "shell/tree_item_index.h"
 #include "shell/vx_main_window.h"
@@ -51,8 +52,10 @@ void VxMainWindow::createConnectorBlockActions() {
 }
 
 void VxMainWindow::loadEnclosurePictures() {
+  // The table's call registers the pictures' resources, the own ones too.
+  const std::vector<vema2explorer::EnclosureTableEntry> rows = vema2explorer::enclosureTableEntries();
   for (const auto& [id, path] : kOwnEnclosurePictures) enclosurePictures_.try_emplace(id, QString(path));
-  for (const vema2explorer::EnclosureTableEntry& row : vema2explorer::enclosureTableEntries())
+  for (const vema2explorer::EnclosureTableEntry& row : rows)
     enclosurePictures_.try_emplace(row.pictureId, row.picturePath);
 }
 

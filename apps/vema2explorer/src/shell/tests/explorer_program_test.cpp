@@ -1,6 +1,11 @@
 // The program velmaris_explorer as a user starts it: its command line, exit
 // code, standard output and error, the log file, the simulated firewall and
 // the journal of the platform, in a fresh platform root and settings folder.
+// Its windows show on an X server of the test program's own (Xvfb, no
+// window manager, a 96-DPI screen, fonts fixed by a private fontconfig
+// file); the test closes them as a user's title bar does.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,17 +13,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "korva_test/plat_root.h"
+#include "window_fonts.h"
 
 extern char** environ;
 
@@ -27,6 +33,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kProgram = VELMARIS_EXPLORER_PROGRAM;
+// The node library's line when the device library cannot be loaded.
+constexpr const char* kNoLibrary = "KORVANET [ERROR] Device library 'vmpxi_api_x64.dll' not found.";
 // Generous: a loaded machine may start the program slowly; a start that
 // waits for ever is ended and fails the test.
 constexpr auto kPatience = 60s;
@@ -46,10 +54,121 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+struct QRectLike {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The test program's X server, started once.
+class XServer : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",         "-screen", "0",         "1280x1024x24",
+                                     "-dpi", "96",         "-nolisten", "tcp",     "-terminate"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int spawned = ::posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    ASSERT_EQ(spawned, 0) << "Xvfb (Debian's xvfb package, scripts/setup) could not start";
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+    display = ":" + number;
+    connection = XOpenDisplay(display.c_str());
+    ASSERT_NE(connection, nullptr);
+    // A window may go between the listing and the question about it.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  void TearDown() override {
+    if (connection) XCloseDisplay(connection);
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+  }
+
+  static std::string display;
+  static Display* connection;
+
+ private:
+  pid_t server_ = 0;
+};
+std::string XServer::display;
+Display* XServer::connection = nullptr;
+[[maybe_unused]] ::testing::Environment* const kXServer = ::testing::AddGlobalTestEnvironment(new XServer);
+
+struct ShownWindow {
+  Window id = 0;
+  std::string title;
+  QRectLike geometry;
+};
+
+// The mapped top-level windows of the X server, in stacking order.
+std::vector<ShownWindow> shownWindows() {
+  std::vector<ShownWindow> shown;
+  Display* x = XServer::connection;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return shown;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    ShownWindow window;
+    window.id = children[i];
+    char* name = nullptr;
+    if (XFetchName(x, children[i], &name) && name) {
+      window.title = name;
+      XFree(name);
+    }
+    window.geometry = {attributes.x, attributes.y, attributes.width, attributes.height};
+    shown.push_back(window);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
+// What a title bar's close button asks of a window.
+void closeWindow(Window window) {
+  Display* x = XServer::connection;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
+}
+
+constexpr const char* kMainTitle = "VELMARIS Explorer";
+const QRectLike kSplashSize = {0, 0, 600, 420};
+// How long the main window stands alone before the user closes it.
+constexpr auto kReadingTime = 1500ms;
+// Narrower windows are Qt's helpers, not the program's.
+constexpr int kLeastShown = 50;
+
 struct ProgramEnd {
   int code = -1;
   std::string out;
   std::string err;
+  // The titles of the windows the program showed, in the order they came
+  // (the splash, which has none, as "splash").
+  std::vector<std::string> windows;
+  // The main window as it was first shown; whether the splash went while
+  // the main window stood.
+  QRectLike mainGeometry;
+  bool splashGoneBehindMain = false;
+  std::chrono::milliseconds closeToEnd{-1};
 };
 
 class ExplorerProgramTest : public korva_test::PlatRootFixture {
@@ -60,6 +179,8 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     runtime_ = root() / "runtime";
     fs::create_directories(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
+    fonts_ = root() / "fonts.conf";
+    shell_test::writeFontConfig(fonts_, root() / "fontcache");
   }
 
   // Runs the program to its end (killed after kPatience) with `program` as
@@ -73,14 +194,19 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env{"KORVA_PLAT_ROOT=" + root().string(), "XDG_CONFIG_HOME=" + config_.string(),
-                                 "XDG_RUNTIME_DIR=" + runtime_.string(), "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> env{"KORVA_PLAT_ROOT=" + root().string(),   "XDG_CONFIG_HOME=" + config_.string(),
+                                 "XDG_RUNTIME_DIR=" + runtime_.string(), "QT_QPA_PLATFORM=xcb",
+                                 "DISPLAY=" + XServer::display,          "QT_SCALE_FACTOR=1",
+                                 "FONTCONFIG_FILE=" + fonts_.string(),   "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                 "QT_XCB_GL_INTEGRATION=none",           "QT_LOGGING_RULES=qt.qpa.xcb.warning=false"};
+    const std::vector<std::string> replaced = {"KORVA_PLAT_ROOT", "XDG_CONFIG_HOME",     "XDG_RUNTIME_DIR",
+                                               "QT_QPA_PLATFORM", "KORVA_PLAT_ELEVATED", "DISPLAY",
+                                               "QT_SCALE_FACTOR", "FONTCONFIG_FILE",     "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                               "QT_FONT_DPI",     "LD_LIBRARY_PATH"};
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
-      if (name != "KORVA_PLAT_ROOT" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" &&
-          name != "QT_QPA_PLATFORM" && name != "KORVA_PLAT_ELEVATED" && name != "DISPLAY")
-        env.push_back(entry);
+      if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) env.push_back(entry);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
@@ -101,6 +227,9 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     }
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int status = 0;
+    bool splashShown = false;
+    std::chrono::steady_clock::time_point closed;
+    std::vector<Window> asked;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         ::kill(pid, SIGKILL);
@@ -108,12 +237,61 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
         ADD_FAILURE() << "the program did not end";
         break;
       }
+      watchWindows(result, splashShown, asked, closed);
       std::this_thread::sleep_for(10ms);
     }
+    if (closed != std::chrono::steady_clock::time_point())
+      result.closeToEnd =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readFile(out);
     result.err = readFile(err);
     return result;
+  }
+
+  // What the user sees and does: every message box is closed once read;
+  // the main window is closed once it stands alone.
+  static void watchWindows(ProgramEnd& result, bool& splashShown, std::vector<Window>& asked,
+                           std::chrono::steady_clock::time_point& closed) {
+    const std::vector<ShownWindow> shown = shownWindows();
+    const ShownWindow* main = nullptr;
+    bool splash = false, boxes = false;
+    for (const ShownWindow& window : shown) {
+      const bool isSplash = window.geometry.width == kSplashSize.width && window.geometry.height == kSplashSize.height;
+      const bool isMain = !isSplash && window.title == kMainTitle && window.geometry.width > kLeastShown;
+      // Qt's own small helper windows are none of the user's.
+      if (!isSplash && !isMain && (window.title.empty() || window.geometry.width <= kLeastShown)) continue;
+      const std::string name = isSplash ? "splash" : window.title;
+      if (std::find(result.windows.begin(), result.windows.end(), name) == result.windows.end()) {
+        result.windows.push_back(name);
+        if (isMain) result.mainGeometry = window.geometry;
+      }
+      splash = splash || isSplash;
+      splashShown = splashShown || isSplash;
+      if (isMain) main = &window;
+      if (!isSplash && !isMain) {
+        boxes = true;
+        if (std::find(asked.begin(), asked.end(), window.id) == asked.end()) {
+          asked.push_back(window.id);
+          closeWindow(window.id);
+        }
+      }
+    }
+    // A user reads the window a moment before closing it: messages that
+    // the start shows after the window come first.
+    static std::chrono::steady_clock::time_point aloneSince;
+    if (main && !splash && splashShown) result.splashGoneBehindMain = true;
+    if (!main || splash || boxes) {
+      aloneSince = {};
+      return;
+    }
+    if (aloneSince == std::chrono::steady_clock::time_point()) aloneSince = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - aloneSince < kReadingTime) return;
+    if (std::find(asked.begin(), asked.end(), main->id) == asked.end()) {
+      asked.push_back(main->id);
+      closed = std::chrono::steady_clock::now();
+      closeWindow(main->id);
+    }
   }
 
   fs::path storePath() const { return root() / "firewall" / "rules.xml"; }
@@ -131,6 +309,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
 
   fs::path config_;
   fs::path runtime_;
+  fs::path fonts_;
   int runs_ = 0;
 };
 
@@ -174,9 +353,10 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
     ProgramEnd result = run(c.arguments, {"KORVA_PLAT_ELEVATED=0"});
     EXPECT_TRUE(contains(result.err, c.warning)) << c.warning << result.err;
     EXPECT_TRUE(contains(result.out, "Produces this help message")) << c.warning;
-    // The normal start ends behind the main window's splash screen.
+    // The normal start, here without a device library: its message ends
+    // the program.
     EXPECT_EQ(result.code, 1) << c.warning;
-    EXPECT_TRUE(contains(log(), "olv [ERROR] onAppInit is pending")) << c.warning;
+    EXPECT_TRUE(contains(log(), kNoLibrary)) << c.warning;
     EXPECT_EQ(contains(journal(), "\"runas\""), c.relaunched) << c.warning;
   }
   // The repeated option keeps its first value.
@@ -243,7 +423,7 @@ TEST_F(ExplorerProgramTest, WithoutRightsTheElevatedCopyAddsTheRule) {
                                    "\",\"parameters\":\"--lang \\\"a b\\\"  --no-elevation --add-fw-rule\"}"))
       << starts;
   EXPECT_TRUE(contains(store(), ownRule()));
-  EXPECT_TRUE(contains(log(), "olv [ERROR] onAppInit is pending"));
+  EXPECT_TRUE(contains(log(), kNoLibrary));
 }
 
 TEST_F(ExplorerProgramTest, ADeclinedOrRefusedElevationLeavesTheFirewall) {
@@ -253,7 +433,7 @@ TEST_F(ExplorerProgramTest, ADeclinedOrRefusedElevationLeavesTheFirewall) {
   EXPECT_EQ(declined.code, 1);
   EXPECT_EQ(occurrences(journal(), "\"runas\""), 1u);
   EXPECT_FALSE(fs::exists(storePath()));
-  EXPECT_TRUE(contains(log(), "onAppInit is pending"));
+  EXPECT_TRUE(contains(log(), kNoLibrary));
 
   fs::remove(root() / "records" / "journal.jsonl");
   ProgramEnd alone = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=0"});
@@ -298,24 +478,65 @@ TEST_F(ExplorerProgramTest, CrashReportingFromStartToTeardown) {
   EXPECT_EQ(occurrences(lines, "\"call\":\"crUninstall\""), 1u);
 }
 
-// The start ends behind the main window's splash screen, naming what is
-// missing as the pending list does. The list also holds slots that only a
-// user's action reaches.
-TEST_F(ExplorerProgramTest, TheMissingStartEndsBehindTheSplash) {
+// Without the device library the window shows, then the message that
+// names the library; closing it ends the program.
+TEST_F(ExplorerProgramTest, WithoutTheDeviceLibraryItsMessageEndsTheProgram) {
   ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
-  EXPECT_EQ(result.code, 1);
-  std::ifstream pending(SHELL_PENDING_LIST);
-  std::set<std::string> names;
-  for (std::string line; std::getline(pending, line);)
-    if (!line.empty() && line[0] != '#') names.insert(line);
-  const std::string text = log();
-  const std::regex line("olv \\[ERROR\\] (\\S+) is pending \\(100011\\)");
-  std::size_t named = 0;
-  for (auto found = std::sregex_iterator(text.begin(), text.end(), line); found != std::sregex_iterator(); ++found) {
-    ++named;
-    EXPECT_TRUE(names.count((*found)[1].str())) << (*found)[1].str() << " is not on the pending list";
+  EXPECT_EQ(result.code, 1) << result.err;
+  EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle, "Error"}));
+  EXPECT_TRUE(contains(log(), kNoLibrary));
+}
+
+// The start as a new user meets it: a configuration beside a private copy
+// of the device library names two simulated boards. The splash, then the
+// window centred at its form's size; closed, the program ends at once and
+// leaves its settings; the next start keeps the size and centres again.
+TEST_F(ExplorerProgramTest, TheWindowOpensOnTheLocalSystemAndClosesCleanly) {
+  const fs::path library = root() / "library";
+  fs::create_directories(library);
+  const fs::path built = fs::canonical(DEVICE_LIBRARY);
+  fs::copy_file(built, library / "libvmpxi_api.so");
+  for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".xml" || extension == ".lst"))
+      fs::copy_file(entry.path(), library / entry.path().filename());
   }
-  EXPECT_GT(named, 0u) << text;
+  std::string boards;
+  const char* const keys[] = {
+      "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+      "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>"};
+  for (int i = 0; i < 2; ++i)
+    boards += "<ID" + std::to_string(i) + ">" + keys[i] + "<EncNumber>0</EncNumber><SlotNumber>" +
+              std::to_string(i + 2) + "</SlotNumber></ID" + std::to_string(i) + ">";
+  std::ofstream(library / "vmpxi_api_config.xml")
+      << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
+      << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ProgramEnd result =
+        run({"--no-elevation", "--sim-as-hw"}, {"KORVA_PLAT_ELEVATED=1", "LD_LIBRARY_PATH=" + library.string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle}));
+    EXPECT_TRUE(result.splashGoneBehindMain);
+    EXPECT_NEAR(result.mainGeometry.x, 223, 1);
+    EXPECT_NEAR(result.mainGeometry.y, 196, 1);
+    EXPECT_EQ(result.mainGeometry.width, 833);
+    EXPECT_EQ(result.mainGeometry.height, 631);
+    EXPECT_GE(result.closeToEnd.count(), 0);
+    EXPECT_LT(result.closeToEnd, 2s) << result.closeToEnd.count() << " ms";
+  }
+  const std::string text = log();
+  for (const char* line : {"olv [INFO] Log Path:  ", "olv [INFO] Lang Path: ", "olv [INFO] UNI Network interfaces",
+                           "olv [INFO] ITF: lo  "})
+    EXPECT_TRUE(contains(text, line)) << line << text;
+  EXPECT_TRUE(contains(text, "Log Path:  " + (root() / "PublicDocuments/Velmaris/vema2explorer/log").string()));
+  EXPECT_TRUE(contains(text, "Lang Path: " + (kProgram.parent_path() / "translation").string()));
+  const std::string settings = readFile(config_ / "VELMARIS" / "VEMA2Explorer.conf");
+  for (const char* key : {"[MainWindow]", "geometry=@ByteArray(", "windowState=@ByteArray(", "[Options]",
+                          "NetIfName=None", "NetIfIndex=0", "NetAddress=127.0.1.1", "NetMask=255.255.255.0"})
+    EXPECT_TRUE(contains(settings, key)) << key << "\n" << settings;
 }
 
 // The program installed elsewhere (a link to it in its folder): where it
@@ -351,12 +572,12 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
                              "QT_TRANSLATOR [WARNING] no translation folder: no installation folder holding "
                              "licenses/license_qt_lgpl.xml"))
             << text;
-        EXPECT_TRUE(contains(text, "onAppInit is pending")) << text;
+        EXPECT_TRUE(contains(text, kNoLibrary)) << text;
         break;
       case UnreadableFolder:
         EXPECT_TRUE(contains(text, "olv [ERROR] the start failed: ")) << text;
         EXPECT_TRUE(contains(result.err, "the start failed: ")) << result.err;
-        EXPECT_FALSE(contains(text, "onAppInit is pending")) << text;
+        EXPECT_FALSE(contains(text, "Log Path:  ")) << text;
         break;
     }
   }
@@ -369,7 +590,7 @@ TEST_F(ExplorerProgramTest, NoLogFolderNoLogFile) {
   std::ofstream(root() / "PublicDocuments" / "Velmaris") << "in the way";
   ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
   EXPECT_EQ(result.code, 1) << result.err;
-  EXPECT_TRUE(contains(result.err, "the start behind the main window is not available")) << result.err;
+  EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle, "Error"}));
   EXPECT_TRUE(contains(journal(), "\"call\":\"crInstallA\""));
   EXPECT_FALSE(contains(journal(), "crAddFile2A"));
 }

@@ -49,24 +49,12 @@
 #include "support/shell_loggers.h"
 #include "support/translation_manager.h"
 #include "uni/log.h"
+#include "window_fonts.h"
 
 namespace {
 
-// Before the X server's environment makes the application object: Qt reads
-// the settings folder and fontconfig its file once per process.
 const bool kProcessPrepared = [] {
-  const std::filesystem::path folder = korva_test::makeTempFolder("vema2explorer-window");
-  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-  const std::filesystem::path fonts = folder / "fonts.conf";
-  std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                       << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                       << "  <cachedir>" << (folder / "fontcache").string() << "</cachedir>\n"
-                       << "  <alias binding=\"same\"><family>Segoe UI</family>"
-                       << "<prefer><family>DejaVu Sans</family></prefer></alias>\n</fontconfig>\n";
-  ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
-  // The shared X server reports 100 DPI; the window's sizes and the
-  // splash's scale are those of a 96-DPI desktop.
-  ::setenv("QT_FONT_DPI", "96", 1);
+  shell_test::prepareWindowTestProcess("vema2explorer-window");
   // Records reach the sinks the windows add.
   uni::log::prepareLogging();
   return true;
@@ -153,8 +141,12 @@ TEST_F(WindowTest, SplashPictureFollowsThemeAndScale) {
 TEST_F(WindowTest, SplashShowsTheStartUpMessages) {
   window_->setSplashMessage("before any splash");
   EXPECT_EQ(window_->splashScreen(), nullptr);
-  window_->showSplashScreen();
-  window_->showSplashScreen();
+  // The start each queues is not this test's (the node road's tests run
+  // it): the second splash's painting rounds would run the first's.
+  for (int splash = 0; splash < 2; ++splash) {
+    window_->showSplashScreen();
+    QCoreApplication::removePostedEvents(window_.get(), QEvent::MetaCall);
+  }
   int splashes = 0;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (qobject_cast<VxSplashScreen*>(widget)) ++splashes;
@@ -177,10 +169,6 @@ TEST_F(WindowTest, SplashShowsTheStartUpMessages) {
   EXPECT_TRUE(hasColour(shown, message, pen, 30));
   // Left and bottom: the right part of the rectangle stays empty.
   EXPECT_FALSE(hasColour(shown, QRect(message.left() + 200, message.top(), 80, message.height()), pen, 30));
-
-  // Both queued starts reach the start-up step, which a later part fills.
-  settle();
-  EXPECT_TRUE(window_->logView()->textEdit()->toPlainText().contains("olv: onAppInit is pending (100011)"));
 }
 
 TEST_F(WindowTest, LogViewTakesLinesFromAnyThread) {

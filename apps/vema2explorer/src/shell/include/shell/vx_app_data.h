@@ -20,6 +20,10 @@ namespace uni {
 class NetIfMonitor;
 }
 
+namespace exq {
+class SystemModel;
+}
+
 struct NetworkSettings {
   int enabled = 1;  // 0: no network
   std::int32_t interfaceIndex = -1;
@@ -66,6 +70,15 @@ class VxAppData : public QObject {
   const QTranslator* baseTranslator() const { return baseTranslator_.get(); }
   const QTranslator* languageTranslator() const { return languageTranslator_.get(); }
 
+  // The system model of the last createSystemModel; empty before.
+  std::shared_ptr<exq::SystemModel> systemModel() const { return systemModel_; }
+  // A new system model in place of the previous one.
+  void createSystemModel();
+  // The local system of the current model, in forced simulation when the
+  // simulation-as-hardware flag is set, else with simulation off: the
+  // model's result code (2 without a model).
+  std::int32_t initLocalSystem();
+
   // An empty language becomes "en"; then updateTranslation with it.
   void applyLanguage();
   void loadNetworkSettings();
@@ -96,4 +109,5 @@ class VxAppData : public QObject {
   std::shared_ptr<TranslationManager> translationManager_;
   std::unique_ptr<QTranslator> baseTranslator_;
   std::unique_ptr<QTranslator> languageTranslator_;
+  std::shared_ptr<exq::SystemModel> systemModel_;
 };

@@ -1,0 +1,463 @@
+// The main window's start behind the splash screen, its network client, the
+// window's thread that turns the client's events into queued node signals,
+// the node slots on the GUI thread and the close with its question about
+// unsaved changes.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeView>
+#include <cstring>
+
+#include "exq/korva_cfg_handler.h"
+#include "exq/korva_node_util_wrapper.h"
+#include "exq/system_model.h"
+#include "korvanet_api/client.h"
+#include "korvanet_api/client_node.h"
+#include "shell/node_list_delegate.h"
+#include "shell/vx_app_data.h"
+#include "shell/vx_main_window.h"
+#include "shell/vx_node_list_item.h"
+#include "support/app_paths.h"
+#include "support/shell_loggers.h"
+#include "support/status_texts.h"
+#include "support/translation_manager.h"
+#include "uni/event_queue.h"
+#include "uni/network_interfaces.h"
+#include "views/tree_view_model.h"
+#include "widgets/message_dialogs.h"
+
+namespace {
+
+constexpr int kSettleRounds = 6;
+constexpr unsigned long kSettleMs = 20;
+constexpr unsigned long kInitialisingMs = 200;
+// The status codes of the local start that the user is told about.
+constexpr std::int32_t kHardwareInUse = exq::model_result::kHardwareUnusable;
+constexpr std::int32_t kLibraryMissing = exq::model_result::kLibraryNotLoaded;
+// The program's exit code after the missing library's message.
+constexpr int kLibraryMissingExit = 1;
+constexpr int kCancelled = 1;
+constexpr int kSave = 3;
+constexpr int kNoQuestion = 4;
+constexpr int kRedTypeLine = Qt::red;
+constexpr int kBlackTypeLine = Qt::black;
+
+const char* eventName(std::int32_t id) {
+  using korvanet_api::KORVANetClient;
+  switch (id) {
+    case KORVANetClient::EVENT_NOP:
+      return "EVENT_GOV_NODE_NOP";
+    case KORVANetClient::EVENT_ADDED:
+      return "EVENT_GOV_NODE_ADDED";
+    case KORVANetClient::EVENT_REMOVED:
+      return "EVENT_GOV_NODE_REMOVED";
+    case KORVANetClient::EVENT_TAINTED:
+      return "EVENT_GOV_NODE_TAINTED";
+    case KORVANetClient::EVENT_SYNC_CHANGED:
+      return "EVENT_GOV_NODE_SYNC_CHANGED";
+    case KORVANetClient::EVENT_DISCOVERED:
+      return "EVENT_GOV_NODE_DISCOVERED";
+    case KORVANetClient::EVENT_STATE_CHANGED:
+      return "EVENT_GOV_NODE_STATE_CHANGED";
+    case KORVANetClient::EVENT_LOG_MSG:
+      return "EVENT_GOV_LOG_MSG";
+    case KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED:
+      return "EVENT_GOV_LOCNODE_SCAN_FINISHED";
+    default:
+      return "(unknown event)";
+  }
+}
+
+void settleEvents() {
+  for (int round = 0; round < kSettleRounds; ++round) {
+    QThread::msleep(kSettleMs);
+    QApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+void VxMainWindow::onAppInit() {
+  // A second splash queues a second start; the systems come up once.
+  if (appInitStarted_) return;
+  appInitStarted_ = true;
+  UNI_LOG(olv, info) << "Log Path:  " << vema2explorer::resolveAppPath(vema2explorer::AppPathKind::Log).string();
+  UNI_LOG(olv, info) << "Lang Path: " << appData_.translationManager()->folder();
+  UNI_LOG(olv, info) << "UNI Network interfaces";
+  for (const uni::NetworkInterface& itf : uni::getNetworkInterfaces()) {
+    UNI_LOG(olv, info) << "ITF: " << itf.name << "  '" << itf.description << "' "
+                       << "  MAC: " << uni::macToString(itf);
+    for (const uni::NetworkInterfaceAddress& address : itf.addresses)
+      UNI_LOG(olv, info) << "  IP: " << address.address << "  MASK: " << address.netmask
+                         << "  BROADCAST: " << address.broadcast;
+  }
+  initApplication();
+  show();
+  if (splash_) {
+    splash_->close();
+    delete splash_;
+    splash_ = nullptr;
+  }
+  settleEvents();
+  // A message may end the program (status 2): the list is emptied first.
+  const auto messages = std::move(pendingStatusMessages_);
+  pendingStatusMessages_.clear();
+  for (const auto& [title, code] : messages) showLocalStatus(title, code);
+}
+
+void VxMainWindow::showLocalStatus(const QString& title, std::int32_t code) {
+  vema2explorer::showStatusMessage(title.toStdString(), code, this);
+  // Without the device library nothing works; the program ends once the
+  // user has read why.
+  if (code == kLibraryMissing) QCoreApplication::exit(kLibraryMissingExit);
+}
+
+void VxMainWindow::initApplication() {
+  setSplashMessage(tr("Initializing"));
+  QThread::msleep(kInitialisingMs);
+  accessLocalDevices();
+  startEventThread();
+}
+
+void VxMainWindow::startEventThread() {
+  qRegisterMetaType<exq::KORVANode*>("KORVANode*");
+  qRegisterMetaType<korvanet_api::KORVANetSyncState>("korvanet_api::KORVANetSyncState");
+  qRegisterMetaType<exq::SystemTreeItemPtr>("SystemTreeItemPtr");
+  connect(this, &VxMainWindow::ctrlNodeAdded, this, &VxMainWindow::onEventNodeAdded, Qt::QueuedConnection);
+  connect(this, &VxMainWindow::ctrlNodeRemoved, this, &VxMainWindow::onEventNodeRemoved, Qt::QueuedConnection);
+  connect(this, &VxMainWindow::ctrlNodeSyncChanged, this, &VxMainWindow::onEventNodeSyncChanged, Qt::QueuedConnection);
+  connect(this, &VxMainWindow::ctrlNodeUpdated, this, &VxMainWindow::onEventNodeUpdated, Qt::QueuedConnection);
+  // Events the client posted before wait in the queue.
+  start();
+}
+
+void VxMainWindow::accessLocalDevices() {
+  {
+    std::lock_guard<std::mutex> lock(nodeListMutex_);
+    while (ui_.m_nodelist->count() > 0) delete ui_.m_nodelist->takeItem(0);
+    ui_.m_nodelist->clear();
+    lastNodeRow_ = -1;
+    remoteNodeShown_ = 0;
+    selectedNode_.valid = false;
+  }
+  // The views let go of the old model's items before the model goes.
+  ui_.m_Tree_HardwareView->setModel(localTreeModel_.get());
+  if (appData_.systemModel()) remoteTreeModel_->clearBranch(appData_.systemModel(), exq::BRANCH_REMOTE);
+  appData_.createSystemModel();
+  setSplashMessage(tr("Accessing KORVA devices"));
+  const std::int32_t status = appData_.initLocalSystem();
+  localSystemReady_ = true;
+  if (status == kHardwareInUse || status == kLibraryMissing) {
+    const QString title = status == kHardwareInUse ? "Warning" : "Error";
+    if (isVisible())
+      showLocalStatus(title, status);
+    else
+      queueStatusMessage(title, status);
+    localSystemReady_ = false;
+  }
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  demoTreeModel_->resetBranch(model, exq::BRANCH_SIMULATION);
+  ui_.m_Tree_DemoView->expandToDepth(1);
+  if (status != kHardwareInUse) {
+    localTreeModel_->resetBranch(model, exq::BRANCH_SYSTEM);
+    ui_.m_Tree_HardwareView->expandToDepth(1);
+  }
+  expandHardwareTree(ui_.m_Tree_HardwareView, localTreeModel_.get());
+
+  takeLoggerSnapshot();
+  ui_.m_MainTabWindow->setCurrentIndex(0);
+  ui_.m_MainStatus->showMessage(model->getCommandLayer()->getNrBoards() != 0 ? tr("Local KORVA hardware found.")
+                                                                             : tr("Local system is in demo mode."));
+
+  QString name;
+  localSystemName(name);
+  auto* local = new VxNodeListItem(nullptr, QListWidgetItem::UserType);
+  local->setData(NodeListPicture, QIcon(nodePicture(name)));
+  local->setData(NodeListName, VxNodeListItem::kLocalSystem);
+  local->setData(NodeListType, QCoreApplication::translate("Devices", name.toUtf8().constData()));
+  local->setData(NodeListSelection, "selected");
+  {
+    std::lock_guard<std::mutex> lock(nodeListMutex_);
+    ui_.m_nodelist->addItem(local);
+    ui_.m_nodelist->setCurrentRow(0);
+    ui_.m_nodelist->setFocus();
+  }
+  resetKorvaNetNodes();
+  setSplashMessage(tr("Finalizing"));
+}
+
+void VxMainWindow::takeLoggerSnapshot() {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  const exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
+  if (!logger) return;
+  // Each size from its own: both from the command log's would make a
+  // configuration whose sizes differ count as changed on every close.
+  loggerSettingsSnapshot_ = {logger->cmdLogFile,
+                             logger->logLevel,
+                             logger->logType,
+                             logger->logAppend,
+                             logger->logFileRotationSize,
+                             logger->cmdLogFileRotationSize};
+}
+
+void VxMainWindow::queueStatusMessage(const QString& title, std::int32_t code) {
+  pendingStatusMessages_.emplace_back(title, code);
+}
+
+void VxMainWindow::resetKorvaNetNodes() {
+  removeRemoteNodeEntries();
+  const NetworkSettings& network = appData_.networkSettings();
+  korvanet_api::KORVANetClientParameters parameters;
+  parameters.discoveryEnabled = network.enabled == 1 ? 1 : 0;
+  if (network.enabled != 1)
+    parameters.addresses.emplace_back(network.address.toStdString(), uni::inetAddr(network.netmask.toStdString()));
+  parameters.discoveryMode = 0;
+  if (network.interfaceName == "Off" && network.interfaceIndex == -1) parameters.identificationMode = 0;
+
+  std::unique_ptr<VxNodeClient> fresh = clientFactory_ ? clientFactory_(parameters) : makeNetworkClient(parameters);
+  {
+    std::lock_guard<std::mutex> lock(clientLock_);
+    std::swap(client_, fresh);
+  }
+  // The old client goes after the new one took its place, outside the lock
+  // the window's thread takes for every event.
+  fresh.reset();
+  selectedNode_.client = client_.get();
+  client_->attachEventQueue(eventQueue_.get());
+  client_->acceptIdentifications(true);
+  client_->startClient();
+}
+
+void VxMainWindow::removeRemoteNodeEntries() {
+  std::lock_guard<std::mutex> lock(nodeListMutex_);
+  for (int row = ui_.m_nodelist->count() - 1; row >= 0; --row) {
+    if (!nodeRecordOf(ui_.m_nodelist->item(row))) continue;
+    // The shown node goes: the selection, the attached node and the tree
+    // return to the local system, as when the node leaves by itself.
+    if (row == ui_.m_nodelist->currentRow()) selectLocalSystem();
+    delete ui_.m_nodelist->takeItem(row);
+  }
+}
+
+void VxMainWindow::showHardwareTree() {
+  ui_.m_Tree_HardwareView->setModel(localTreeModel_.get());
+  ui_.m_Tree_HardwareView->expandToDepth(1);
+}
+
+std::unique_ptr<exq::KORVANode> VxMainWindow::nodeRecordFromClient(std::uint32_t id) {
+  std::lock_guard<std::mutex> lock(clientLock_);
+  korvanet_api::KORVANetClientNode* node = client_ ? client_->getNode(id) : nullptr;
+  if (!node) return nullptr;
+  auto record = std::make_unique<exq::KORVANode>();
+  record->nodeId = id;
+  record->simulation = node->isSimulated() != 0;
+  record->occupied = node->getState() == korvanet_api::KORVANetClientNode::Occupied;
+  record->syncState = node->getSyncState();
+  record->name = node->getName();
+  record->ipAddress = node->getIpAddress();
+  record->netMask = node->getNetMask();
+  record->macAddress = node->getHwAddress();
+  record->serverVersion = node->getServerVersion();
+  record->firmwareVersion = node->getFirmwareVersion();
+  record->connectionState = node->getState();
+  record->enclosures.resize(static_cast<std::size_t>(std::max(node->getNrEnclosures(), 0)));
+  return record;
+}
+
+void VxMainWindow::run() {
+  stopRequested_ = false;
+  while (!stopRequested_) {
+    std::int32_t id = 0;
+    std::uint32_t length = 0;
+    if (eventQueue_->waitEvent(id, length, -1) < 0) return;
+    std::uint32_t nodeId = 0;
+    if (length > 0) eventQueue_->readEventData(&nodeId, sizeof nodeId);
+    eventQueue_->releaseEvent(0);
+    if (id == -1 && stopRequested_) return;
+    UNI_LOG(olv, info) << "Event: " << eventName(id);
+    switch (id) {
+      case korvanet_api::KORVANetClient::EVENT_ADDED:
+      case korvanet_api::KORVANetClient::EVENT_DISCOVERED:
+        if (std::unique_ptr<exq::KORVANode> record = nodeRecordFromClient(nodeId)) {
+          exq::KORVANode* sent = record.release();
+          {
+            std::lock_guard<std::mutex> lock(emittedLock_);
+            emitted_.insert(sent);
+          }
+          emit ctrlNodeAdded(sent);
+        }
+        break;
+      case korvanet_api::KORVANetClient::EVENT_REMOVED:
+      case korvanet_api::KORVANetClient::EVENT_TAINTED:
+        emit ctrlNodeRemoved(nodeId);
+        break;
+      case korvanet_api::KORVANetClient::EVENT_SYNC_CHANGED: {
+        std::unique_lock<std::mutex> lock(clientLock_);
+        korvanet_api::KORVANetClientNode* node = client_ ? client_->getNode(nodeId) : nullptr;
+        if (!node) break;
+        const korvanet_api::KORVANetSyncState state = node->getSyncState();
+        lock.unlock();
+        emit ctrlNodeSyncChanged(nodeId, state);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::unique_ptr<exq::KORVANode> VxMainWindow::takeEmitted(exq::KORVANode* record) {
+  std::lock_guard<std::mutex> lock(emittedLock_);
+  // A record the window did not emit (a caller of the slot's own) is the
+  // slot's all the same.
+  emitted_.erase(record);
+  return std::unique_ptr<exq::KORVANode>(record);
+}
+
+bool VxMainWindow::handleNowOrLater(std::function<void()> later) {
+  if (!nodeActionBusy_) return true;
+  deferredNodeEvents_.push_back(std::move(later));
+  return false;
+}
+
+void VxMainWindow::setNodeActionBusy(bool busy) {
+  nodeActionBusy_ = busy;
+  // The kept events in their order; one of them may raise the flag again.
+  while (!nodeActionBusy_ && !deferredNodeEvents_.empty()) {
+    std::function<void()> next = std::move(deferredNodeEvents_.front());
+    deferredNodeEvents_.erase(deferredNodeEvents_.begin());
+    next();
+  }
+}
+
+void VxMainWindow::onEventNodeAdded(exq::KORVANode* meas_node) {
+  std::unique_ptr<exq::KORVANode> record = takeEmitted(meas_node);
+  if (!record) return;
+  if (nodeActionBusy_) {
+    std::shared_ptr<exq::KORVANode> kept(record.release());
+    handleNowOrLater([this, kept] { addNodeEntry(std::make_unique<exq::KORVANode>(*kept)); });
+    return;
+  }
+  addNodeEntry(std::move(record));
+}
+
+void VxMainWindow::addNodeEntry(std::unique_ptr<exq::KORVANode> record) {
+  korvanet_api::KORVANetClientNode* node = client_ ? client_->findNode(record->nodeId, false) : nullptr;
+  if (!node) return;
+
+  QString name = QString::fromStdString(node->getName());
+  if (name.isEmpty()) name = QString("Remote System %1").arg(record->nodeId);
+  QString type = record->enclosures.empty() ? name : QString::fromStdString(record->enclosures.front().name);
+  if (type.isEmpty()) type = "Unknown enclosure";
+  QString typeLine = type;
+  int typeColour = kBlackTypeLine;
+  if (node->getState() == korvanet_api::KORVANetClientNode::Starting) {
+    typeLine = tr("Communication problem");
+    typeColour = kRedTypeLine;
+  }
+  QString address = tr("IP:\t%1").arg(QString::fromStdString(node->getIpAddress()));
+  if (node->isSimulated()) address += tr("[SIM]");
+  const QIcon picture(nodePicture(type));
+
+  std::lock_guard<std::mutex> lock(nodeListMutex_);
+  VxNodeListItem* entry = nullptr;
+  for (int row = 1; row < ui_.m_nodelist->count() && !entry; ++row) {
+    const exq::KORVANode* held = nodeRecordOf(ui_.m_nodelist->item(row));
+    if (held && held->nodeId == record->nodeId) entry = static_cast<VxNodeListItem*>(ui_.m_nodelist->item(row));
+  }
+  const bool fresh = entry == nullptr;
+  if (fresh) entry = new VxNodeListItem(nullptr, QListWidgetItem::UserType);
+  entry->setData(NodeListPicture, picture);
+  entry->setData(NodeListName, name);
+  entry->setData(NodeListType, QCoreApplication::translate("Devices", typeLine.toUtf8().constData()));
+  entry->setData(NodeListAddress, address);
+  entry->setData(NodeListSelection, "unselected");
+  entry->setData(NodeListSyncState, record->syncState);
+  entry->setData(NodeListTypeColour, typeColour);
+  entry->setRecord(std::make_unique<exq::KORVANode>(std::move(*record)));
+  if (fresh) {
+    entry->setCheckState(Qt::Unchecked);
+    ui_.m_nodelist->addItem(entry);
+    ui_.m_nodelist->sortItems(Qt::AscendingOrder);
+  }
+}
+
+void VxMainWindow::onEventNodeRemoved(uint node_id) {
+  if (!handleNowOrLater([this, node_id] { onEventNodeRemoved(node_id); })) return;
+  std::lock_guard<std::mutex> lock(nodeListMutex_);
+  for (int row = 0; row < ui_.m_nodelist->count(); ++row) {
+    const exq::KORVANode* held = nodeRecordOf(ui_.m_nodelist->item(row));
+    if (!held || held->nodeId != node_id) continue;
+    if (row == ui_.m_nodelist->currentRow()) selectLocalSystem();
+    delete ui_.m_nodelist->takeItem(row);
+    return;
+  }
+}
+
+void VxMainWindow::onEventNodeSyncChanged(uint node_id, korvanet_api::KORVANetSyncState state) {
+  if (!handleNowOrLater([this, node_id, state] { onEventNodeSyncChanged(node_id, state); })) return;
+  std::lock_guard<std::mutex> lock(nodeListMutex_);
+  for (int row = 0; row < ui_.m_nodelist->count(); ++row) {
+    exq::KORVANode* held = nodeRecordOf(ui_.m_nodelist->item(row));
+    if (!held || held->nodeId != node_id) continue;
+    held->syncState = state;
+    ui_.m_nodelist->item(row)->setData(NodeListSyncState, static_cast<int>(state));
+  }
+}
+
+void VxMainWindow::onEventNodeUpdated(uint node_id, exq::SystemTreeItemPtr pItem) {
+  if (!pItem) return;
+  if (!handleNowOrLater([this, node_id, pItem] { onEventNodeUpdated(node_id, pItem); })) return;
+  std::lock_guard<std::mutex> lock(nodeListMutex_);
+  for (int row = 0; row < ui_.m_nodelist->count(); ++row) {
+    exq::KORVANode* held = nodeRecordOf(ui_.m_nodelist->item(row));
+    if (!held || held->nodeId != node_id) continue;
+    held->name = pItem->name();
+    ui_.m_nodelist->item(row)->setData(NodeListName, QString::fromStdString(held->name));
+    selectNodeRow(true);
+    return;
+  }
+}
+
+void VxMainWindow::closeEvent(QCloseEvent* event) { quit(event); }
+
+void VxMainWindow::quit(QCloseEvent* ev) {
+  ui_.m_Tree_DemoView->repaint();
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
+  const LoggerSettingsSnapshot& kept = loggerSettingsSnapshot_;
+  const bool loggerChanged = logger && (kept.cmdLogFile != logger->cmdLogFile || kept.logLevel != logger->logLevel ||
+                                        kept.logType != logger->logType || kept.logAppend != logger->logAppend ||
+                                        kept.logFileRotationSize != logger->logFileRotationSize ||
+                                        kept.cmdLogFileRotationSize != logger->cmdLogFileRotationSize);
+  const bool unsaved = loggerChanged || configurationChanged_ || (model && model->isDemoModified());
+  int answer = kNoQuestion;
+  if (unsaved) {
+    CDecisionDialog question("", "There are unsaved changes.\n\rDo you want to save the configuration?", true, this);
+    question.exec();
+    answer = question.getResultCode();
+  }
+  if (answer == kCancelled) {
+    if (ev) ev->ignore();
+    return;
+  }
+  if (ev) ev->accept();
+  if (answer == kSave && logger) {
+    logger->cmdLogFile = kept.cmdLogFile;
+    logger->logLevel = kept.logLevel;
+    logger->logType = kept.logType;
+    logger->logAppend = kept.logAppend;
+    logger->logFileRotationSize = kept.logFileRotationSize;
+    logger->cmdLogFileRotationSize = kept.cmdLogFileRotationSize;
+    model->saveApiConfiguration("");
+  }
+  appData_.setWindowGeometry(saveGeometry());
+  appData_.setWindowState(saveState());
+  appData_.saveWindowSettings();
+  appData_.saveNetworkSettings();
+  disconnectSelectedNode();
+  QCoreApplication::quit();
+}
