@@ -25,6 +25,7 @@
 
 #include "korva_test/plat_root.h"
 #include "window_fonts.h"
+#include "xvfb_start.h"
 
 extern char** environ;
 
@@ -62,27 +63,11 @@ struct QRectLike {
 class XServer : public ::testing::Environment {
  public:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",         "-screen", "0",         "1280x1024x24",
-                                     "-dpi", "96",         "-nolisten", "tcp",     "-terminate"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int spawned = ::posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    ASSERT_EQ(spawned, 0) << "Xvfb (Debian's xvfb package, scripts/setup) could not start";
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
-    display = ":" + number;
+    const gui_test::StartedXvfb started = gui_test::startXvfb({"-dpi", "96"});
+    server_ = started.pid;
+    ASSERT_NE(server_, 0) << "Xvfb (Debian's xvfb package, scripts/setup) could not start";
+    ASSERT_FALSE(started.display.empty()) << "Xvfb gave no display";
+    display = started.display;
     connection = XOpenDisplay(display.c_str());
     ASSERT_NE(connection, nullptr);
     // A window may go between the listing and the question about it.

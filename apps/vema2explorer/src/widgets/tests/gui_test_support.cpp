@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,41 +14,19 @@
 #include <memory>
 #include <string>
 
-extern char** environ;
+#include "xvfb_start.h"
 
 namespace gui_test {
 namespace {
 
-// Xvfb picks a free display itself and writes its number to the pipe once
-// it accepts clients (-displayfd), so that parallel test programs never
-// race for one.
 class XServer : public ::testing::Environment {
  public:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // In this order: the read end may itself be descriptor 3.
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    std::string xvfb = "Xvfb", displayfd = "-displayfd", fd = "3", screen = "-screen", number = "0",
-                geometry = "1280x1024x24", nolisten = "-nolisten", tcp = "tcp",
-                // Ends the server with its last client should the program
-                // die before its tear-down.
-        terminate = "-terminate";
-    char* argv[] = {xvfb.data(),     displayfd.data(), fd.data(),  screen.data(),    number.data(),
-                    geometry.data(), nolisten.data(),  tcp.data(), terminate.data(), nullptr};
-    const int spawned = ::posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    ASSERT_EQ(spawned, 0) << "Xvfb (Debian's xvfb package, scripts/setup) could not start";
-    std::string display;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
-    ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    const StartedXvfb started = startXvfb();
+    server_ = started.pid;
+    ASSERT_NE(server_, 0) << "Xvfb (Debian's xvfb package, scripts/setup) could not start";
+    ASSERT_FALSE(started.display.empty()) << "Xvfb gave no display";
+    ::setenv("DISPLAY", started.display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QT_STYLE_OVERRIDE", "Fusion", 1);
     ::setenv("QT_SCALE_FACTOR", "1", 1);
