@@ -784,7 +784,7 @@ QModelIndex findHardwareRow(QAbstractItemModel& model, const QModelIndex& parent
 // messages it shows instead, or nothing where the selection does not fit.
 TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
   start();
-  enum class Pick { None, Root, Enclosure, Board };
+  enum class Pick { None, Root, Enclosure, Board, StandardEnclosure, LongerNamedEnclosure };
   const struct {
     const char* action;
     Pick pick;
@@ -808,6 +808,11 @@ TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
       {"action_enclosure_data",
        Pick::Board,
        {{"CNotifyDialog", "System", "Writing data not supported for this enclosure type!"}}},
+      {"action_enclosure_data",
+       Pick::StandardEnclosure,
+       {{"CNotifyDialog", "System", "Writing data not supported for this enclosure type!"}}},
+      // Only the exact name is the standard enclosure.
+      {"action_enclosure_data", Pick::LongerNamedEnclosure, {{"CEnclosureDialog", "", ""}}},
       {"action_set_eeprom", Pick::None, {}},
       {"action_set_peripheral_eeprom", Pick::None, {}},
       {"action_enclosure_data", Pick::None, {}},
@@ -830,7 +835,12 @@ TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
   for (const auto& [pick, row] : rows) ASSERT_TRUE(pick == Pick::None || row.isValid()) << static_cast<int>(pick);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " on pick " + std::to_string(static_cast<int>(c.pick)));
-    const QModelIndex row = rows.at(c.pick);
+    const bool renamed = c.pick == Pick::StandardEnclosure || c.pick == Pick::LongerNamedEnclosure;
+    const QModelIndex row = rows.at(renamed ? Pick::Enclosure : c.pick);
+    if (renamed) {
+      const auto* entry = static_cast<const TreeModelEntry*>(row.internalPointer());
+      entry->getItem()->setText(c.pick == Pick::StandardEnclosure ? "Standard-Enclosure" : "Standard-Enclosure2");
+    }
     if (row.isValid()) {
       tree->scrollTo(row);
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
@@ -854,5 +864,68 @@ TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
     // A dialog lives only while it runs.
     for (QWidget* top : QApplication::topLevelWidgets())
       EXPECT_FALSE(qobject_cast<QDialog*>(top)) << top->metaObject()->className();
+  }
+}
+
+// Self test and firmware update show for an enclosure, a board slot or a
+// controller of the hardware tree, and never on the demo tab; the node
+// options only while the selected node is ready.
+TEST_F(NodeRoadTest, TheBoardActionsFollowTheItemAndTheTab) {
+  start();
+  NodeLook held;
+  held.name = "Held";
+  held.state = KORVANetClientNode::Occupied;
+  client_->setNode(7, NodeLook());
+  client_->setNode(8, held);
+  client_->post(KORVANetClient::EVENT_ADDED, 7);
+  client_->post(KORVANetClient::EVENT_ADDED, 8);
+  drain();
+  ASSERT_EQ(rows(), (std::vector<std::string>{"Local System", "Held", "Lab"}));
+
+  MainWindowForm& ui = window_->form();
+  QTreeView* tree = ui.m_Tree_HardwareView;
+  QAbstractItemModel& model = *tree->model();
+  const QModelIndex enclosure =
+      findHardwareRow(model, {}, [](const exq::SystemTreeItem& item) { return item.getType() == 2; });
+  const QModelIndex board =
+      findHardwareRow(model, {}, [](const exq::SystemTreeItem& item) { return item.getType() == 6; });
+  ASSERT_TRUE(enclosure.isValid() && board.isValid());
+  const auto clickTree = [tree](const QModelIndex& row) {
+    tree->scrollTo(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+  };
+  const auto boardActionsShown = [&ui] {
+    EXPECT_EQ(ui.action_self_test->isVisible(), ui.action_firmware_update->isVisible());
+    return ui.action_self_test->isVisible();
+  };
+  ui.m_MainTabWindow->setCurrentIndex(0);
+  clickTree(enclosure);
+  EXPECT_TRUE(boardActionsShown());
+  clickTree(board);
+  EXPECT_FALSE(boardActionsShown());
+  clickTree(enclosure);
+  ui.m_MainTabWindow->setCurrentIndex(1);
+  EXPECT_FALSE(boardActionsShown());
+
+  // The state as the node tells it once selected.
+  const struct {
+    std::int32_t state;
+    bool options;
+  } nodes[] = {{KORVANetClientNode::Ready, true},
+               {KORVANetClientNode::Starting, false},
+               {KORVANetClientNode::Occupied, false},
+               {KORVANetClientNode::Ready, true}};
+  for (const auto& n : nodes) {
+    SCOPED_TRACE(n.state);
+    ui.m_MainTabWindow->setCurrentIndex(0);
+    click(2);
+    ASSERT_TRUE(window_->selectedNode().valid);
+    NodeLook look;
+    look.state = n.state;
+    client_->setNode(7, look);
+    ui.m_MainTabWindow->setCurrentIndex(1);
+    EXPECT_FALSE(ui.action_node_options->isVisible());
+    ui.m_MainTabWindow->setCurrentIndex(0);
+    EXPECT_EQ(ui.action_node_options->isVisible(), n.options);
   }
 }
