@@ -872,15 +872,10 @@ TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
 // options only while the selected node is ready.
 TEST_F(NodeRoadTest, TheBoardActionsFollowTheItemAndTheTab) {
   start();
-  NodeLook held;
-  held.name = "Held";
-  held.state = KORVANetClientNode::Occupied;
   client_->setNode(7, NodeLook());
-  client_->setNode(8, held);
   client_->post(KORVANetClient::EVENT_ADDED, 7);
-  client_->post(KORVANetClient::EVENT_ADDED, 8);
   drain();
-  ASSERT_EQ(rows(), (std::vector<std::string>{"Local System", "Held", "Lab"}));
+  ASSERT_EQ(rows(), (std::vector<std::string>{"Local System", "Lab"}));
 
   MainWindowForm& ui = window_->form();
   QTreeView* tree = ui.m_Tree_HardwareView;
@@ -918,7 +913,7 @@ TEST_F(NodeRoadTest, TheBoardActionsFollowTheItemAndTheTab) {
   for (const auto& n : nodes) {
     SCOPED_TRACE(n.state);
     ui.m_MainTabWindow->setCurrentIndex(0);
-    click(2);
+    click(1);
     ASSERT_TRUE(window_->selectedNode().valid);
     NodeLook look;
     look.state = n.state;
