@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/high_dpi_util.h"
+#include "shell/maintenance_dialogs.h"
 #include "shell/node_list_delegate.h"
 #include "shell/shell_resources.h"
 #include "shell/vx_app_data.h"
@@ -78,6 +79,7 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
     hidden->setVisible(false);
   QApplication::setApplicationName("VELMARIS Explorer");
   loadEnclosurePictures();
+  maintenance_ = std::make_unique<MaintenanceDialogs>();
   createDemoModels();
   localTreeModel_ = std::make_unique<CTreeViewModel>();
   remoteTreeModel_ = std::make_unique<CTreeViewModel>();
@@ -130,6 +132,7 @@ VxMainWindow::~VxMainWindow() {
     logSink_->locked_backend()->setReceiver(nullptr);
   }
   uni::log::removeForwarderSink(logSink_);
+  maintenance_.reset();
   // The models before the dock and the form; their views let go of them.
   demoTreeModel_.reset();
   pickerListModel_.reset();

@@ -20,6 +20,7 @@
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "shell/vx_node_list_item.h"
+#include "shell/vx_splash_screen.h"
 #include "support/app_paths.h"
 #include "support/shell_loggers.h"
 #include "support/status_texts.h"

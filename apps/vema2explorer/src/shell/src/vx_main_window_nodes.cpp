@@ -8,9 +8,9 @@
 #include <QStatusBar>
 #include <QTreeView>
 
-#include "dialogs/node_name_dialog.h"
 #include "exq/system_model.h"
 #include "korvanet_api/client_node.h"
+#include "shell/maintenance_dialogs.h"
 #include "shell/node_list_delegate.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
@@ -193,10 +193,7 @@ void VxMainWindow::renameNode(exq::SystemTreeItemPtr item) {
   std::string current;
   if (node->connect() == 0) current = node->getName();
 
-  NodeNameDialog dialog(this);
-  dialog.setNodeName(current);
-  dialog.exec();
-  const std::string wanted = dialog.newName();
+  const std::string wanted = maintenance_->askNodeName(this, current);
   if (wanted != current) {
     const std::int32_t result = node->setName(wanted);
     if (result != 0) {

@@ -18,18 +18,8 @@ int VxMainWindow::pendingSlot(const char* name) {
   return kPending;
 }
 
-int VxMainWindow::hdl_TabSelected() { return pendingSlot("hdl_TabSelected"); }
 int VxMainWindow::hdl_DemoTreeClicked() { return pendingSlot("hdl_DemoTreeClicked"); }
-int VxMainWindow::hdl_HWTreeClicked() { return pendingSlot("hdl_HWTreeClicked"); }
-int VxMainWindow::execFirmwareUpdate() { return pendingSlot("execFirmwareUpdate"); }
-int VxMainWindow::execFirmwareUpdatePro() { return pendingSlot("execFirmwareUpdatePro"); }
 int VxMainWindow::execNetProperties() { return pendingSlot("execNetProperties"); }
-int VxMainWindow::execSelfTest(bool /*factory_test*/) { return pendingSlot("execSelfTest"); }
-int VxMainWindow::execSetEeprom() { return pendingSlot("execSetEeprom"); }
-int VxMainWindow::execSetConEeprom() { return pendingSlot("execSetConEeprom"); }
-int VxMainWindow::execSetPeripheralEeprom() { return pendingSlot("execSetPeripheralEeprom"); }
-int VxMainWindow::execEnclosureData() { return pendingSlot("execEnclosureData"); }
-int VxMainWindow::execShowPowerModules() { return pendingSlot("execShowPowerModules"); }
 int VxMainWindow::execShowSysReport() { return pendingSlot("execShowSysReport"); }
 int VxMainWindow::execSaveSysReport() { return pendingSlot("execSaveSysReport"); }
 int VxMainWindow::execBaseEepromBackup() { return pendingSlot("execBaseEepromBackup"); }
@@ -40,11 +30,10 @@ int VxMainWindow::execBaseEepromRestoreAuto() { return pendingSlot("execBaseEepr
 int VxMainWindow::execConEepromRestoreAuto() { return pendingSlot("execConEepromRestoreAuto"); }
 int VxMainWindow::execUpdateTemperatures() { return pendingSlot("execUpdateTemperatures"); }
 int VxMainWindow::execChangeNetNodeIP() { return pendingSlot("execChangeNetNodeIP"); }
-int VxMainWindow::execChangeDateTime() { return pendingSlot("execChangeDateTime"); }
 int VxMainWindow::execUpdateSystem() { return pendingSlot("execUpdateSystem"); }
 int VxMainWindow::execRebootSystem() { return pendingSlot("execRebootSystem"); }
 int VxMainWindow::execRestartSystem() { return pendingSlot("execRestartSystem"); }
-int VxMainWindow::execRenameNode() { return pendingSlot("execRenameNode"); }
+int VxMainWindow::reconnectAfterNodeRestart() { return pendingSlot("reconnectAfterNodeRestart"); }
 int VxMainWindow::dblClickedNodeInfo() { return pendingSlot("dblClickedNodeInfo"); }
 int VxMainWindow::hdl_FilterSelectionChanged() { return pendingSlot("hdl_FilterSelectionChanged"); }
 int VxMainWindow::hdl_ListSelectionChanged() { return pendingSlot("hdl_ListSelectionChanged"); }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,10 +28,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "exq/korva_cfg_handler.h"
@@ -728,3 +731,196 @@ TEST_F(NodeRoadTest, ThePickerShowsTheEnclosurePicture) {
 }
 
 }  // namespace
+
+// What the user saw while one maintenance action ran: every modal window in
+// the order it opened, with its class, title, texts and parent; each is
+// closed as soon as it is seen.
+struct SeenDialog {
+  std::string className;
+  std::string title;
+  std::string texts;
+  bool childOfWindow = false;
+};
+
+std::vector<SeenDialog> runAndCloseDialogs(const std::function<void()>& action, QWidget* window) {
+  std::vector<SeenDialog> seen;
+  QWidget* last = nullptr;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == last) return;
+    last = modal;
+    bool listed = false;
+    for (QWidget* top : QApplication::topLevelWidgets()) listed = listed || top == modal;
+    SeenDialog dialog{modal->metaObject()->className(),
+                      modal->windowTitle().toStdString(),
+                      {},
+                      listed && modal->parentWidget() == window && modal->isModal()};
+    for (QLabel* label : modal->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) dialog.texts += label->text().toStdString() + "|";
+    seen.push_back(dialog);
+    QTimer::singleShot(0, modal, [modal] { modal->close(); });
+  });
+  user.start(20);
+  action();
+  user.stop();
+  return seen;
+}
+
+// The first row of the hardware tree, depth first, whose item passes.
+QModelIndex findHardwareRow(QAbstractItemModel& model, const QModelIndex& parent,
+                            const std::function<bool(const exq::SystemTreeItem&)>& wanted) {
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex at = model.index(row, 0, parent);
+    const auto* entry = static_cast<const TreeModelEntry*>(at.internalPointer());
+    if (entry && entry->getItem() && wanted(*entry->getItem())) return at;
+    if (const QModelIndex below = findHardwareRow(model, at, wanted); below.isValid()) return below;
+  }
+  return {};
+}
+
+// Each maintenance action as the user triggers it on the item selected in
+// the hardware tree: the dialog it opens modally over the window, the
+// messages it shows instead, or nothing where the selection does not fit.
+TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
+  start();
+  enum class Pick { None, Root, Enclosure, Board, StandardEnclosure, LongerNamedEnclosure };
+  const struct {
+    const char* action;
+    Pick pick;
+    // Class, and for the messages title and a text they show.
+    std::vector<std::tuple<std::string, std::string, std::string>> dialogs;
+  } cases[] = {
+      {"action_set_eeprom", Pick::Board, {{"CDialogSetEEPROM", "", ""}}},
+      {"action_set_con_eeprom", Pick::Board, {{"CDialogSetCONEEPROM", "", ""}}},
+      {"action_set_peripheral_eeprom", Pick::Board, {{"CDialogSetDeviceEEPROM", "", ""}}},
+      {"action_firmware_update", Pick::Board, {{"CFWUpdateDialog", "", ""}}},
+      {"action_firmware_update", Pick::Enclosure, {{"CFWUpdateDialog", "", ""}}},
+      {"action_firmware_update_pro", Pick::Board, {{"CFWUpdateProDialog", "", ""}}},
+      {"action_self_test", Pick::Board, {{"CSelfTestDialog", "", ""}}},
+      {"action_factory_self_test", Pick::Enclosure, {{"CSelfTestDialog", "", ""}}},
+      {"action_firmware_update", Pick::Root, {}},
+      {"action_self_test", Pick::Root, {}},
+      {"action_set_con_eeprom",
+       Pick::Enclosure,
+       {{"CNotifyDialog", "CON EEPROM Config", "Invalid item selected!"},
+        {"CErrorDialog", "Error Information", "ConEEPROM Configuration Failed. [ERR_UNKNOWN] "}}},
+      {"action_enclosure_data",
+       Pick::Board,
+       {{"CNotifyDialog", "System", "Writing data not supported for this enclosure type!"}}},
+      {"action_enclosure_data",
+       Pick::StandardEnclosure,
+       {{"CNotifyDialog", "System", "Writing data not supported for this enclosure type!"}}},
+      // Only the exact name is the standard enclosure.
+      {"action_enclosure_data", Pick::LongerNamedEnclosure, {{"CEnclosureDialog", "", ""}}},
+      {"action_set_eeprom", Pick::None, {}},
+      {"action_set_peripheral_eeprom", Pick::None, {}},
+      {"action_enclosure_data", Pick::None, {}},
+      {"action_firmware_update_pro", Pick::None, {}},
+      {"action_factory_self_test", Pick::None, {}},
+      {"action_rename_node", Pick::None, {}},
+  };
+  QTreeView* tree = window_->form().m_Tree_HardwareView;
+  QAbstractItemModel& model = *tree->model();
+  const std::map<Pick, QModelIndex> rows = {
+      {Pick::None, QModelIndex()},
+      {Pick::Root, model.index(0, 0)},
+      {Pick::Enclosure,
+       findHardwareRow(model, {}, [](const exq::SystemTreeItem& item) { return item.getType() == 2; })},
+      {Pick::Board, findHardwareRow(model, {},
+                                    [](const exq::SystemTreeItem& item) {
+                                      return dynamic_cast<const exq::DeviceItem*>(&item) && item.getType() == 6;
+                                    })},
+  };
+  for (const auto& [pick, row] : rows) ASSERT_TRUE(pick == Pick::None || row.isValid()) << static_cast<int>(pick);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " on pick " + std::to_string(static_cast<int>(c.pick)));
+    const bool renamed = c.pick == Pick::StandardEnclosure || c.pick == Pick::LongerNamedEnclosure;
+    const QModelIndex row = rows.at(renamed ? Pick::Enclosure : c.pick);
+    if (renamed) {
+      const auto* entry = static_cast<const TreeModelEntry*>(row.internalPointer());
+      entry->getItem()->setText(c.pick == Pick::StandardEnclosure ? "Standard-Enclosure" : "Standard-Enclosure2");
+    }
+    if (row.isValid()) {
+      tree->scrollTo(row);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+      ASSERT_EQ(tree->currentIndex(), row);
+    } else {
+      tree->setCurrentIndex(QModelIndex());
+    }
+    auto* action = window_->findChild<QAction*>(c.action);
+    ASSERT_NE(action, nullptr);
+    const std::vector<SeenDialog> seen = runAndCloseDialogs([action] { action->trigger(); }, window_.get());
+    ASSERT_EQ(seen.size(), c.dialogs.size());
+    for (std::size_t at = 0; at < seen.size(); ++at) {
+      const auto& [className, title, text] = c.dialogs[at];
+      EXPECT_EQ(seen[at].className, className);
+      if (!title.empty()) {
+        EXPECT_EQ(seen[at].title, title);
+      }
+      EXPECT_NE(seen[at].texts.find(text), std::string::npos) << seen[at].texts;
+      EXPECT_TRUE(seen[at].childOfWindow) << seen[at].className;
+    }
+    // A dialog lives only while it runs.
+    for (QWidget* top : QApplication::topLevelWidgets())
+      EXPECT_FALSE(qobject_cast<QDialog*>(top)) << top->metaObject()->className();
+  }
+}
+
+// Self test and firmware update show for an enclosure, a board slot or a
+// controller of the hardware tree, and never on the demo tab; the node
+// options only while the selected node is ready.
+TEST_F(NodeRoadTest, TheBoardActionsFollowTheItemAndTheTab) {
+  start();
+  client_->setNode(7, NodeLook());
+  client_->post(KORVANetClient::EVENT_ADDED, 7);
+  drain();
+  ASSERT_EQ(rows(), (std::vector<std::string>{"Local System", "Lab"}));
+
+  MainWindowForm& ui = window_->form();
+  QTreeView* tree = ui.m_Tree_HardwareView;
+  QAbstractItemModel& model = *tree->model();
+  const QModelIndex enclosure =
+      findHardwareRow(model, {}, [](const exq::SystemTreeItem& item) { return item.getType() == 2; });
+  const QModelIndex board =
+      findHardwareRow(model, {}, [](const exq::SystemTreeItem& item) { return item.getType() == 6; });
+  ASSERT_TRUE(enclosure.isValid() && board.isValid());
+  const auto clickTree = [tree](const QModelIndex& row) {
+    tree->scrollTo(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+  };
+  const auto boardActionsShown = [&ui] {
+    EXPECT_EQ(ui.action_self_test->isVisible(), ui.action_firmware_update->isVisible());
+    return ui.action_self_test->isVisible();
+  };
+  ui.m_MainTabWindow->setCurrentIndex(0);
+  clickTree(enclosure);
+  EXPECT_TRUE(boardActionsShown());
+  clickTree(board);
+  EXPECT_FALSE(boardActionsShown());
+  clickTree(enclosure);
+  ui.m_MainTabWindow->setCurrentIndex(1);
+  EXPECT_FALSE(boardActionsShown());
+
+  // The state as the node tells it once selected.
+  const struct {
+    std::int32_t state;
+    bool options;
+  } nodes[] = {{KORVANetClientNode::Ready, true},
+               {KORVANetClientNode::Starting, false},
+               {KORVANetClientNode::Occupied, false},
+               {KORVANetClientNode::Ready, true}};
+  for (const auto& n : nodes) {
+    SCOPED_TRACE(n.state);
+    ui.m_MainTabWindow->setCurrentIndex(0);
+    click(1);
+    ASSERT_TRUE(window_->selectedNode().valid);
+    NodeLook look;
+    look.state = n.state;
+    client_->setNode(7, look);
+    ui.m_MainTabWindow->setCurrentIndex(1);
+    EXPECT_FALSE(ui.action_node_options->isVisible());
+    ui.m_MainTabWindow->setCurrentIndex(0);
+    EXPECT_EQ(ui.action_node_options->isVisible(), n.options);
+  }
+}

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <fstream>
 #include <functional>
@@ -205,16 +206,28 @@ TEST_F(WindowSlotsTest, EveryWidgetAndActionReachesItsSlot) {
       {"action_restart_server", "execRestartSystem"},
       {"action_rename_node", "execRenameNode"},
   };
+  // A slot on the list says it is pending; a filled one says nothing, and
+  // with nothing selected it has nothing to do (its own tests show it).
   const std::set<std::string> pending = pendingList();
   const auto check = [&](const std::vector<std::string>& reached) {
-    EXPECT_EQ(pendingSlotsLogged(), reached);
-    for (const std::string& slot : reached) EXPECT_TRUE(pending.count(slot)) << slot << " is not on the list";
+    std::vector<std::string> listed;
+    for (const std::string& slot : reached)
+      if (pending.count(slot)) listed.push_back(slot);
+    EXPECT_EQ(pendingSlotsLogged(), listed);
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.object) + ", " + row.gesture);
     row.drive();
     check(row.reached);
   }
+  ui().m_Tree_HardwareView->setCurrentIndex(QModelIndex());
+  ui().m_Tree_DemoView->setCurrentIndex(QModelIndex());
+  // The date and time need no selection: the user closes what opens.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  closer.start(20);
   for (const auto& [name, slot] : actions) {
     SCOPED_TRACE(name);
     auto* action = window_->findChild<QAction*>(name);

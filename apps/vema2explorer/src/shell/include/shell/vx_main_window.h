@@ -31,6 +31,7 @@
 
 class CListViewModel;
 class CTreeViewModel;
+class MaintenanceDialogs;
 class QAction;
 class QCloseEvent;
 class QPoint;
@@ -228,6 +229,13 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void selectLocalSystem();
   void selectLocalSystemLocked();
   void renameNode(exq::SystemTreeItemPtr item);
+  // The item behind the hardware or demo tree's current index; empty
+  // without one.
+  exq::SystemTreeItemPtr currentHardwareItem() const;
+  exq::SystemTreeItemPtr currentDemoItem() const;
+  // After a node took a restart: the window lets it go, waits for it and
+  // starts over with the local system.
+  int reconnectAfterNodeRestart();
   void showEnclosurePicture(const QString& typeName);
 
  protected:
@@ -268,6 +276,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void loadEnclosurePictures();
   void createDemoModels();
   void connectFormSignals();
+  // The three EEPROM entries' common road: the dialog, then the outcome told.
+  struct EepromEntryFlow;
+  int runEepromEntry(const EepromEntryFlow& flow);
   // Logs "<name> is pending (100011)" and answers that code.
   static int pendingSlot(const char* name);
 
@@ -277,6 +288,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   QAction* clearConnectorBlock_ = nullptr;
   std::map<std::int32_t, QPixmap> enclosurePictures_;
   DemoSelection demoSelection_;
+  // Made before the models and freed before them.
+  std::unique_ptr<MaintenanceDialogs> maintenance_;
   std::unique_ptr<CTreeViewModel> demoTreeModel_;
   std::unique_ptr<CListViewModel> pickerListModel_;
   // ---- Start and node events ----
