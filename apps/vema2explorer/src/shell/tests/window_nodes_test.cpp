@@ -730,8 +730,6 @@ TEST_F(NodeRoadTest, ThePickerShowsTheEnclosurePicture) {
   EXPECT_EQ(shown.height(), own.scaledToWidth(160).height());
 }
 
-}  // namespace
-
 // What the user saw while one maintenance action ran: every modal window in
 // the order it opened, with its class, title, texts and parent; each is
 // closed as soon as it is seen.
@@ -924,3 +922,5 @@ TEST_F(NodeRoadTest, TheBoardActionsFollowTheItemAndTheTab) {
     EXPECT_EQ(ui.action_node_options->isVisible(), n.options);
   }
 }
+
+}  // namespace
