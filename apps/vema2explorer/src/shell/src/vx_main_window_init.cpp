@@ -462,3 +462,10 @@ void VxMainWindow::quit(QCloseEvent* ev) {
   disconnectSelectedNode();
   QCoreApplication::quit();
 }
+
+// File/Exit closes as the window's own close does, question included.
+int VxMainWindow::hdl_FileQuit() {
+  QCloseEvent event;
+  quit(&event);
+  return 0;
+}

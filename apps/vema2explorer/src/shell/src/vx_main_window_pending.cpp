@@ -45,7 +45,6 @@ int VxMainWindow::hdl_SaveDemo() { return pendingSlot("hdl_SaveDemo"); }
 int VxMainWindow::hdl_LoadDemo() { return pendingSlot("hdl_LoadDemo"); }
 int VxMainWindow::hdl_SaveSystem() { return pendingSlot("hdl_SaveSystem"); }
 int VxMainWindow::hdl_ImportSystem() { return pendingSlot("hdl_ImportSystem"); }
-int VxMainWindow::hdl_FileQuit() { return pendingSlot("hdl_FileQuit"); }
 int VxMainWindow::hdl_HelpAbout() { return pendingSlot("hdl_HelpAbout"); }
 int VxMainWindow::hdl_HelpAboutQt() { return pendingSlot("hdl_HelpAboutQt"); }
 int VxMainWindow::hdl_HelpVersions() { return pendingSlot("hdl_HelpVersions"); }

@@ -504,8 +504,9 @@ TEST_F(NodeRoadTest, ClosingAsksOnlyAboutUnsavedChanges) {
   logger->logFileRotationSize = 5u << 20;
   logger->cmdLogFileRotationSize = 7u << 20;
   window_->takeLoggerSnapshot();
-  // A close the test answers: the question's button, or none.
-  const auto close = [&](const char* button) {
+  // A close the test answers: the question's button, or none. File/Exit
+  // closes as the window's own close does.
+  const auto close = [&](const char* button, bool byMenu = false) {
     bool asked = false;
     QTimer::singleShot(0, [&] {
       QTimer::singleShot(50, [&] {
@@ -514,7 +515,10 @@ TEST_F(NodeRoadTest, ClosingAsksOnlyAboutUnsavedChanges) {
         asked = true;
         if (auto* choice = question->findChild<QPushButton*>(button)) choice->click();
       });
-      window_->close();
+      if (byMenu)
+        window_->form().action_exit->trigger();
+      else
+        window_->close();
     });
     QTimer guard;
     guard.setSingleShot(true);
@@ -534,9 +538,13 @@ TEST_F(NodeRoadTest, ClosingAsksOnlyAboutUnsavedChanges) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(code, -1) << "the loop ran on";
   EXPECT_TRUE(window_->isVisible());
+  std::tie(asked, code) = close("m_Btn_Cancel", true);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(code, -1) << "the loop ran on";
+  EXPECT_TRUE(window_->isVisible());
 
   const auto written = fs::exists(configuration) ? fs::last_write_time(configuration) : fs::file_time_type();
-  std::tie(asked, code) = close("m_Btn_Discard");
+  std::tie(asked, code) = close("m_Btn_Discard", true);
   EXPECT_TRUE(asked);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(fs::exists(configuration) ? fs::last_write_time(configuration) : fs::file_time_type(), written);

@@ -172,7 +172,6 @@ TEST_F(WindowSlotsTest, EveryWidgetAndActionReachesItsSlot) {
       {"action_Load_Demo_System_from_File", "hdl_LoadDemo"},
       {"action_Save_Your_System_to_Demo_File", "hdl_SaveSystem"},
       {"action_Use_Your_System_as_Demo", "hdl_ImportSystem"},
-      {"action_exit", "hdl_FileQuit"},
       {"action_About", "hdl_HelpAbout"},
       {"action_About_Qt", "hdl_HelpAboutQt"},
       {"action_Logging", "hdl_HardwareLogging"},

@@ -104,8 +104,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void selectColorTheme(const QString& theme);
   void onLogActionToggled(bool checked);
 
-  // --- Slots of the form's widgets and actions that later parts of the
-  // window fill. Until then each answers 100011 and logs its name.
+  // --- Slots of the form's widgets and actions. Those on the shell's
+  // pending list answer 100011 and log their name until their part lands;
+  // the others answer 0 once they ran.
   int hdl_TabSelected();
   int hdl_DemoTreeClicked();
   int hdl_HWTreeClicked();
