@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dialogs/channel_modules_dialog.h"
 #include "dialogs/date_time_config_dialog.h"
 #include "dialogs/dialog_set_con_eeprom.h"
 #include "dialogs/dialog_set_device_eeprom.h"
@@ -9,6 +10,7 @@
 #include "dialogs/enclosure_dialog.h"
 #include "dialogs/fw_update_dialog.h"
 #include "dialogs/fw_update_pro_dialog.h"
+#include "dialogs/net_actions_dialog.h"
 #include "dialogs/node_name_dialog.h"
 #include "dialogs/remote_settings_dialog.h"
 #include "dialogs/self_test_dialog.h"
@@ -129,4 +131,22 @@ bool MaintenanceDialogs::restartSystem(QWidget* parent, exq::IfSystemModel& mode
 bool MaintenanceDialogs::restartServer(QWidget* parent, exq::IfSystemModel& model) const {
   return confirmAndRestart(parent, model, "Restart Remote Server?", &exq::KorvaNodeUtilWrapper::restartServer,
                            "Remote Server Restart Failed.  [");
+}
+
+int MaintenanceDialogs::chooseNodeAction(QWidget* parent, exq::IfSystemModel& model) const {
+  CNetActionsDialog dialog(parent, model);
+  dialog.exec();
+  return dialog.action();
+}
+
+void MaintenanceDialogs::editChannelModules(QWidget* parent, const exq::SystemTreeItemPtr& item,
+                                            const std::function<void()>& changed) const {
+  CChannelModulesDialog dialog(parent);
+  const QMetaObject::Connection connection =
+      QObject::connect(&dialog, &CChannelModulesDialog::channelModuleChanged, [&changed] {
+        if (changed) changed();
+      });
+  dialog.setItem(item);
+  dialog.exec();
+  QObject::disconnect(connection);
 }

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTreeView>
 
-#include "dialogs/channel_modules_dialog.h"
 #include "dialogs/eeprom_entry_dialog.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/system_model.h"
@@ -47,6 +46,10 @@ struct VxMainWindow::EepromEntryFlow {
   bool rebuildsTree;
   bool base;
 };
+
+void VxMainWindow::setMaintenanceDialogs(std::unique_ptr<MaintenanceDialogs> dialogs) {
+  if (dialogs) maintenance_ = std::move(dialogs);
+}
 
 exq::SystemTreeItemPtr VxMainWindow::currentHardwareItem() const {
   return itemAt(ui_.m_Tree_HardwareView->currentIndex());
@@ -151,12 +154,7 @@ int VxMainWindow::execRenameNode() {
 int VxMainWindow::execShowPowerModules() {
   const exq::SystemTreeItemPtr item = currentDemoItem();
   if (!item) return 0;
-  CChannelModulesDialog dialog(this);
-  const QMetaObject::Connection changed =
-      connect(&dialog, &CChannelModulesDialog::channelModuleChanged, this, &VxMainWindow::channelModuleChanged);
-  dialog.setItem(item);
-  dialog.exec();
-  disconnect(changed);
+  maintenance_->editChannelModules(this, item, [this] { channelModuleChanged(); });
   return 0;
 }
 

@@ -1,9 +1,12 @@
 // The maintenance dialogs the window's exec slots open: each operation runs
 // one dialog modally over the given parent and destroys it when it returns,
 // or asks one confirmation before a node request. The helper keeps no
-// state; the system model is borrowed for the call. GUI thread only.
+// state; the system model is borrowed for the call. GUI thread only. The
+// window holds one (replaceable, so that a test can record what the window
+// asks of its dialogs).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "exq/system_tree_item.h"
@@ -16,31 +19,43 @@ class IfSystemModel;
 
 class MaintenanceDialogs {
  public:
+  virtual ~MaintenanceDialogs() = default;
+
   // What an EEPROM entry answers for an item that is no board.
   static constexpr std::int32_t kInvalidItem = 4002;
 
   // The EEPROM entries of the item's board: 1 cancelled, 0 stored, else the
   // code of the failed step; an item that is no board is told so and
   // answers kInvalidItem.
-  std::int32_t editBaseEeprom(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
-  std::int32_t editConEeprom(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
-  std::int32_t editPeripheralEeprom(QWidget* parent, exq::IfSystemModel& model,
-                                    const exq::SystemTreeItemPtr& item) const;
+  virtual std::int32_t editBaseEeprom(QWidget* parent, exq::IfSystemModel& model,
+                                      const exq::SystemTreeItemPtr& item) const;
+  virtual std::int32_t editConEeprom(QWidget* parent, exq::IfSystemModel& model,
+                                     const exq::SystemTreeItemPtr& item) const;
+  virtual std::int32_t editPeripheralEeprom(QWidget* parent, exq::IfSystemModel& model,
+                                            const exq::SystemTreeItemPtr& item) const;
   // 0 written to an enclosure of the local system, 1 to one of a remote
   // node, 2 nothing written; the standard enclosure and an item that is no
   // enclosure are told that they cannot be written (2).
-  int editEnclosureData(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
-  int editDateTime(QWidget* parent, exq::IfSystemModel& model) const;
-  void runFirmwareUpdate(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
-  void runFirmwareUpdatePro(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
-  void runSelfTest(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item,
-                   bool factoryTest) const;
+  virtual int editEnclosureData(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
+  virtual int editDateTime(QWidget* parent, exq::IfSystemModel& model) const;
+  virtual void runFirmwareUpdate(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
+  virtual void runFirmwareUpdatePro(QWidget* parent, exq::IfSystemModel& model,
+                                    const exq::SystemTreeItemPtr& item) const;
+  virtual void runSelfTest(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item,
+                           bool factoryTest) const;
   // Whether the node took new network settings.
-  bool editIpSettings(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
+  virtual bool editIpSettings(QWidget* parent, exq::IfSystemModel& model, const exq::SystemTreeItemPtr& item) const;
   // The name the user left in the dialog (`current` when unchanged).
-  std::string askNodeName(QWidget* parent, const std::string& current) const;
+  virtual std::string askNodeName(QWidget* parent, const std::string& current) const;
   // After the user's confirmation; true when the node accepted. A refusal
   // is shown with the code's name.
-  bool restartSystem(QWidget* parent, exq::IfSystemModel& model) const;
-  bool restartServer(QWidget* parent, exq::IfSystemModel& model) const;
+  virtual bool restartSystem(QWidget* parent, exq::IfSystemModel& model) const;
+  virtual bool restartServer(QWidget* parent, exq::IfSystemModel& model) const;
+  // The node options: the chosen action's code (CNetActionsDialog's, 0 when
+  // none was chosen).
+  virtual int chooseNodeAction(QWidget* parent, exq::IfSystemModel& model) const;
+  // The channel modules of a demo board; `changed` runs whenever the
+  // dialog applied a module.
+  virtual void editChannelModules(QWidget* parent, const exq::SystemTreeItemPtr& item,
+                                  const std::function<void()>& changed) const;
 };
