@@ -48,6 +48,11 @@ bool isValidIpAddress(const std::string& text) {
   return !error;
 }
 
+bool isDottedIpv4(const std::string& text) {
+  std::uint32_t value = 0;
+  return parseIpv4(text, value);
+}
+
 IpSettingsFault checkIpSettings(std::int32_t modeWord, const std::string& address, const std::string& netmask) {
   if (modeWord != 0) {
     if (!isValidIpAddress(netmask)) return IpSettingsFault::kNetmask;

@@ -230,7 +230,7 @@ TEST_F(DateTimeDialogTest, ARefusedTimeIsReportedAndOkStaysOpen) {
   });
   for (const Seen* seen : {&applied, &confirmed}) {
     EXPECT_EQ(seen->title, "Error Information");
-    EXPECT_EQ(seen->text, "Set Node Date and Time Failed.  [ERR_UNKNOWN]    ");
+    EXPECT_EQ(seen->text, "Set Node Date and Time Failed.  [5]    ");
   }
   EXPECT_TRUE(openAfterOk);
   EXPECT_EQ(payloadsOf(kSetDateTime).size(), 2u);

@@ -334,7 +334,7 @@ TEST_F(HelpDialogsHostTest, CancelledSaveWritesNothingAndAFailedOneIsShown) {
   EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_EQ(error.boxes, 1);
   EXPECT_EQ(error.title, "Error Information");
-  EXPECT_EQ(error.text, "Saving the system report failed.  [ERR_UNKNOWN]    ");
+  EXPECT_EQ(error.text, "Saving the system report failed.  [1001]    ");
 }
 
 }  // namespace

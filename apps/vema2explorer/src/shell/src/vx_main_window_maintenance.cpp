@@ -10,6 +10,7 @@
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/system_model.h"
 #include "korvanet_api/client_node.h"
+#include "shell/eeprom_backup_helper.h"
 #include "shell/maintenance_dialogs.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
@@ -140,6 +141,27 @@ int VxMainWindow::execEnclosureData() {
   }
   return 0;
 }
+
+int VxMainWindow::runEepromBackup(int mode) {
+  const exq::SystemTreeItemPtr item = currentHardwareItem();
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (item && model) appData_.eepromBackupHelper().runEepromBackup(this, item, mode, *model);
+  return 0;
+}
+
+int VxMainWindow::runEepromRestore(int mode) {
+  const exq::SystemTreeItemPtr item = currentHardwareItem();
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (item && model) appData_.eepromBackupHelper().runEepromRestore(this, item, mode, *model);
+  return 0;
+}
+
+int VxMainWindow::execBaseEepromBackup() { return runEepromBackup(EepromBackupHelper::kBackupBase); }
+int VxMainWindow::execConEepromBackup() { return runEepromBackup(EepromBackupHelper::kBackupConnector); }
+int VxMainWindow::execBaseEepromRestore() { return runEepromRestore(EepromBackupHelper::kRestoreBaseFromFile); }
+int VxMainWindow::execConEepromRestore() { return runEepromRestore(EepromBackupHelper::kRestoreConnectorFromFile); }
+int VxMainWindow::execBaseEepromRestoreAuto() { return runEepromRestore(EepromBackupHelper::kAutoRestoreBase); }
+int VxMainWindow::execConEepromRestoreAuto() { return runEepromRestore(EepromBackupHelper::kAutoRestoreConnector); }
 
 int VxMainWindow::execChangeDateTime() {
   if (const std::shared_ptr<exq::SystemModel> model = appData_.systemModel()) maintenance_->editDateTime(this, *model);

@@ -19,22 +19,9 @@ int VxMainWindow::pendingSlot(const char* name) {
 }
 
 int VxMainWindow::hdl_DemoTreeClicked() { return pendingSlot("hdl_DemoTreeClicked"); }
-int VxMainWindow::execNetProperties() { return pendingSlot("execNetProperties"); }
 int VxMainWindow::execShowSysReport() { return pendingSlot("execShowSysReport"); }
 int VxMainWindow::execSaveSysReport() { return pendingSlot("execSaveSysReport"); }
-int VxMainWindow::execBaseEepromBackup() { return pendingSlot("execBaseEepromBackup"); }
-int VxMainWindow::execBaseEepromRestore() { return pendingSlot("execBaseEepromRestore"); }
-int VxMainWindow::execConEepromBackup() { return pendingSlot("execConEepromBackup"); }
-int VxMainWindow::execConEepromRestore() { return pendingSlot("execConEepromRestore"); }
-int VxMainWindow::execBaseEepromRestoreAuto() { return pendingSlot("execBaseEepromRestoreAuto"); }
-int VxMainWindow::execConEepromRestoreAuto() { return pendingSlot("execConEepromRestoreAuto"); }
 int VxMainWindow::execUpdateTemperatures() { return pendingSlot("execUpdateTemperatures"); }
-int VxMainWindow::execChangeNetNodeIP() { return pendingSlot("execChangeNetNodeIP"); }
-int VxMainWindow::execUpdateSystem() { return pendingSlot("execUpdateSystem"); }
-int VxMainWindow::execRebootSystem() { return pendingSlot("execRebootSystem"); }
-int VxMainWindow::execRestartSystem() { return pendingSlot("execRestartSystem"); }
-int VxMainWindow::reconnectAfterNodeRestart() { return pendingSlot("reconnectAfterNodeRestart"); }
-int VxMainWindow::dblClickedNodeInfo() { return pendingSlot("dblClickedNodeInfo"); }
 int VxMainWindow::hdl_FilterSelectionChanged() { return pendingSlot("hdl_FilterSelectionChanged"); }
 int VxMainWindow::hdl_ListSelectionChanged() { return pendingSlot("hdl_ListSelectionChanged"); }
 int VxMainWindow::hdl_ListDoubleClicked() { return pendingSlot("hdl_ListDoubleClicked"); }
@@ -51,7 +38,6 @@ int VxMainWindow::hdl_HelpVersions() { return pendingSlot("hdl_HelpVersions"); }
 int VxMainWindow::hdl_HardwareLogging() { return pendingSlot("hdl_HardwareLogging"); }
 int VxMainWindow::hdl_HardwareSettings() { return pendingSlot("hdl_HardwareSettings"); }
 int VxMainWindow::demoContextMenu(const QPoint& /*pos*/) { return pendingSlot("demoContextMenu"); }
-int VxMainWindow::deviceContextMenu(const QPoint& /*pos*/) { return pendingSlot("deviceContextMenu"); }
 int VxMainWindow::hdl_ButtonClicked_Collect() { return pendingSlot("hdl_ButtonClicked_Collect"); }
 int VxMainWindow::hdl_SetSimGenAuto() { return pendingSlot("hdl_SetSimGenAuto"); }
 int VxMainWindow::hdl_SetSimGenPreInit() { return pendingSlot("hdl_SetSimGenPreInit"); }

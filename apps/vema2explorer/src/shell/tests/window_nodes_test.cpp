@@ -58,6 +58,7 @@
 #include "uni/log.h"
 #include "views/tree_view_model.h"
 #include "window_fonts.h"
+#include "window_node_fixture.h"
 
 namespace {
 
@@ -68,83 +69,11 @@ using namespace std::chrono_literals;
 using shell_test::NodeLook;
 using shell_test::ScriptedClient;
 
-const bool kProcessPrepared = [] {
-  shell_test::prepareWindowTestProcess("vema2explorer-nodes");
-  uni::log::prepareLogging();
-  return true;
-}();
-
-bool logHolds(VxMainWindow& window, const QString& text) {
-  return window.logView()->textEdit()->toPlainText().contains(text);
-}
-
-class NodeRoadTest : public korvanet_test::DeviceLibraryTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(kProcessPrepared);
-    DeviceLibraryTest::SetUp();
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
-    appData_ = std::make_unique<VxAppData>();
-    appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
-    appData_->applyLanguage();
-    appData_->setSimAsHardware(simAsHardware());
-    window_ = std::make_unique<VxMainWindow>(*appData_);
-    window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters&) {
-      auto client = std::make_unique<ScriptedClient>();
-      client_ = client.get();
-      return client;
-    });
-  }
-  void TearDown() override {
-    window_.reset();
-    qApp->setStyleSheet(QString());
-    appData_.reset();
-    DeviceLibraryTest::TearDown();
-  }
-  virtual bool simAsHardware() const { return true; }
-
-  // The start as the event loop runs it: splash first, then onAppInit.
-  void start() {
-    window_->showSplashScreen();
-    QApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return window_->isVisible() && client_ && client_->started; }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  // Lets the window's thread and the queued slots run until `done`.
-  static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds patience = 10s) {
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
-  }
-  QListWidget* list() { return window_->form().m_nodelist; }
-  std::vector<std::string> rows() {
-    std::vector<std::string> names;
-    for (int row = 0; row < list()->count(); ++row) names.push_back(list()->item(row)->text().toStdString());
-    return names;
-  }
-  // Every event posted so far has been read and its slot has run: a
-  // marker event's log line comes after them.
-  void drain() {
-    static int marker = 0;
-    const QString line = "Event: (unknown event)";
-    const int before = window_->logView()->textEdit()->toPlainText().count(line);
-    client_->postWithoutNode(1000 + ++marker);
-    ASSERT_TRUE(waitFor([&] { return window_->logView()->textEdit()->toPlainText().count(line) > before; }));
-    for (int round = 0; round < 5; ++round) QApplication::processEvents();
-  }
-  void click(int row) {
-    const QRect r = list()->visualItemRect(list()->item(row));
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
-  }
-
-  std::unique_ptr<VxAppData> appData_;
-  std::unique_ptr<VxMainWindow> window_;
-  ScriptedClient* client_ = nullptr;
-};
+using shell_test::findHardwareRow;
+using shell_test::logHolds;
+using shell_test::NodeRoadTest;
+using shell_test::runAndCloseDialogs;
+using shell_test::SeenDialog;
 
 // The splash's messages as the start shows them, the window shown after
 // it, and what the start writes into the log.
@@ -427,12 +356,7 @@ TEST_F(NodeRoadTest, RenamingANodeSendsOnlyANewName) {
   const RenameCase cases[] = {
       {"the same name", {}, true, "", "", "Lab"},
       {"a new name", {}, true, "Bench 3", "", "Bench 3"},
-      {"refused by the node",
-       {"--refuse-renames"},
-       true,
-       "Bench 3",
-       "Rename Net Node Failed.  [ERR_UNKNOWN]    ",
-       "Lab"},
+      {"refused by the node", {"--refuse-renames"}, true, "Bench 3", "Rename Net Node Failed.  [700021]    ", "Lab"},
       {"a node that cannot be reached",
        {},
        false,
@@ -738,53 +662,6 @@ TEST_F(NodeRoadTest, ThePickerShowsTheEnclosurePicture) {
   EXPECT_EQ(shown.height(), own.scaledToWidth(160).height());
 }
 
-// What the user saw while one maintenance action ran: every modal window in
-// the order it opened, with its class, title, texts and parent; each is
-// closed as soon as it is seen.
-struct SeenDialog {
-  std::string className;
-  std::string title;
-  std::string texts;
-  bool childOfWindow = false;
-};
-
-std::vector<SeenDialog> runAndCloseDialogs(const std::function<void()>& action, QWidget* window) {
-  std::vector<SeenDialog> seen;
-  QWidget* last = nullptr;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == last) return;
-    last = modal;
-    bool listed = false;
-    for (QWidget* top : QApplication::topLevelWidgets()) listed = listed || top == modal;
-    SeenDialog dialog{modal->metaObject()->className(),
-                      modal->windowTitle().toStdString(),
-                      {},
-                      listed && modal->parentWidget() == window && modal->isModal()};
-    for (QLabel* label : modal->findChildren<QLabel*>())
-      if (!label->text().isEmpty()) dialog.texts += label->text().toStdString() + "|";
-    seen.push_back(dialog);
-    QTimer::singleShot(0, modal, [modal] { modal->close(); });
-  });
-  user.start(20);
-  action();
-  user.stop();
-  return seen;
-}
-
-// The first row of the hardware tree, depth first, whose item passes.
-QModelIndex findHardwareRow(QAbstractItemModel& model, const QModelIndex& parent,
-                            const std::function<bool(const exq::SystemTreeItem&)>& wanted) {
-  for (int row = 0; row < model.rowCount(parent); ++row) {
-    const QModelIndex at = model.index(row, 0, parent);
-    const auto* entry = static_cast<const TreeModelEntry*>(at.internalPointer());
-    if (entry && entry->getItem() && wanted(*entry->getItem())) return at;
-    if (const QModelIndex below = findHardwareRow(model, at, wanted); below.isValid()) return below;
-  }
-  return {};
-}
-
 // Each maintenance action as the user triggers it on the item selected in
 // the hardware tree: the dialog it opens modally over the window, the
 // messages it shows instead, or nothing where the selection does not fit.
@@ -810,7 +687,7 @@ TEST_F(NodeRoadTest, MaintenanceActionsOpenTheirDialogOnTheSelectedItem) {
       {"action_set_con_eeprom",
        Pick::Enclosure,
        {{"CNotifyDialog", "CON EEPROM Config", "Invalid item selected!"},
-        {"CErrorDialog", "Error Information", "ConEEPROM Configuration Failed. [ERR_UNKNOWN] "}}},
+        {"CErrorDialog", "Error Information", "ConEEPROM Configuration Failed. [4002] "}}},
       {"action_enclosure_data",
        Pick::Board,
        {{"CNotifyDialog", "System", "Writing data not supported for this enclosure type!"}}},

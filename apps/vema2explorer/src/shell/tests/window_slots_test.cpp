@@ -92,7 +92,13 @@ void clickRow(QAbstractItemView* view, int row, bool twice = false) {
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+// A menu that opens is closed again, as a user does who chooses nothing.
 void requestContextMenu(QAbstractItemView* view) {
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  closer.start(20);
   const QPoint at(5, 5);
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &event);

@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "korvanet_api/device_api.h"
 #include "plat/system.h"
 #include "uni/uni_codes.h"
 #include "vmpxi_api_codes.h"
@@ -63,6 +64,9 @@ const StatusMessageRow FIRMWARE_MESSAGE_TABLE[] = {
 
 namespace {
 
+// What the utility library's table calls a code outside it.
+constexpr const char* kUnknownCodeName = "ERR_UNKNOWN";
+
 const char* rowText(const StatusMessageRow* table, std::int32_t code) {
   for (const StatusMessageRow* row = table; row->code != -1; ++row)
     if (row->code == code) return row->text;
@@ -82,7 +86,15 @@ std::string statusMessageText(std::int32_t code) {
   return result.toStdString();
 }
 
-std::string uniOsalErrorName(std::int32_t code) { return uni::interfaceCodeName(code); }
+std::string uniOsalErrorName(std::int32_t code) {
+  const std::string uniName = uni::interfaceCodeName(code);
+  if (uniName != kUnknownCodeName) return uniName;
+  // The library's own texts, from the library the explorer has bound; it
+  // names codes it does not know "ERROR_NOT_KNOWN".
+  const std::string libraryText = korvanet_api::deviceApiErrorText(code);
+  if (!libraryText.empty() && libraryText != "ERROR_NOT_KNOWN") return libraryText;
+  return std::to_string(code);
+}
 
 // scanf's "%X": blanks skipped, an optional sign and "0x", then digits up to
 // the first that is none; the value kept modulo 2^32 as the conversion into

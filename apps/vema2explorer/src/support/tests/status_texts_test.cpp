@@ -102,12 +102,24 @@ TEST(StatusTexts, FirmwareResultsAndTheirTexts) {
   }
 }
 
-TEST(StatusTexts, UtilityCodeNames) {
-  EXPECT_EQ(uniOsalErrorName(700008), "ERR_UNI_OSAL_ETIMEOUT");
-  EXPECT_EQ(uniOsalErrorName(700020), "ERR_UNI_OSAL_ECOMMAND");
-  EXPECT_EQ(uniOsalErrorName(0), "ERR_UNI_OSAL_OK");
-  EXPECT_EQ(uniOsalErrorName(4002), "ERR_UNKNOWN");
-  EXPECT_EQ(uniOsalErrorName(700021), "ERR_UNKNOWN");
+// Without a bound device library (this program binds none) every code
+// outside the utility library's table is named by its number; the window's
+// host tests check the library's texts.
+TEST(StatusTexts, CodeNamesForTheFailureTexts) {
+  const struct {
+    std::int32_t code;
+    const char* name;
+  } cases[] = {
+      {700008, "ERR_UNI_OSAL_ETIMEOUT"},
+      {700020, "ERR_UNI_OSAL_ECOMMAND"},
+      {0, "ERR_UNI_OSAL_OK"},
+      {700000, "ERR_UNI_OSAL_BASE"},
+      {4002, "4002"},
+      {700021, "700021"},
+      {260106, "260106"},
+      {-330211, "-330211"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uniOsalErrorName(c.code), c.name) << c.code;
 }
 
 TEST(StatusTexts, FlattenLineBreaks) { EXPECT_EQ(flattenLineBreaks("a\r\nb\nc\r"), "a  b c "); }

@@ -11,6 +11,9 @@ std::int32_t ipModeWord(const std::string& mode, const std::string& version);
 
 // Whether the text is an IPv4 or an IPv6 address.
 bool isValidIpAddress(const std::string& text);
+// Whether the text is a dotted IPv4 address and nothing more: no host name,
+// port, path or blank.
+bool isDottedIpv4(const std::string& text);
 
 enum class IpSettingsFault { kNone, kNetmask, kAddress };
 

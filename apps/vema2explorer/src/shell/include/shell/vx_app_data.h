@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "shell/eeprom_backup_helper.h"
 #include "support/network_interface_source.h"
 
 class QTranslator;
@@ -72,6 +73,8 @@ class VxAppData : public QObject {
 
   // The system model of the last createSystemModel; empty before.
   std::shared_ptr<exq::SystemModel> systemModel() const { return systemModel_; }
+  // The board EEPROM backups and restores.
+  const EepromBackupHelper& eepromBackupHelper() const { return eepromBackupHelper_; }
   // A new system model in place of the previous one.
   void createSystemModel();
   // The local system of the current model, in forced simulation when the
@@ -110,4 +113,5 @@ class VxAppData : public QObject {
   std::unique_ptr<QTranslator> baseTranslator_;
   std::unique_ptr<QTranslator> languageTranslator_;
   std::shared_ptr<exq::SystemModel> systemModel_;
+  EepromBackupHelper eepromBackupHelper_;
 };

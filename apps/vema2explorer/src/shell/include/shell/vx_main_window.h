@@ -34,6 +34,7 @@ class CTreeViewModel;
 class MaintenanceDialogs;
 class QAction;
 class QCloseEvent;
+class QMenu;
 class QPoint;
 class QTreeView;
 class VxAppData;
@@ -241,6 +242,14 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // After a node took a restart: the window lets it go, waits for it and
   // starts over with the local system.
   int reconnectAfterNodeRestart();
+  // The node's network settings in their dialog (the remote system's top
+  // item when none is given); node events wait meanwhile. Settings that
+  // were applied take the node out of the list until discovery finds it
+  // under its new address.
+  void changeNodeIpSettings(exq::SystemTreeItemPtr item);
+  // The hardware tree's menu for one item; the extended set is the one
+  // that opens with Shift held.
+  void fillDeviceContextMenu(QMenu& menu, const exq::SystemTreeItemPtr& item, bool extended);
   void showEnclosurePicture(const QString& typeName);
 
  protected:
@@ -284,6 +293,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // The three EEPROM entries' common road: the dialog, then the outcome told.
   struct EepromEntryFlow;
   int runEepromEntry(const EepromEntryFlow& flow);
+  // The board EEPROM backup and restore on the current hardware item.
+  int runEepromBackup(int mode);
+  int runEepromRestore(int mode);
   // Logs "<name> is pending (100011)" and answers that code.
   static int pendingSlot(const char* name);
 

@@ -32,8 +32,11 @@ void showNotifyMessage(const std::string& title, const std::string& text, QWidge
 void showErrorMessage(const std::string& title, const std::string& text, QWidget* parent);
 int askYesNo(const std::string& title, const std::string& question, QWidget* parent);
 
-// The name of a utility library code ("ERR_UNI_OSAL_ETIMEOUT"), "ERR_UNKNOWN"
-// for codes outside its table.
+// The name of a result code for the failure texts: a utility library code
+// (0 and 700000-700020) by its name ("ERR_UNI_OSAL_ETIMEOUT"), a device
+// library code by the bound library's text ("ERROR_EEPROM_PROTECT_FAILED
+// (260106)"), any other code - the explorer's own, or any code while no
+// library is bound - by its number ("4002").
 std::string uniOsalErrorName(std::int32_t code);
 
 // A firmware version text as an unsigned 32-bit number, read as scanf's
