@@ -98,9 +98,11 @@ int VxMainWindow::hdl_ButtonClicked_Collect() {
   }
   const std::filesystem::path targetPath(target.toStdString());
   std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(targetPath, error)))
-    std::filesystem::remove(targetPath, error);
-  if (error) {
+  const std::filesystem::file_status status = std::filesystem::symlink_status(targetPath, error);
+  // A missing target is no error; one whose state cannot be read is.
+  bool cannotRemove = status.type() == std::filesystem::file_type::none;
+  if (std::filesystem::exists(status)) cannotRemove = !std::filesystem::remove(targetPath, error) || error;
+  if (cannotRemove) {
     removeQuietly(run.tempPath);
     vema2explorer::showNotifyMessage(
         "System", "Error!\nCannot remove existing package file!\nPlease close all other applications and try again.",
