@@ -130,6 +130,7 @@ class ReportsWindowTest : public korvanet_test::DeviceLibraryTest {
     const fs::path beside = fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml";
     fs::create_directories(dataFolder());
     fs::rename(beside, dataFolder() / "vmpxi_api_config.xml");
+
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
     appData_ = std::make_unique<VxAppData>(interfaceSource());
     appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
@@ -150,6 +151,7 @@ class ReportsWindowTest : public korvanet_test::DeviceLibraryTest {
     DeviceLibraryTest::TearDown();
   }
   virtual std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource() { return nullptr; }
+
 
   fs::path dataFolder() const { return root() / "PublicDocuments" / "Velmaris" / "Korva"; }
   fs::path tempFolder() const { return root() / "Temp"; }
