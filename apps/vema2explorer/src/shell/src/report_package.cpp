@@ -94,9 +94,14 @@ int writePackage(const std::string& folder, const std::vector<std::string>& file
     UNI_LOG(olv, error) << "Report package: cannot create " << zipPath << " (libzip " << openError << ")";
     return kPackageFailed;
   }
+  const fs::path base = fs::canonical(folder, error);
+  if (error) return kPackageFailed;
   for (const std::string& relative : files) {
-    const fs::path source = fs::canonical(fs::path(folder) / relative, error);
-    zip_source_t* data = error ? nullptr : zip_source_file(archive.get(), source.c_str(), 0, -1);
+    // Resolved again: a file replaced by a link since the walk must not
+    // bring another file in.
+    const fs::path source = fs::canonical(base / relative, error);
+    const bool inside = !error && liesBelow(source, base);
+    zip_source_t* data = inside ? zip_source_file(archive.get(), source.c_str(), 0, -1) : nullptr;
     if (!data) {
       UNI_LOG(olv, error) << "Report package: cannot read " << relative;
       return kPackageFailed;

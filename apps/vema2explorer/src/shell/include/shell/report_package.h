@@ -33,7 +33,8 @@ FileList collectReportFiles(const std::string& folder);
 // Writes the listed files (relative to `folder`) into a new archive at
 // `zipPath`, each deflated at level 9 under its relative path; anything at
 // `zipPath` before is replaced. kPackageFailed, with nothing left at
-// `zipPath`, when a file cannot be read or the archive written.
+// `zipPath`, when a file cannot be read, now resolves outside the folder,
+// or the archive cannot be written.
 int writePackage(const std::string& folder, const std::vector<std::string>& files, const std::string& zipPath);
 
 // Renames `from` to `to`, or copies and deletes it when the two lie on
