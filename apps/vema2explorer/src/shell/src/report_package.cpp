@@ -73,7 +73,10 @@ FileList collectReportFiles(const std::string& folder) {
       skip(relative, "outside the folder");
       continue;
     }
-    if (isLockFilePath(relative)) continue;
+    if (isLockFilePath(relative)) {
+      skip(relative, "a lock file");
+      continue;
+    }
     list.files.push_back(relative);
   }
   if (error) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dialogs/dialog_settings.h"
+#include "explorer_build_info.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/system_model.h"
-#include "explorer_build_info.h"
 #include "shell/maintenance_dialogs.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
@@ -64,8 +64,8 @@ int VxMainWindow::hdl_HardwareSettings() {
   dialog.networkInterface(chosen);
   appData_.setNetworkSettings({chosen.mode, chosen.index, chosen.address, chosen.netmask, chosen.name});
   selectLocalSystemLocked();
-  const bool optionsChanged = dialog.simAsHardware() != appData_.simAsHardware() ||
-                              dialog.showFactoryMenu() != appData_.showFactoryMenu();
+  const bool optionsChanged =
+      dialog.simAsHardware() != appData_.simAsHardware() || dialog.showFactoryMenu() != appData_.showFactoryMenu();
   appData_.setSimAsHardware(dialog.simAsHardware());
   appData_.setShowFactoryMenu(dialog.showFactoryMenu());
   if (optionsChanged) {
@@ -112,8 +112,7 @@ int VxMainWindow::hdl_HardwareLogging() {
 int VxMainWindow::hdl_HelpAbout() {
   std::vector<exq::SystemVersionEntry> versions;
   if (const std::shared_ptr<exq::SystemModel> model = appData_.systemModel()) model->getVersionList(versions);
-  const QString api =
-      versions.empty() ? " " + tr("N/A") : "V" + QString::fromStdString(versions.front().version);
+  const QString api = versions.empty() ? " " + tr("N/A") : "V" + QString::fromStdString(versions.front().version);
   const QString title = tr("VELMARIS Explorer V%1").arg(programVersion());
   const QString body = tr("<p>Using KORVA API %1</p>"
                           "<p>Copyright &copy; %2 VELMARIS. All rights reserved.</p>"
@@ -130,9 +129,8 @@ int VxMainWindow::hdl_HelpAboutQt() {
 }
 
 int VxMainWindow::hdl_HelpVersions() {
-  std::vector<exq::SystemVersionEntry> versions{
-      {kProgramName, kProgramName, programVersion().toStdString(),
-       vema2explorer::flattenLineBreaks(programBuildText().toStdString())}};
+  std::vector<exq::SystemVersionEntry> versions{{kProgramName, kProgramName, programVersion().toStdString(),
+                                                 vema2explorer::flattenLineBreaks(programBuildText().toStdString())}};
   if (const std::shared_ptr<exq::SystemModel> model = appData_.systemModel()) model->getVersionList(versions);
   maintenance_->showVersions(this, versions);
   return 0;

@@ -155,9 +155,8 @@ void VxMainWindow::saveSystemReport(const exq::SystemTreeItemPtr& item) {
   const bool extended = shiftHeld();
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   if (!model || !item) return;
-  const QString file = QFileDialog::getSaveFileName(this, tr("Select File to Save"),
-                                                    QString::fromStdString(model->getConfigFolder()),
-                                                    tr("Config Files (*.txt)"));
+  const QString file = QFileDialog::getSaveFileName(
+      this, tr("Select File to Save"), QString::fromStdString(model->getConfigFolder()), tr("Config Files (*.txt)"));
   if (file.isEmpty()) return;
   const std::int32_t result = model->saveSystemReport(file.toStdString(), item->getBranch(), extended);
   if (result != 0) UNI_LOG(olv, warning) << "The system report was not written to " << file.toStdString();

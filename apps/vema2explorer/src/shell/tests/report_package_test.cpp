@@ -1,6 +1,8 @@
 // The report package's failures that a user's road seldom reaches: a folder
 // that cannot be walked, a listed file that is gone before it is packed, a
 // target folder that does not exist; and what each leaves behind.
+#include "shell/report_package.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "korva_test/plat_root.h"
-#include "shell/report_package.h"
 
 namespace report_package_test {
 

@@ -155,8 +155,8 @@ TEST_F(HelpTest, AboutAndVersionsNameTheProgramAndTheLibrary) {
   EXPECT_EQ(shown[0].description, "VELMARIS Explorer");
   EXPECT_EQ(shown[0].fileName, "VELMARIS Explorer");
   EXPECT_EQ(shown[0].version, VxMainWindow::programVersion().toStdString());
-  EXPECT_EQ(shown[0].comment, "Revision: " + build.captured(1).toStdString() + " Hash: " +
-                                  build.captured(2).toStdString() + " ");
+  EXPECT_EQ(shown[0].comment,
+            "Revision: " + build.captured(1).toStdString() + " Hash: " + build.captured(2).toStdString() + " ");
   for (std::size_t i = 0; i < library.size(); ++i) {
     EXPECT_EQ(shown[i + 1].description, library[i].description) << i;
     EXPECT_EQ(shown[i + 1].version, library[i].version) << i;
@@ -187,7 +187,9 @@ class SettingsTest : public ReportsWindowTest {
                     settings_test::adapter("eth2", 4, up, mac, {{"192.168.7.2", "255.255.255.0"}})};
     return source;
   }
-  static QSettings stored() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer"); }
+  static QSettings stored() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer");
+  }
   // Picks the interface of that address and presses `button`.
   static ModalScript::Step choose(const QString& address, bool toggleSimulation, const char* button) {
     return [address, toggleSimulation, button](QWidget& modal) {

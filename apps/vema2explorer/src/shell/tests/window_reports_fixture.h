@@ -152,7 +152,6 @@ class ReportsWindowTest : public korvanet_test::DeviceLibraryTest {
   }
   virtual std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource() { return nullptr; }
 
-
   fs::path dataFolder() const { return root() / "PublicDocuments" / "Velmaris" / "Korva"; }
   fs::path tempFolder() const { return root() / "Temp"; }
 

@@ -180,8 +180,7 @@ TEST_F(SystemReportTest, TheReportFileHoldsTheRecordsOfTheItemsSystem) {
   for (const std::string& text : written) {
     std::istringstream lines(text);
     std::size_t count = 0;
-    for (std::string line; std::getline(lines, line); ++count)
-      EXPECT_NE(line.find("; "), std::string::npos) << line;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_NE(line.find("; "), std::string::npos) << line;
     EXPECT_EQ(count, rows.size());
   }
   EXPECT_GT(written[1].size(), written[0].size());

@@ -26,8 +26,8 @@ bool isLockFilePath(const std::string& relative);
 
 // The regular files below `folder` (links to folders are not followed).
 // Links, other kinds of entries and files whose canonical path leaves the
-// folder are left out and logged on "olv", as are lock files: a package
-// meant for support must not carry any other file the user can read.
+// folder are left out and logged on "olv" (a package meant for support
+// must not carry any other file the user can read), as are lock files.
 FileList collectReportFiles(const std::string& folder);
 
 // Writes the listed files (relative to `folder`) into a new archive at
