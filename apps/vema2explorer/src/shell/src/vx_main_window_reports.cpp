@@ -15,17 +15,14 @@
 #include "exq/system_model.h"
 #include "shell/maintenance_dialogs.h"
 #include "shell/report_package.h"
+#include "shell/report_package_run.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
 #include "support/status_texts.h"
 #include "views/tree_view_model.h"
-#include "widgets/progress_animation.h"
 
 namespace {
-
-// The busy face with the animated circle.
-constexpr int kCircleFace = 1;
 
 bool shiftHeld() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
 
@@ -33,24 +30,6 @@ void removeQuietly(const std::string& path) {
   if (path.empty()) return;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
-}
-
-// What the packing worker hands back to the GUI thread after the join.
-struct PackageRun {
-  std::string folder;
-  std::string tempPath;
-  bool walkFailed = false;
-};
-
-// The worker's body: the files listed and packed into a temporary archive
-// in the platform's private temporary folder. The model is only asked for
-// its folder before the worker starts.
-std::int32_t collectReportPackage(PackageRun& run) {
-  run.tempPath = vema2explorer::makeUniqueTempPath();
-  const report_package::FileList list = report_package::collectReportFiles(run.folder);
-  run.walkFailed = list.walkFailed;
-  if (list.files.empty()) return report_package::kNothingToCollect;
-  return report_package::writePackage(run.folder, list.files, run.tempPath);
 }
 
 exq::SystemTreeItemPtr reportRoot(exq::SystemModel& model, std::int32_t branch) {
@@ -75,13 +54,9 @@ exq::SystemTreeItemPtr treeItemAt(const QModelIndex& index) {
 int VxMainWindow::hdl_ButtonClicked_Collect() {
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   if (!model) return 0;
-  PackageRun run;
+  ReportPackageRun run;
   run.folder = model->getConfigFolder();
-  ProgressAnimation* busy = createProgressAnimation("System", "Collecting report package files.", kCircleFace, this);
-  std::int32_t result = 0;
-  std::thread* worker = startProgressWorker(
-      busy, [&run] { return collectReportPackage(run); }, result);
-  execProgressAnimation(worker, busy);
+  const std::int32_t result = collectReportPackage(this, run);
 
   if (run.walkFailed)
     vema2explorer::showNotifyMessage("System", "Error!\nCannot collect the files for the report package!", this);
