@@ -149,14 +149,13 @@ TEST_F(PackageTest, CollectDataPacksTheFolderButLinksAndLockFiles) {
   ModalScript script({
       [](QWidget& modal) {
         ASSERT_EQ(modal.objectName(), "DialogLogging");
+        // The package is made within the click; the logging dialog stays
+        // open until closed.
         QTest::mouseClick(modal.findChild<QPushButton*>("m_Butt_Collect"), Qt::LeftButton);
-      },
-      saveAs(target, asked),
-      // Back in the logging dialog, which stays open until closed.
-      [](QWidget& modal) {
-        ASSERT_EQ(modal.objectName(), "DialogLogging");
+        EXPECT_TRUE(modal.isVisible());
         static_cast<QDialog&>(modal).reject();
       },
+      saveAs(target, asked),
   });
   window_->form().action_Logging->trigger();
   EXPECT_TRUE(script.done());
@@ -189,7 +188,9 @@ TEST_F(PackageTest, TargetsCancelAndAFolderWithoutFiles) {
   // copy there).
   const fs::path shared("/dev/shm");
   if (fs::is_directory(shared) && fs::status(shared).permissions() != fs::perms::none) {
-    const fs::path elsewhere = shared / ("korva-report-" + std::to_string(::getpid()) + ".zip");
+    // Named after the fresh platform root, so that no file of an earlier
+    // run can be there.
+    const fs::path elsewhere = shared / ("korva-report-" + root().filename().string() + ".zip");
     collect({saveAs(elsewhere, asked)});
     EXPECT_EQ(namesOf(readArchive(elsewhere)), expectedNames());
     fs::remove(elsewhere);

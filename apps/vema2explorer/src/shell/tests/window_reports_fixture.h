@@ -69,7 +69,7 @@ class ShownDialogs : public QObject {
 };
 
 // Answers the modal dialogs as they come up, one step each, in order: a
-// step sees the top modal widget and acts on it. A modal widget left when
+// step sees the top modal widget and acts on it; each dialog once. A modal widget left when
 // the steps ran out, or a step still waiting after 10 s, fails the test and
 // is closed, so that a fault cannot hang the program.
 class ModalScript {
@@ -84,7 +84,7 @@ class ModalScript {
  private:
   void tick() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == last_ || !modal->isVisible()) {
+    if (!modal || handledAlready(modal) || !modal->isVisible()) {
       if (++idle_ > 1000 && modal) {
         ADD_FAILURE() << "a dialog left waiting: " << modal->windowTitle().toStdString();
         modal->close();
@@ -94,10 +94,11 @@ class ModalScript {
     idle_ = 0;
     // The busy dialog closes itself when its work is done.
     if (modal->inherits("ProgressAnimation")) return;
-    last_ = modal;
+    handled_.emplace_back(modal);
     if (steps_.empty()) {
       const auto* text = modal->findChild<QLabel*>("m_Text");
-      ADD_FAILURE() << "an unexpected dialog: " << modal->windowTitle().toStdString() << ": "
+      ADD_FAILURE() << "an unexpected dialog: " << modal->metaObject()->className() << " "
+                    << modal->windowTitle().toStdString() << ": "
                     << (text ? text->text().toStdString() : std::string());
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
       return;
@@ -109,9 +110,17 @@ class ModalScript {
     QTimer::singleShot(0, modal, [step, modal] { (*step)(*modal); });
   }
 
+  // A dialog is handled once: the one below a dialog that closes is
+  // active again for a moment before it closes itself.
+  bool handledAlready(QWidget* modal) const {
+    for (const QPointer<QWidget>& handled : handled_)
+      if (handled == modal) return true;
+    return false;
+  }
+
   std::deque<Step> steps_;
   QTimer poll_;
-  QPointer<QWidget> last_;
+  std::vector<QPointer<QWidget>> handled_;
   int idle_ = 0;
 };
 
