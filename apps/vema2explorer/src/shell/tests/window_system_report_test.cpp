@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
@@ -14,8 +15,10 @@
 
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/system_model.h"
+#include "korvanet_api/client.h"
 #include "shell/maintenance_dialogs.h"
 #include "shell/tree_item_index.h"
+#include "test_node/test_node_process.h"
 #include "views/tree_view_model.h"
 #include "window_reports_fixture.h"
 
@@ -130,6 +133,31 @@ TEST_F(SystemReportTest, TheOverviewGetsTheChosenSystemShortOrExtended) {
   EXPECT_TRUE(sameRows(calls[2].rows, rowsOf(exq::BRANCH_SIMULATION)));
   EXPECT_EQ(calls[3].branch, exq::BRANCH_SYSTEM);
   EXPECT_TRUE(sameRows(calls[3].rows, rowsOf(exq::BRANCH_SYSTEM)));
+}
+
+// With no item chosen while a node is shown, the overview gets the remote
+// system, whose branch its own save then writes.
+TEST_F(SystemReportTest, WithoutAnItemTheShownNodesSystemIsReported) {
+  korvanet_api_test::TestNode node;
+  ASSERT_GT(node.port(), 0);
+  shell_test::NodeLook look;
+  look.name = "Lab";
+  client_->setNode(7, look, node.port());
+  client_->post(korvanet_api::KORVANetClient::EVENT_ADDED, 7);
+  QListWidget* list = window_->form().m_nodelist;
+  ASSERT_TRUE(waitFor([list] { return list->count() == 2; }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  ASSERT_TRUE(waitFor([this] { return window_->remoteNodeShown(); }));
+
+  std::vector<OverviewCall> calls;
+  window_->setMaintenanceDialogs(std::make_unique<RecordingOverview>(calls));
+  hardwareTree()->setCurrentIndex(QModelIndex());
+  window_->form().m_Tree_DemoView->setCurrentIndex(QModelIndex());
+  window_->form().action_show_sys_report->trigger();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].branch, exq::BRANCH_REMOTE);
+  EXPECT_TRUE(sameRows(calls[0].rows, rowsOf(exq::BRANCH_REMOTE)));
+  EXPECT_FALSE(calls[0].rows.empty());
 }
 
 TEST_F(SystemReportTest, TheOverviewShowsMoreColumnsTwiceAsWideWithShift) {
