@@ -4,9 +4,11 @@
 
 #include "dialogs/channel_modules_dialog.h"
 #include "dialogs/date_time_config_dialog.h"
+#include "dialogs/dialog_logging.h"
 #include "dialogs/dialog_set_con_eeprom.h"
 #include "dialogs/dialog_set_device_eeprom.h"
 #include "dialogs/dialog_set_eeprom.h"
+#include "dialogs/dialog_versions.h"
 #include "dialogs/enclosure_dialog.h"
 #include "dialogs/fw_update_dialog.h"
 #include "dialogs/fw_update_pro_dialog.h"
@@ -14,6 +16,7 @@
 #include "dialogs/node_name_dialog.h"
 #include "dialogs/remote_settings_dialog.h"
 #include "dialogs/self_test_dialog.h"
+#include "dialogs/sys_view_dialog.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/system_model.h"
 #include "support/status_texts.h"
@@ -149,4 +152,40 @@ void MaintenanceDialogs::editChannelModules(QWidget* parent, const exq::SystemTr
   dialog.setItem(item);
   dialog.exec();
   QObject::disconnect(connection);
+}
+
+// ---- Reports and help dialogs ----
+
+void MaintenanceDialogs::showSystemOverview(QWidget* parent, exq::IfSystemModel& model, std::int32_t branch,
+                                            const std::vector<SystemReportRow>& rows, bool extended) const {
+  CSysViewDialog dialog(parent, &model);
+  dialog.setReport(branch, rows, extended);
+  dialog.set_pos(0, 0);
+  dialog.exec();
+}
+
+MaintenanceDialogs::LoggingChoice MaintenanceDialogs::editLogging(QWidget* parent, const exq::LoggerSettings& model,
+                                                                  const exq::LoggerSettings& pending,
+                                                                  const std::function<void()>& collect) const {
+  DialogLogging dialog(parent);
+  dialog.loadSettings(model, pending);
+  // What the dialog shows before the user touches it: the size as it
+  // reads in whole megabytes.
+  LoggingChoice shown{pending, false};
+  dialog.storeSettings(shown.values);
+  const QMetaObject::Connection connection = QObject::connect(&dialog, &DialogLogging::collectData, [&collect] {
+    if (collect) collect();
+  });
+  dialog.exec();
+  QObject::disconnect(connection);
+  LoggingChoice choice{pending, false};
+  dialog.storeSettings(choice.values);
+  choice.sizeChanged = choice.values.cmdLogFileRotationSize != shown.values.cmdLogFileRotationSize;
+  return choice;
+}
+
+void MaintenanceDialogs::showVersions(QWidget* parent, const std::vector<exq::SystemVersionEntry>& versions) const {
+  DialogVersions dialog(parent);
+  dialog.setVersions(versions);
+  dialog.exec();
 }

@@ -1,8 +1,7 @@
 // The window's slots that later parts of the explorer fill: the demo
 // editing, the maintenance actions and their workers, the hardware tree's
-// menu, the report package, the configuration files and the help and
-// settings handlers. Each answers 100011 and logs its name, as the shell's
-// pending list says.
+// menu and the configuration files. Each answers 100011 and logs its name,
+// as the shell's pending list says.
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
 
@@ -19,9 +18,6 @@ int VxMainWindow::pendingSlot(const char* name) {
 }
 
 int VxMainWindow::hdl_DemoTreeClicked() { return pendingSlot("hdl_DemoTreeClicked"); }
-int VxMainWindow::execShowSysReport() { return pendingSlot("execShowSysReport"); }
-int VxMainWindow::execSaveSysReport() { return pendingSlot("execSaveSysReport"); }
-int VxMainWindow::execUpdateTemperatures() { return pendingSlot("execUpdateTemperatures"); }
 int VxMainWindow::hdl_FilterSelectionChanged() { return pendingSlot("hdl_FilterSelectionChanged"); }
 int VxMainWindow::hdl_ListSelectionChanged() { return pendingSlot("hdl_ListSelectionChanged"); }
 int VxMainWindow::hdl_ListDoubleClicked() { return pendingSlot("hdl_ListDoubleClicked"); }
@@ -32,13 +28,7 @@ int VxMainWindow::hdl_SaveDemo() { return pendingSlot("hdl_SaveDemo"); }
 int VxMainWindow::hdl_LoadDemo() { return pendingSlot("hdl_LoadDemo"); }
 int VxMainWindow::hdl_SaveSystem() { return pendingSlot("hdl_SaveSystem"); }
 int VxMainWindow::hdl_ImportSystem() { return pendingSlot("hdl_ImportSystem"); }
-int VxMainWindow::hdl_HelpAbout() { return pendingSlot("hdl_HelpAbout"); }
-int VxMainWindow::hdl_HelpAboutQt() { return pendingSlot("hdl_HelpAboutQt"); }
-int VxMainWindow::hdl_HelpVersions() { return pendingSlot("hdl_HelpVersions"); }
-int VxMainWindow::hdl_HardwareLogging() { return pendingSlot("hdl_HardwareLogging"); }
-int VxMainWindow::hdl_HardwareSettings() { return pendingSlot("hdl_HardwareSettings"); }
 int VxMainWindow::demoContextMenu(const QPoint& /*pos*/) { return pendingSlot("demoContextMenu"); }
-int VxMainWindow::hdl_ButtonClicked_Collect() { return pendingSlot("hdl_ButtonClicked_Collect"); }
 int VxMainWindow::hdl_SetSimGenAuto() { return pendingSlot("hdl_SetSimGenAuto"); }
 int VxMainWindow::hdl_SetSimGenPreInit() { return pendingSlot("hdl_SetSimGenPreInit"); }
 int VxMainWindow::channelModuleChanged() { return pendingSlot("channelModuleChanged"); }

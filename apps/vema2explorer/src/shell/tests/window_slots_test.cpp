@@ -243,8 +243,8 @@ TEST_F(WindowSlotsTest, EveryWidgetAndActionReachesItsSlot) {
   EXPECT_EQ(ui().m_MainTabWindow->currentIndex(), 0);
 
   // What nothing of the form reaches: the channel modules dialog's signal
-  // and the report package's button come with later parts.
-  for (const char* name : {"channelModuleChanged", "hdl_ButtonClicked_Collect"}) {
+  // comes with a later part.
+  for (const char* name : {"channelModuleChanged"}) {
     SCOPED_TRACE(name);
     int answer = 0;
     ASSERT_TRUE(QMetaObject::invokeMethod(window_.get(), name, Q_RETURN_ARG(int, answer)));

@@ -1,6 +1,7 @@
-// The maintenance dialogs the window's exec slots open: each operation runs
-// one dialog modally over the given parent and destroys it when it returns,
-// or asks one confirmation before a node request. The helper keeps no
+// The maintenance dialogs the window's exec slots open, and its report and
+// help dialogs: each operation runs one dialog modally over the given
+// parent and destroys it when it returns, or asks one confirmation before a
+// node request. The helper keeps no
 // state; the system model is borrowed for the call. GUI thread only. The
 // window holds one (replaceable, so that a test can record what the window
 // asks of its dialogs).
@@ -8,8 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "exq/korva_cfg_handler.h"
+#include "exq/listing_readers.h"
 #include "exq/system_tree_item.h"
+#include "report/system_report_row.h"
 
 class QWidget;
 
@@ -58,4 +63,23 @@ class MaintenanceDialogs {
   // dialog applied a module.
   virtual void editChannelModules(QWidget* parent, const exq::SystemTreeItemPtr& item,
                                   const std::function<void()>& changed) const;
+
+  // ---- Reports and help dialogs ----
+  // The overview records of one system (1 local, 2 demo, 3 remote; what
+  // the overview's own save writes), in the extended form (more columns,
+  // twice as wide) or the short one, centred over the parent.
+  virtual void showSystemOverview(QWidget* parent, exq::IfSystemModel& model, std::int32_t branch,
+                                  const std::vector<SystemReportRow>& rows, bool extended) const;
+  // What the logging dialog shows when it closes (it cannot be cancelled):
+  // the pending values with the entered size in bytes as the command log's
+  // size, and whether the user changed that size.
+  struct LoggingChoice {
+    exq::LoggerSettings values;
+    bool sizeChanged = false;
+  };
+  // The choices offered are the model's, the values shown the pending
+  // ones; `collect` runs whenever the user asks for the report package.
+  virtual LoggingChoice editLogging(QWidget* parent, const exq::LoggerSettings& model,
+                                    const exq::LoggerSettings& pending, const std::function<void()>& collect) const;
+  virtual void showVersions(QWidget* parent, const std::vector<exq::SystemVersionEntry>& versions) const;
 };

@@ -252,6 +252,21 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void fillDeviceContextMenu(QMenu& menu, const exq::SystemTreeItemPtr& item, bool extended);
   void showEnclosurePicture(const QString& typeName);
 
+  // ---- Reports, settings and help ----
+  // The overview records of the item's system in the system overview; with
+  // no item those of the system the window shows (local or remote). Shift
+  // held asks for the extended form.
+  void showSystemReport(const exq::SystemTreeItemPtr& item);
+  // The item's system's report written to a file the user picks.
+  void saveSystemReport(const exq::SystemTreeItemPtr& item);
+  // The board's temperature rows (the item is one of them) read again.
+  void updateTemperatures(const exq::SystemTreeItemPtr& item);
+  // Four numbers, the last the source revision; "Revision: <n>\nHash:
+  // <hash>\n". Both from the build.
+  static QString programVersion();
+  static QString programBuildText();
+  // ---- end of reports, settings and help ----
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void run() override;

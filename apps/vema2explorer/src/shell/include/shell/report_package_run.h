@@ -1,0 +1,24 @@
+// The report package made on a worker thread behind the busy dialog: the
+// GUI thread runs the dialog's modal loop while the worker lists and packs
+// the folder into a temporary archive; what the worker found is read only
+// after the join. GUI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+struct ReportPackageRun {
+  // The folder packed; set by the caller.
+  std::string folder;
+  // The temporary archive in the platform's private temporary folder (set
+  // by the worker; empty when it could not be named).
+  std::string tempPath;
+  // The walk over the folder failed.
+  bool walkFailed = false;
+};
+
+// The busy dialog "System" ("Collecting report package files.") over
+// `parent` until the worker ends; the worker's code: a report package code,
+// or kProgressWorkFailed when the work threw or no thread could start.
+std::int32_t collectReportPackage(QWidget* parent, ReportPackageRun& run);

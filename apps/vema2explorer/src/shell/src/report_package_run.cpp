@@ -1,0 +1,33 @@
+// The report package's worker behind the busy dialog.
+#include "shell/report_package_run.h"
+
+#include <thread>
+
+#include "shell/report_package.h"
+#include "support/status_texts.h"
+#include "widgets/progress_animation.h"
+
+namespace {
+
+// The busy face with the animated circle.
+constexpr int kCircleFace = 1;
+
+// The worker's body. `run` is the worker's alone until the join.
+std::int32_t packFolder(ReportPackageRun& run) {
+  run.tempPath = vema2explorer::makeUniqueTempPath();
+  const report_package::FileList list = report_package::collectReportFiles(run.folder);
+  run.walkFailed = list.walkFailed;
+  if (list.files.empty()) return report_package::kNothingToCollect;
+  return report_package::writePackage(run.folder, list.files, run.tempPath);
+}
+
+}  // namespace
+
+std::int32_t collectReportPackage(QWidget* parent, ReportPackageRun& run) {
+  ProgressAnimation* busy = createProgressAnimation("System", "Collecting report package files.", kCircleFace, parent);
+  std::int32_t result = 0;
+  std::thread* worker = startProgressWorker(
+      busy, [&run] { return packFolder(run); }, result);
+  execProgressAnimation(worker, busy);
+  return result;
+}

@@ -1,0 +1,175 @@
+// The window's reports: the report package for service and support (built
+// on a worker behind the busy dialog, then moved where the user wants it),
+// the system overview and its report file, and the refresh of a board's
+// temperature rows in the hardware tree.
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTreeView>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "exq/korva_node_util_wrapper.h"
+#include "exq/system_model.h"
+#include "shell/maintenance_dialogs.h"
+#include "shell/report_package.h"
+#include "shell/report_package_run.h"
+#include "shell/vx_app_data.h"
+#include "shell/vx_main_window.h"
+#include "support/shell_loggers.h"
+#include "support/status_texts.h"
+#include "views/tree_view_model.h"
+
+namespace {
+
+bool shiftHeld() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+void removeQuietly(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+exq::SystemTreeItemPtr reportRoot(exq::SystemModel& model, std::int32_t branch) {
+  return branch == exq::BRANCH_SYSTEM || branch == exq::BRANCH_SIMULATION || branch == exq::BRANCH_REMOTE
+             ? model.getRootItem(branch)
+             : nullptr;
+}
+
+std::vector<SystemReportRow> reportRowsOf(const exq::SystemTreeItemPtr& root) {
+  auto* item = dynamic_cast<exq::RootItem*>(root.get());
+  return item ? item->getReportRows() : std::vector<SystemReportRow>{};
+}
+
+exq::SystemTreeItemPtr treeItemAt(const QModelIndex& index) {
+  if (!index.isValid()) return nullptr;
+  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
+  return entry ? entry->getItem() : nullptr;
+}
+
+}  // namespace
+
+int VxMainWindow::hdl_ButtonClicked_Collect() {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (!model) return 0;
+  ReportPackageRun run;
+  run.folder = model->getConfigFolder();
+  const std::int32_t result = collectReportPackage(this, run);
+
+  if (run.walkFailed)
+    vema2explorer::showNotifyMessage("System", "Error!\nCannot collect the files for the report package!", this);
+  if (result != report_package::kPacked) {
+    removeQuietly(run.tempPath);
+    vema2explorer::showStatusMessage("System", result, this);
+    return 0;
+  }
+  const QString target = QFileDialog::getSaveFileName(this, tr("Select File to Save"),
+                                                      QString::fromStdString(run.folder), tr("Package Files (*.zip)"));
+  if (target.isEmpty()) {
+    removeQuietly(run.tempPath);
+    return 0;
+  }
+  const std::filesystem::path targetPath(target.toStdString());
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(targetPath, error);
+  // A missing target is no error; one whose state cannot be read is.
+  bool cannotRemove = status.type() == std::filesystem::file_type::none;
+  if (std::filesystem::exists(status)) cannotRemove = !std::filesystem::remove(targetPath, error) || error;
+  if (cannotRemove) {
+    removeQuietly(run.tempPath);
+    vema2explorer::showNotifyMessage(
+        "System", "Error!\nCannot remove existing package file!\nPlease close all other applications and try again.",
+        this);
+    return 0;
+  }
+  if (!report_package::movePackage(run.tempPath, targetPath.string())) {
+    removeQuietly(run.tempPath);
+    vema2explorer::showNotifyMessage("System", "Error!\nCannot create package file in requested directory!", this);
+  }
+  return 0;
+}
+
+int VxMainWindow::execShowSysReport() {
+  exq::SystemTreeItemPtr item = currentHardwareItem();
+  if (!item) item = currentDemoItem();
+  showSystemReport(item);
+  return 0;
+}
+
+int VxMainWindow::execSaveSysReport() {
+  if (const exq::SystemTreeItemPtr item = currentHardwareItem()) saveSystemReport(item);
+  return 0;
+}
+
+int VxMainWindow::execUpdateTemperatures() {
+  if (const exq::SystemTreeItemPtr item = currentHardwareItem()) updateTemperatures(item);
+  return 0;
+}
+
+void VxMainWindow::showSystemReport(const exq::SystemTreeItemPtr& item) {
+  const bool extended = shiftHeld();
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (!model) return;
+  std::int32_t branch = exq::BRANCH_SYSTEM;
+  std::vector<SystemReportRow> rows;
+  if (item) {
+    branch = item->getBranch();
+    rows = reportRowsOf(reportRoot(*model, branch));
+  } else if (remoteNodeShown_ == 0) {
+    rows = reportRowsOf(model->getRootItem(exq::BRANCH_SYSTEM));
+  } else if (remoteNodeShown_ == 1) {
+    branch = exq::BRANCH_REMOTE;
+    rows = reportRowsOf(model->getRootItem(exq::BRANCH_REMOTE));
+  }
+  maintenance_->showSystemOverview(this, *model, branch, rows, extended);
+}
+
+void VxMainWindow::saveSystemReport(const exq::SystemTreeItemPtr& item) {
+  const bool extended = shiftHeld();
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (!model || !item) return;
+  const QString file = QFileDialog::getSaveFileName(
+      this, tr("Select File to Save"), QString::fromStdString(model->getConfigFolder()), tr("Config Files (*.txt)"));
+  if (file.isEmpty()) return;
+  const std::int32_t result = model->saveSystemReport(file.toStdString(), item->getBranch(), extended);
+  if (result != 0) UNI_LOG(olv, warning) << "The system report was not written to " << file.toStdString();
+}
+
+void VxMainWindow::updateTemperatures(const exq::SystemTreeItemPtr& item) {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  auto* board = item ? dynamic_cast<exq::DeviceItem*>(item->getParent()) : nullptr;
+  if (!model || !board || !model->getCommandLayer()) return;
+  const exq::KorvaNodeUtilWrapper::Temperatures pairs = model->getCommandLayer()->getTemperatures(board->getBoardId());
+  const std::int32_t branch = board->getBranch();
+  CTreeViewModel* tree = branch == exq::BRANCH_SYSTEM ? localTreeModel_.get() : remoteTreeModel_.get();
+  QModelIndex current = ui_.m_Tree_HardwareView->currentIndex();
+  // Indexes of another model than the branch's are not written through.
+  if (!current.isValid() || !tree || current.model() != tree) return;
+  const std::string anchor = pairs.empty() ? std::string() : pairs.front().first;
+  if (!anchor.empty()) {
+    // Up to the first temperature row, at most as many rows as there are
+    // readings.
+    for (std::size_t moves = 0; moves < pairs.size(); ++moves) {
+      const exq::SystemTreeItemPtr row = treeItemAt(current);
+      if (!row || row->name() == anchor) break;
+      const QModelIndex above = current.sibling(current.row() - 1, current.column());
+      if (!above.isValid()) break;
+      current = above;
+      ui_.m_Tree_HardwareView->setCurrentIndex(current);
+    }
+  }
+  for (const auto& [sensor, value] : pairs) {
+    const exq::SystemTreeItemPtr row = treeItemAt(current);
+    if (!row) break;
+    row->clearTexts();
+    row->addText(value);
+    tree->updateItem(current, row);
+    const QModelIndex next = current.sibling(current.row() + 1, current.column());
+    if (!next.isValid()) break;
+    current = next;
+    ui_.m_Tree_HardwareView->setCurrentIndex(current);
+  }
+  if (branch == exq::BRANCH_SYSTEM || branch == exq::BRANCH_REMOTE) ui_.m_Tree_HardwareView->repaint();
+}
