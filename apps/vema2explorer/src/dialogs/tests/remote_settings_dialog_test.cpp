@@ -246,7 +246,7 @@ TEST_F(RemoteSettingsDialogTest, ARefusedSettingIsReportedAndNotChanged) {
   });
   EXPECT_EQ(question.boxes, 1);
   EXPECT_EQ(error.title, "Error Information");
-  // The utility library's table has no name for 5.
+  // 5 is a code of neither library: its number.
   EXPECT_EQ(error.text, "Net Node IP Settings Failed.  [5]    ");
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_FALSE(dialog.changed());

@@ -62,6 +62,7 @@ struct DialogRecord {
   bool ipSettingsApplied = false;
   int nodeAction = 0;
   bool restartAccepted = false;
+  std::int32_t eepromResult = 0;
   std::vector<std::string> operations() const {
     std::vector<std::string> names;
     for (const Call& call : calls) names.push_back(call.operation);
@@ -72,6 +73,18 @@ struct DialogRecord {
 class RecordingDialogs : public MaintenanceDialogs {
  public:
   RecordingDialogs(DialogRecord& record, const VxMainWindow& window) : record_(record), window_(window) {}
+  std::int32_t editBaseEeprom(QWidget*, exq::IfSystemModel&, const exq::SystemTreeItemPtr& item) const override {
+    note("editBaseEeprom", item);
+    return record_.eepromResult;
+  }
+  std::int32_t editConEeprom(QWidget*, exq::IfSystemModel&, const exq::SystemTreeItemPtr& item) const override {
+    note("editConEeprom", item);
+    return record_.eepromResult;
+  }
+  std::int32_t editPeripheralEeprom(QWidget*, exq::IfSystemModel&, const exq::SystemTreeItemPtr& item) const override {
+    note("editPeripheralEeprom", item);
+    return record_.eepromResult;
+  }
   void runFirmwareUpdate(QWidget*, exq::IfSystemModel&, const exq::SystemTreeItemPtr& item) const override {
     note("runFirmwareUpdate", item);
   }
@@ -277,6 +290,49 @@ TEST_F(MaintenanceRoad, TheHardwareMenuFitsTheItemAndShift) {
       openMenuAt(tree(), rowOfKind(tree(), 6), true).enabled.at("EEPROM Management > Restore > Auto Restore Base"));
 }
 
+// What the EEPROM entries tell once their dialog closed: nothing after a
+// cancel, the success, the base EEPROM stored without its write protection,
+// or the failure with the code named as the failure texts name codes.
+TEST_F(MaintenanceRoad, TheEepromEntriesTellTheirOutcome) {
+  start();
+  DialogRecord& record = recordDialogs();
+  MainWindowForm& ui = window_->form();
+  const struct {
+    QAction* action;
+    std::int32_t result;
+    const char* title;  // null: nothing shown
+    const char* text;
+  } cases[] = {
+      {ui.action_set_eeprom, 1, nullptr, nullptr},
+      {ui.action_set_eeprom, 0, "Information", "Base EEPROM Configuration finished successfully!"},
+      {ui.action_set_eeprom, 260106, "Error Information",
+       "Base EEPROM Configuration passed.\nSetting Firmware-writeprotection failed. [ERROR_EEPROM_PROTECT_FAILED "
+       "(260106)] "},
+      {ui.action_set_eeprom, 4007, "Error Information", "Base EEPROM Configuration Failed. [4007] "},
+      {ui.action_set_con_eeprom, 0, "Information", "ConEEPROM Configuration finished successfully!"},
+      {ui.action_set_con_eeprom, 260106, "Error Information",
+       "ConEEPROM Configuration Failed. [ERROR_EEPROM_PROTECT_FAILED (260106)] "},
+      {ui.action_set_peripheral_eeprom, 1, nullptr, nullptr},
+      {ui.action_set_peripheral_eeprom, 0, "Information", "Peripheral EEPROM Configuration finished successfully!"},
+      {ui.action_set_peripheral_eeprom, 700008, "Error Information",
+       "Peripheral EEPROM Configuration Failed. [ERR_UNI_OSAL_ETIMEOUT] "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action->objectName().toStdString() + " " + std::to_string(c.result));
+    record.eepromResult = c.result;
+    // A stored connector EEPROM rebuilds the tree, which forgets the row.
+    select(rowOfKind(tree(), 6));
+    const auto seen = shell_test::runAndCloseDialogs([&c] { c.action->trigger(); }, window_.get());
+    if (!c.title) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, c.title);
+    EXPECT_NE(seen[0].texts.find(c.text), std::string::npos) << seen[0].texts;
+  }
+}
+
 // A networked node's items: its name and property items offer the node
 // entries, its boards nothing; a node another client holds no menu at all.
 TEST_F(MaintenanceRoad, TheMenuOfANetworkedNode) {
@@ -414,6 +470,73 @@ TEST_F(MaintenanceRoad, TheNodeOptionsRunTheChosenAction) {
     EXPECT_EQ(record.operations(), c.operations);
     EXPECT_EQ(http.opened.size(), c.pagesOpened);
     EXPECT_TRUE(window_->selectedNode().valid) << "a refused restart keeps the node";
+  }
+}
+
+// The node options with the node's own dialogs: Cancel sends nothing; new
+// IP settings are sent after the question and take the node out of the
+// list until discovery finds it again; a node refusing them stays.
+TEST_F(MaintenanceRoad, TheNodeOptionsReachTheNodesDialogs) {
+  const struct {
+    const char* what;
+    std::vector<std::string> nodeOptions;
+    const char* button;
+    std::size_t settingsSent;
+    std::string error;
+    std::vector<std::string> rowsAfter;
+  } cases[] = {
+      {"cancelled", {}, "btn_Cancel", 0, "", {"Local System", "Lab"}},
+      {"new settings", {}, "btnChangeIP", 1, "", {"Local System"}},
+      {"refused by the node",
+       {"--answer-settings", "5"},
+       "btnChangeIP",
+       1,
+       "Net Node IP Settings Failed.  [5]    ",
+       {"Local System", "Lab"}},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    korvanet_api_test::TestNode node(c.nodeOptions);
+    window_->resetKorvaNetNodes();
+    showRemoteNode(node);
+    std::string error;
+    QWidget* last = nullptr;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal == last) return;
+      last = modal;
+      const std::string kind = modal->metaObject()->className();
+      const auto press = [modal](const char* name) {
+        QPushButton* button = modal->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+      };
+      if (kind == "CNetActionsDialog") {
+        press(c.button);
+      } else if (kind == "CRemoteSettingsDialog") {
+        modal->findChild<QLineEdit*>("opNodeAddress")->setText("10.1.2.3");
+        modal->findChild<QLineEdit*>("opNodeNetmask")->setText("255.255.255.0");
+        press("m_Btn_OK");
+      } else if (modal->windowTitle() == "Error Information") {
+        error = shell_test::describeDialog(*modal).texts;
+        modal->close();
+      } else {
+        press("m_Btn_OK");  // "Change Net Node IP?"
+      }
+    });
+    user.start(20);
+    window_->form().action_node_options->trigger();
+    user.stop();
+    drain();
+    std::size_t sent = 0;
+    for (const std::string& request : node.requests())
+      if (request.rfind("0x13bb", 0) == 0) ++sent;
+    EXPECT_EQ(sent, c.settingsSent);
+    EXPECT_EQ(error, c.error.empty() ? "" : c.error + "|");
+    EXPECT_EQ(rows(), c.rowsAfter);
+    EXPECT_FALSE(window_->nodeActionBusy());
   }
 }
 
