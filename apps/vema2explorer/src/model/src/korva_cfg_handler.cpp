@@ -143,6 +143,11 @@ bool KorvaCfgHandler::saveConfiguration(const std::string& path) {
 bool KorvaCfgHandler::getLoggerConfig(LoggerSettings* settings) const {
   if (!settings) return false;
   const pugi::xml_node definition = document_.child("vmpxi_api_config").child("Definition").child("Logger");
+  // The choices are the document's, listed once however often they are
+  // read into the same settings.
+  settings->logLevelChoices.clear();
+  settings->logTypeChoices.clear();
+  settings->logAppendChoices.clear();
   if (definition) {
     appendChoices(definition.child("LogLevel"), settings->logLevelChoices);
     appendChoices(definition.child("LogType"), settings->logTypeChoices);

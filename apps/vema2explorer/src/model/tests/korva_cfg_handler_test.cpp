@@ -175,6 +175,12 @@ TEST_F(ConfigurationEditor, TheTemplatesLoggerSettings) {
   EXPECT_EQ(settings.logTypeChoices, (std::vector<std::string>{"Normal", "FailSafe", "CrashSafe"}));
   EXPECT_EQ(settings.logAppendChoices, (std::vector<std::string>{"Append", "Overwrite"}));
   EXPECT_FALSE(handler.getLoggerConfig(nullptr));
+  // Read again into the same settings, as a second start of the local
+  // system does: each choice once.
+  ASSERT_TRUE(handler.getLoggerConfig(&settings));
+  EXPECT_EQ(settings.logTypeChoices, (std::vector<std::string>{"Normal", "FailSafe", "CrashSafe"}));
+  EXPECT_EQ(settings.logAppendChoices, (std::vector<std::string>{"Append", "Overwrite"}));
+  EXPECT_EQ(settings.logLevelChoices.size(), 7u);
 }
 
 TEST_F(ConfigurationEditor, RotationSizesAsTheyAreRead) {
