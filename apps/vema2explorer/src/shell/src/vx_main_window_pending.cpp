@@ -18,7 +18,6 @@ int VxMainWindow::pendingSlot(const char* name) {
   return kPending;
 }
 
-int VxMainWindow::hdl_DemoTreeClicked() { return pendingSlot("hdl_DemoTreeClicked"); }
 int VxMainWindow::execNetProperties() { return pendingSlot("execNetProperties"); }
 int VxMainWindow::execShowSysReport() { return pendingSlot("execShowSysReport"); }
 int VxMainWindow::execSaveSysReport() { return pendingSlot("execSaveSysReport"); }
@@ -35,24 +34,10 @@ int VxMainWindow::execRebootSystem() { return pendingSlot("execRebootSystem"); }
 int VxMainWindow::execRestartSystem() { return pendingSlot("execRestartSystem"); }
 int VxMainWindow::reconnectAfterNodeRestart() { return pendingSlot("reconnectAfterNodeRestart"); }
 int VxMainWindow::dblClickedNodeInfo() { return pendingSlot("dblClickedNodeInfo"); }
-int VxMainWindow::hdl_FilterSelectionChanged() { return pendingSlot("hdl_FilterSelectionChanged"); }
-int VxMainWindow::hdl_ListSelectionChanged() { return pendingSlot("hdl_ListSelectionChanged"); }
-int VxMainWindow::hdl_ListDoubleClicked() { return pendingSlot("hdl_ListDoubleClicked"); }
-int VxMainWindow::hdl_ButtonClicked_Add() { return pendingSlot("hdl_ButtonClicked_Add"); }
-int VxMainWindow::hdl_ButtonClicked_Remove() { return pendingSlot("hdl_ButtonClicked_Remove"); }
-int VxMainWindow::hdl_SaveConfiguration() { return pendingSlot("hdl_SaveConfiguration"); }
-int VxMainWindow::hdl_SaveDemo() { return pendingSlot("hdl_SaveDemo"); }
-int VxMainWindow::hdl_LoadDemo() { return pendingSlot("hdl_LoadDemo"); }
-int VxMainWindow::hdl_SaveSystem() { return pendingSlot("hdl_SaveSystem"); }
-int VxMainWindow::hdl_ImportSystem() { return pendingSlot("hdl_ImportSystem"); }
 int VxMainWindow::hdl_HelpAbout() { return pendingSlot("hdl_HelpAbout"); }
 int VxMainWindow::hdl_HelpAboutQt() { return pendingSlot("hdl_HelpAboutQt"); }
 int VxMainWindow::hdl_HelpVersions() { return pendingSlot("hdl_HelpVersions"); }
 int VxMainWindow::hdl_HardwareLogging() { return pendingSlot("hdl_HardwareLogging"); }
 int VxMainWindow::hdl_HardwareSettings() { return pendingSlot("hdl_HardwareSettings"); }
-int VxMainWindow::demoContextMenu(const QPoint& /*pos*/) { return pendingSlot("demoContextMenu"); }
 int VxMainWindow::deviceContextMenu(const QPoint& /*pos*/) { return pendingSlot("deviceContextMenu"); }
 int VxMainWindow::hdl_ButtonClicked_Collect() { return pendingSlot("hdl_ButtonClicked_Collect"); }
-int VxMainWindow::hdl_SetSimGenAuto() { return pendingSlot("hdl_SetSimGenAuto"); }
-int VxMainWindow::hdl_SetSimGenPreInit() { return pendingSlot("hdl_SetSimGenPreInit"); }
-int VxMainWindow::channelModuleChanged() { return pendingSlot("channelModuleChanged"); }

@@ -92,8 +92,14 @@ void clickRow(QAbstractItemView* view, int row, bool twice = false) {
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+// A menu that opens is closed again, as a user presses Escape.
 void requestContextMenu(QAbstractItemView* view) {
   const QPoint at(5, 5);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  closer.start(20);
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &event);
 }
@@ -237,14 +243,15 @@ TEST_F(WindowSlotsTest, EveryWidgetAndActionReachesItsSlot) {
   EXPECT_EQ(ui().m_MainTabWindow->currentIndex(), 0);
 
   // What nothing of the form reaches: the channel modules dialog's signal
-  // and the report package's button come with later parts.
+  // and the report package's button. A pending one says so; a filled one
+  // answers 0 and logs no pending line.
   for (const char* name : {"channelModuleChanged", "hdl_ButtonClicked_Collect"}) {
     SCOPED_TRACE(name);
-    int answer = 0;
+    int answer = -1;
     ASSERT_TRUE(QMetaObject::invokeMethod(window_.get(), name, Q_RETURN_ARG(int, answer)));
-    EXPECT_EQ(answer, 100011);
-    EXPECT_EQ(pendingSlotsLogged(), std::vector<std::string>{name});
-    EXPECT_TRUE(pending.count(name));
+    const bool listed = pending.count(name) != 0;
+    EXPECT_EQ(answer, listed ? 100011 : 0);
+    EXPECT_EQ(pendingSlotsLogged(), listed ? std::vector<std::string>{name} : std::vector<std::string>{});
   }
   ui().m_Tree_HardwareView->setModel(nullptr);
 }
