@@ -87,10 +87,11 @@ int VxMainWindow::hdl_ImportSystem() {
     vema2explorer::showNotifyMessage("System", "No hardware to import!", this);
     return 0;
   }
-  const std::int32_t result = runModelCall(this, "Importing hardware setup into simulation.", [model, hook = demoEditHook_] {
-    if (hook) hook();
-    return model->importLocalSystem();
-  });
+  const std::int32_t result =
+      runModelCall(this, "Importing hardware setup into simulation.", [model, hook = demoEditHook_] {
+        if (hook) hook();
+        return model->importLocalSystem();
+      });
   if (result != 0) clearDemoTree();
   finishDemoReload(result);
   if (result != 0) {
@@ -121,7 +122,8 @@ int VxMainWindow::saveSimulationFile(bool hardware) {
     }
     const std::int32_t result =
         hardware ? model->saveSystemConfiguration(fileName) : model->saveDemoConfiguration(fileName);
-    if (result != 0) UNI_LOG(olv, error) << "The simulation file '" << fileName << "' was not written (" << result << ")";
+    if (result != 0)
+      UNI_LOG(olv, error) << "The simulation file '" << fileName << "' was not written (" << result << ")";
     return 0;
   }
 }

@@ -76,14 +76,14 @@ exq::SystemTreeItemPtr VxMainWindow::addBoardInBackground(exq::SystemTreeItemPtr
   if (!model) return made;
   // The listing node as the model reads a board description.
   const std::string description = xpugi::documentToString(picked.description(), false);
-  runDemoChange("Adding board to simulation.", [&made, model = std::move(model), slot = std::move(slot),
-                                                name = picked.name(), description]() mutable {
-    exq::SystemTreeItemPtr result;
-    model->addSimulatedBoard(result, slot, name, description);
-    made = std::move(result);
-    slot.reset();
-    model.reset();
-  });
+  runDemoChange("Adding board to simulation.",
+                [&made, model = std::move(model), slot = std::move(slot), name = picked.name(), description]() mutable {
+                  exq::SystemTreeItemPtr result;
+                  model->addSimulatedBoard(result, slot, name, description);
+                  made = std::move(result);
+                  slot.reset();
+                  model.reset();
+                });
   return made;
 }
 
@@ -103,13 +103,13 @@ exq::SystemTreeItemPtr VxMainWindow::removeBoardInBackground(exq::SystemTreeItem
 void VxMainWindow::removeEnclosureInBackground(exq::SystemTreeItemPtr root, exq::SystemTreeItemPtr enclosure) {
   std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   if (!model) return;
-  runDemoChange("Removing enclosure from simulation.", [model = std::move(model), root = std::move(root),
-                                                        enclosure = std::move(enclosure)]() mutable {
-    model->removeSimulatedEnclosure(root, enclosure);
-    enclosure.reset();
-    root.reset();
-    model.reset();
-  });
+  runDemoChange("Removing enclosure from simulation.",
+                [model = std::move(model), root = std::move(root), enclosure = std::move(enclosure)]() mutable {
+                  model->removeSimulatedEnclosure(root, enclosure);
+                  enclosure.reset();
+                  root.reset();
+                  model.reset();
+                });
 }
 
 void VxMainWindow::clearDemoTree() {

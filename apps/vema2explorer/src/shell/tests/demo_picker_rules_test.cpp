@@ -16,13 +16,24 @@ TEST(DemoPickerRules, EnclosureEntriesFollowTheSelectedFamily) {
     const char* entry;
     bool offered;
   } cases[] = {
-      {"VEMA3", "KORVA3-R9", true},   {"vema3", "korva3-d5", true},   {"VEMA3", "TOLVA-X4", false},
-      {"VEMA3", "QUELTA-2", false},   {"VEMA3", "VEMA3-D5", true},    {"TOLVA-S", "TOLVA-X4", true},
-      {"tolva", "TOLVA-X4", true},    {"TOLVA-S", "KORVA3-R9", false}, {"TOLVA-S", "VEMA3-D5", false},
-      {"TOLVA-S", "QUELTA-2", false}, {"VEMA2", "VEMA2-D8", true},    {"VEMA2", "KORVA3-R9", false},
-      {"VEMA2", "TOLVA-X4", false},   {"", "KORVA-Rack-8", true},     {"", "QUELTA-2", false},
+      {"VEMA3", "KORVA3-R9", true},
+      {"vema3", "korva3-d5", true},
+      {"VEMA3", "TOLVA-X4", false},
+      {"VEMA3", "QUELTA-2", false},
+      {"VEMA3", "VEMA3-D5", true},
+      {"TOLVA-S", "TOLVA-X4", true},
+      {"tolva", "TOLVA-X4", true},
+      {"TOLVA-S", "KORVA3-R9", false},
+      {"TOLVA-S", "VEMA3-D5", false},
+      {"TOLVA-S", "QUELTA-2", false},
+      {"VEMA2", "VEMA2-D8", true},
+      {"VEMA2", "KORVA3-R9", false},
+      {"VEMA2", "TOLVA-X4", false},
+      {"", "KORVA-Rack-8", true},
+      {"", "QUELTA-2", false},
       // A family that only begins like one is not that family.
-      {"VEMA3X", "KORVA3-R9", false}, {"VEMA3X", "VEMA3-D5", true},
+      {"VEMA3X", "KORVA3-R9", false},
+      {"VEMA3X", "VEMA3-D5", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " / " + c.entry);

@@ -15,9 +15,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>

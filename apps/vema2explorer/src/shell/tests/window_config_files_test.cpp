@@ -100,8 +100,9 @@ TEST_F(ConfigFilesTest, TheDemoIsNeverSavedOverTheLibrarysConfiguration) {
   // another folder.
   answers.then(answerFile(configFile().string(), &first));
   answers.then(replaceYes);
-  answers.then([](QWidget* active) { return qobject_cast<QDialog*>(active) && !qobject_cast<QFileDialog*>(active) &&
-                                            (active->close(), true); });
+  answers.then([](QWidget* active) {
+    return qobject_cast<QDialog*>(active) && !qobject_cast<QFileDialog*>(active) && (active->close(), true);
+  });
   answers.then(answerFile((folder_ / "." / "vmpxi_api_config.xml").string()));
   answers.then(replaceYes);
   answers.then([](QWidget* active) { return !qobject_cast<QFileDialog*>(active) && (active->close(), true); });
@@ -161,8 +162,7 @@ TEST_F(ConfigFilesTest, AFileThatIsNoConfigurationIsTold) {
   ModalAnswers answers;
   answers.then(answerFile((other_ / "notes.xml").string()));
   ui().action_Load_Demo_System_from_File->trigger();
-  EXPECT_EQ(answers.messages,
-            std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501)});
+  EXPECT_EQ(answers.messages, std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501)});
   EXPECT_EQ(ui().m_MainStatus->currentMessage(), "Error loading demo configuration.");
   EXPECT_TRUE(window_->configurationChanged());
   // The click handling ran on the first row.

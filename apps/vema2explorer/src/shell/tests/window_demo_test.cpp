@@ -160,8 +160,8 @@ TEST_F(DemoEditTest, AddAndRemoveRunBehindTheBusyDialog) {
   EXPECT_EQ(view()->currentIndex(), demoRoot());
 
   const std::vector<BusySeen> expected = {
-      {"System", "Adding enclosure to simulation."},   {"System", "Adding board to simulation."},
-      {"System", "Adding board to simulation."},       {"System", "Removing board from simulation."},
+      {"System", "Adding enclosure to simulation."},     {"System", "Adding board to simulation."},
+      {"System", "Adding board to simulation."},         {"System", "Removing board from simulation."},
       {"System", "Removing enclosure from simulation."},
   };
   EXPECT_EQ(answers.busy.size(), expected.size());
@@ -221,9 +221,8 @@ TEST_F(DemoEditTest, ABoardOfTwoSlotsTakesTheNextSlotAndGivesItBack) {
   click(slotRow(5));
   pick("KORVA-4130-LV");
   // The picked model made two slots wide (its listing node says so).
-  auto* entry = const_cast<exq::ModelPickerItem*>(static_cast<const ListModelEntry*>(
-                                                      ui().m_List_SystemItems->currentIndex().internalPointer())
-                                                      ->picker);
+  auto* entry = const_cast<exq::ModelPickerItem*>(
+      static_cast<const ListModelEntry*>(ui().m_List_SystemItems->currentIndex().internalPointer())->picker);
   ASSERT_NE(entry, nullptr);
   ASSERT_TRUE(entry->description());
   entry->description()->document_element().append_child("NumSlots").text().set("2");
@@ -366,8 +365,7 @@ class DemoMenuTest : public DemoEditTest {
       }
       // Chosen with the keyboard: a submenu's entry opens it first.
       for (QAction* action : menu->actions()) {
-        const bool inside = action->menu() && !action->menu()->isVisible() &&
-                            !action->menu()->actions().isEmpty() &&
+        const bool inside = action->menu() && !action->menu()->isVisible() && !action->menu()->actions().isEmpty() &&
                             std::any_of(action->menu()->actions().begin(), action->menu()->actions().end(),
                                         [&](QAction* inner) { return inner->text() == choose; });
         if (inside) {
@@ -415,11 +413,15 @@ TEST_F(DemoMenuTest, TheEntriesFollowTheItem) {
         "Set SimType > Auto", "Set SimType > Pre-Initialized"}},
       {"enclosure", [this] { return enclosureRow(); }, {"Remove"}},
       {"board", [this] { return slotRow(2); }, {"Remove"}},
-      {"CAN file", [this] { return firstOfKind(slotRow(2), 5, "CANDataFile"); }, {"Select CAN Data ...", "Clear CAN Data"}},
+      {"CAN file",
+       [this] { return firstOfKind(slotRow(2), 5, "CANDataFile"); },
+       {"Select CAN Data ...", "Clear CAN Data"}},
       {"NMEA file",
        [this] { return firstOfKind(slotRow(2), 5, "NMEADataFile"); },
        {"Select NMEA Data File", "Clear NMEA Data File"}},
-      {"connector block", [this] { return firstOfKind(slotRow(2), 5, "ConnectorBlock"); }, {"XK27R", "TOLVA-27R", "None"}},
+      {"connector block",
+       [this] { return firstOfKind(slotRow(2), 5, "ConnectorBlock"); },
+       {"XK27R", "TOLVA-27R", "None"}},
       {"empty slot", [this] { return slotRow(6); }, {}},
   };
   for (const auto& c : cases) {
