@@ -1,5 +1,6 @@
 #include "shell/maintenance_dialogs.h"
 
+#include <QFileDialog>
 #include <memory>
 
 #include "dialogs/channel_modules_dialog.h"
@@ -188,4 +189,34 @@ void MaintenanceDialogs::showVersions(QWidget* parent, const std::vector<exq::Sy
   DialogVersions dialog(parent);
   dialog.setVersions(versions);
   dialog.exec();
+}
+
+// ---- Demo property editors ----
+namespace {
+
+void selectDataFile(QWidget* parent, const exq::SystemTreeItemPtr& item, const char* title, const char* filter) {
+  if (!item) return;
+  const std::string current = item->getFirstText();
+  const QString chosen = QFileDialog::getOpenFileName(parent, QObject::tr(title), QString::fromStdString(current),
+                                                      QObject::tr(filter), nullptr, QFileDialog::DontUseNativeDialog);
+  if (chosen.isEmpty() || chosen.toStdString() == current) return;
+  item->setText(chosen.toStdString());
+}
+
+}  // namespace
+
+void MaintenanceDialogs::selectCanDataFile(QWidget* parent, const exq::SystemTreeItemPtr& item) const {
+  selectDataFile(parent, item, "Open CAN", "Data Files (*.csv *.CSV *.txt *.TXT);;All Files (*.*)");
+}
+
+void MaintenanceDialogs::selectNmeaDataFile(QWidget* parent, const exq::SystemTreeItemPtr& item) const {
+  selectDataFile(parent, item, "Open NMEA File", "Data Files (*.csv *.CSV *.txt *.TXT *.nmea);;All Files (*.*)");
+}
+
+void MaintenanceDialogs::setConnectorBlock(const exq::SystemTreeItemPtr& item, const std::string& model) const {
+  if (item && item->getFirstText() != model) item->setText(model);
+}
+
+void MaintenanceDialogs::clearItemTexts(const exq::SystemTreeItemPtr& item) const {
+  if (item && !item->hasNoText()) item->clearTexts();
 }

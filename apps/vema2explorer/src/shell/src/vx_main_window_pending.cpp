@@ -17,18 +17,3 @@ int VxMainWindow::pendingSlot(const char* name) {
   return kPending;
 }
 
-int VxMainWindow::hdl_DemoTreeClicked() { return pendingSlot("hdl_DemoTreeClicked"); }
-int VxMainWindow::hdl_FilterSelectionChanged() { return pendingSlot("hdl_FilterSelectionChanged"); }
-int VxMainWindow::hdl_ListSelectionChanged() { return pendingSlot("hdl_ListSelectionChanged"); }
-int VxMainWindow::hdl_ListDoubleClicked() { return pendingSlot("hdl_ListDoubleClicked"); }
-int VxMainWindow::hdl_ButtonClicked_Add() { return pendingSlot("hdl_ButtonClicked_Add"); }
-int VxMainWindow::hdl_ButtonClicked_Remove() { return pendingSlot("hdl_ButtonClicked_Remove"); }
-int VxMainWindow::hdl_SaveConfiguration() { return pendingSlot("hdl_SaveConfiguration"); }
-int VxMainWindow::hdl_SaveDemo() { return pendingSlot("hdl_SaveDemo"); }
-int VxMainWindow::hdl_LoadDemo() { return pendingSlot("hdl_LoadDemo"); }
-int VxMainWindow::hdl_SaveSystem() { return pendingSlot("hdl_SaveSystem"); }
-int VxMainWindow::hdl_ImportSystem() { return pendingSlot("hdl_ImportSystem"); }
-int VxMainWindow::demoContextMenu(const QPoint& /*pos*/) { return pendingSlot("demoContextMenu"); }
-int VxMainWindow::hdl_SetSimGenAuto() { return pendingSlot("hdl_SetSimGenAuto"); }
-int VxMainWindow::hdl_SetSimGenPreInit() { return pendingSlot("hdl_SetSimGenPreInit"); }
-int VxMainWindow::channelModuleChanged() { return pendingSlot("channelModuleChanged"); }

@@ -243,14 +243,15 @@ TEST_F(WindowSlotsTest, EveryWidgetAndActionReachesItsSlot) {
   EXPECT_EQ(ui().m_MainTabWindow->currentIndex(), 0);
 
   // What nothing of the form reaches: the channel modules dialog's signal
-  // comes with a later part.
+  // (the report package's button is tried with its own tests). A pending
+  // one says so; a filled one answers 0 and logs no pending line.
   for (const char* name : {"channelModuleChanged"}) {
     SCOPED_TRACE(name);
-    int answer = 0;
+    int answer = -1;
     ASSERT_TRUE(QMetaObject::invokeMethod(window_.get(), name, Q_RETURN_ARG(int, answer)));
-    EXPECT_EQ(answer, 100011);
-    EXPECT_EQ(pendingSlotsLogged(), std::vector<std::string>{name});
-    EXPECT_TRUE(pending.count(name));
+    const bool listed = pending.count(name) != 0;
+    EXPECT_EQ(answer, listed ? 100011 : 0);
+    EXPECT_EQ(pendingSlotsLogged(), listed ? std::vector<std::string>{name} : std::vector<std::string>{});
   }
   ui().m_Tree_HardwareView->setModel(nullptr);
 }

@@ -82,4 +82,14 @@ class MaintenanceDialogs {
   virtual LoggingChoice editLogging(QWidget* parent, const exq::LoggerSettings& model,
                                     const exq::LoggerSettings& pending, const std::function<void()>& collect) const;
   virtual void showVersions(QWidget* parent, const std::vector<exq::SystemVersionEntry>& versions) const;
+  // ---- Demo property editors ----
+  // The demo context menu's editors of one property item. A data file
+  // chosen in Qt's own open-file dialog (starting at the item's file) that
+  // differs from the item's text becomes its text; a cancelled dialog
+  // leaves the item as it was.
+  virtual void selectCanDataFile(QWidget* parent, const exq::SystemTreeItemPtr& item) const;
+  virtual void selectNmeaDataFile(QWidget* parent, const exq::SystemTreeItemPtr& item) const;
+  // The item's texts become the model name, unless its first text is it.
+  virtual void setConnectorBlock(const exq::SystemTreeItemPtr& item, const std::string& model) const;
+  virtual void clearItemTexts(const exq::SystemTreeItemPtr& item) const;
 };

@@ -8,6 +8,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QMetaType>
+#include <QModelIndex>
 #include <QPixmap>
 #include <QString>
 #include <atomic>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "exq/korva_node.h"
+#include "exq/model_pickers.h"
 #include "exq/system_tree_item.h"
 #include "korvanet_api/sync_state.h"
 #include "shell/main_window_form.h"
@@ -33,6 +35,7 @@ class CListViewModel;
 class CTreeViewModel;
 class MaintenanceDialogs;
 class QAction;
+class QMenu;
 class QCloseEvent;
 class QMenu;
 class QPoint;
@@ -266,6 +269,44 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   static QString programVersion();
   static QString programBuildText();
   // ---- end of reports, settings and help ----
+  // ---- Demo editing and configuration files ----
+  // The demo system's structural changes, each one system-model call on a
+  // worker thread behind the busy dialog "System"; a launcher returns after
+  // the worker was joined, with the item the model made (null when none).
+  // When no thread can be started, std::system_error (resource unavailable,
+  // try again) and no dialog.
+  exq::SystemTreeItemPtr addEnclosureInBackground(exq::SystemTreeItemPtr root, const exq::EnclosureListItem& picked);
+  exq::SystemTreeItemPtr changeEnclosureTypeInBackground(exq::SystemTreeItemPtr enclosure,
+                                                         const exq::EnclosureListItem& picked);
+  exq::SystemTreeItemPtr addBoardInBackground(exq::SystemTreeItemPtr slot, const exq::BoardListItem& picked);
+  // The empty slot left in the board's place.
+  exq::SystemTreeItemPtr removeBoardInBackground(exq::SystemTreeItemPtr board);
+  // Without an enclosure, every enclosure of the demo system.
+  void removeEnclosureInBackground(exq::SystemTreeItemPtr root, exq::SystemTreeItemPtr enclosure);
+  // The demo root's rows emptied and the demo board count reset (after a
+  // failed hardware import).
+  void clearDemoTree();
+  // "Auto" or "Pre-initialized" for every board and controller of the demo
+  // system.
+  void setDemoSampleGenerator(const std::string& mode);
+  // The "SimType" item of each board and controller at or below the item
+  // set to the value, where it differs; each changed row repainted.
+  void applySimTypeToSubtree(const exq::SystemTreeItemPtr& item, const std::string& value);
+  // The picker: the model's filter names, then the entries the selected
+  // enclosure and the filter let through.
+  void fillPickerFilter();
+  void fillPickerList();
+  bool pickerEntryVisible(const exq::ModelPickerItem& entry) const;
+  // The entries of the demo context menu for that item (none outside the
+  // demo branch).
+  void fillDemoContextMenu(QMenu& menu, const exq::SystemTreeItemPtr& item);
+  void refreshCurrentDemoItem();
+  bool configurationChanged() const { return configurationChanged_; }
+  // Runs on the worker of every demo change right before its model call
+  // (tests slow the call down with it); set on the GUI thread while no
+  // change runs.
+  void setDemoEditHook(std::function<void()> hook) { demoEditHook_ = std::move(hook); }
+  // ---- end of demo editing and configuration files ----
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -289,6 +330,26 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // A record the slot keeps, in a new or its node's entry.
   void addNodeEntry(std::unique_ptr<exq::KORVANode> record);
   // ---- end of the start and node list ----
+
+  // ---- Demo editing and configuration files ----
+  // The picker's entry at the list's current row; null without one.
+  exq::ModelPickerItem* pickedEntry() const;
+  // The demo tree's current index, row 0 made current when it has none;
+  // invalid when the tree is empty.
+  QModelIndex currentDemoIndex();
+  void addOrReplaceAt(const QModelIndex& at, const exq::SystemTreeItemPtr& item, exq::ModelPickerItem& picked);
+  void addBoardAt(const QModelIndex& at, const exq::SystemTreeItemPtr& slot, const exq::BoardListItem& picked);
+  void removeBoardAt(const QModelIndex& at, const exq::SystemTreeItemPtr& board);
+  // One change behind the busy dialog: `work` runs on the worker after the
+  // test hook; the launcher returns after the join.
+  void runDemoChange(const char* message, std::function<void()> work);
+  // Load and import share their ending: the demo tree rebuilt on success,
+  // its first row clicked, the configuration marked changed.
+  void finishDemoReload(std::int32_t result);
+  int saveSimulationFile(bool hardware);
+  void setItemSimType(const exq::SystemTreeItemPtr& item, const std::string& value);
+  std::function<void()> demoEditHook_;
+  // ---- end of demo editing and configuration files ----
 
  private:
   void widenNodeListForLargeFonts();

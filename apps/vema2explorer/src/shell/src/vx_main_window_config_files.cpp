@@ -1,0 +1,156 @@
+// The demo system and the API configuration in files: a demo file loaded
+// or the local hardware imported into the demo system (each behind the busy
+// dialog), the demo or the hardware saved as a simulation file under a name
+// the user picks (never over the configuration the device library reads),
+// and the API configuration saved in place with the window's logger
+// settings.
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QTreeView>
+
+#include "exq/korva_cfg_handler.h"
+#include "exq/korva_node_util_wrapper.h"
+#include "exq/system_model.h"
+#include "shell/config_file_paths.h"
+#include "shell/vx_app_data.h"
+#include "shell/vx_main_window.h"
+#include "support/shell_loggers.h"
+#include "support/status_texts.h"
+#include "views/tree_view_model.h"
+#include "widgets/progress_animation.h"
+
+namespace {
+
+// What getNrBoards answers without an attached node.
+constexpr std::int32_t kNoNodeAttached = 5000;
+constexpr std::int32_t kLoadFailedStatus = 501;
+constexpr std::int32_t kImportFailedStatus = 500;
+const char* const kFilter = "Config Files (*.xml)";
+
+// One model call on a worker behind the busy dialog; its code after the join.
+std::int32_t runModelCall(QWidget* parent, const char* message, std::function<std::int32_t()> call) {
+  ProgressAnimation* dialog = createProgressAnimation("System", message, 1, parent);
+  std::int32_t code = 0;
+  std::thread* worker = startProgressWorker(dialog, std::move(call), code);
+  execProgressAnimation(worker, dialog);
+  return code;
+}
+
+}  // namespace
+
+void VxMainWindow::finishDemoReload(std::int32_t result) {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (result == 0 && model) {
+    demoTreeModel_->resetBranch(model, exq::BRANCH_SIMULATION);
+    const exq::SystemTreeItemPtr current = currentDemoItem();
+    model->getModelListing(current ? current->getType() : exq::item_type::kRoot);
+    fillPickerFilter();
+    fillPickerList();
+  }
+  QTreeView* tree = ui_.m_Tree_DemoView;
+  tree->expandToDepth(1);
+  tree->viewport()->update();
+  const QModelIndex first = demoTreeModel_->index(0, 0, QModelIndex());
+  if (first.isValid()) tree->setCurrentIndex(first);
+  hdl_DemoTreeClicked();
+  configurationChanged_ = true;
+}
+
+int VxMainWindow::hdl_LoadDemo() {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (!model) return 0;
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, tr("Select File to Load"), QString::fromStdString(model->getConfigFolder()),
+                                   tr(kFilter), nullptr, QFileDialog::DontUseNativeDialog);
+  if (chosen.isEmpty()) return 0;
+  const std::string fileName = chosen.toStdString();
+  const std::int32_t result = runModelCall(this, "Loading simulation config.", [model, fileName, hook = demoEditHook_] {
+    if (hook) hook();
+    return model->loadDemoConfiguration(fileName);
+  });
+  finishDemoReload(result);
+  if (result != 0) {
+    vema2explorer::showStatusMessage("System", kLoadFailedStatus, this);
+    ui_.m_MainStatus->showMessage(tr("Error loading demo configuration."));
+  }
+  return 0;
+}
+
+int VxMainWindow::hdl_ImportSystem() {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (!model) return 0;
+  const std::shared_ptr<exq::KorvaNodeUtilWrapper> layer = model->getCommandLayer();
+  const std::int32_t boards = layer ? layer->getNrBoards() : kNoNodeAttached;
+  // Without an attached node the count is no count: there is nothing to
+  // import either.
+  if (boards == 0 || boards == kNoNodeAttached) {
+    vema2explorer::showNotifyMessage("System", "No hardware to import!", this);
+    return 0;
+  }
+  const std::int32_t result =
+      runModelCall(this, "Importing hardware setup into simulation.", [model, hook = demoEditHook_] {
+        if (hook) hook();
+        return model->importLocalSystem();
+      });
+  if (result != 0) clearDemoTree();
+  finishDemoReload(result);
+  if (result != 0) {
+    vema2explorer::showStatusMessage("System", kImportFailedStatus, this);
+    ui_.m_MainStatus->showMessage(tr("Hardware import failed."));
+  }
+  return 0;
+}
+
+int VxMainWindow::saveSimulationFile(bool hardware) {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  if (!model) return 0;
+  const std::string folder = model->getConfigFolder();
+  const std::string proposed = joinConfigPath(folder, "system_configuration.xml");
+  const std::string protectedFile = joinConfigPath(folder, "vmpxi_api_config.xml");
+  for (;;) {
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, tr("Select File to Save"), QString::fromStdString(proposed), tr(kFilter),
+                                     nullptr, QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return 0;
+    const std::string fileName = chosen.toStdString();
+    if (isSameFile(fileName, protectedFile)) {
+      vema2explorer::showNotifyMessage("Error",
+                                       "Please select a different filename to save simulation-information.\r\n"
+                                       "The selected file is needed for correct behaviour of the KORVA-System.\r\n",
+                                       this);
+      continue;
+    }
+    const std::int32_t result =
+        hardware ? model->saveSystemConfiguration(fileName) : model->saveDemoConfiguration(fileName);
+    if (result != 0)
+      UNI_LOG(olv, error) << "The simulation file '" << fileName << "' was not written (" << result << ")";
+    return 0;
+  }
+}
+
+int VxMainWindow::hdl_SaveDemo() { return saveSimulationFile(false); }
+
+int VxMainWindow::hdl_SaveSystem() { return saveSimulationFile(true); }
+
+int VxMainWindow::hdl_SaveConfiguration() {
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
+  if (!logger) return 0;
+  const LoggerSettingsSnapshot& kept = loggerSettingsSnapshot_;
+  logger->cmdLogFile = kept.cmdLogFile;
+  logger->logLevel = kept.logLevel;
+  logger->logType = kept.logType;
+  logger->logAppend = kept.logAppend;
+  // Each size from its own: the snapshot keeps both.
+  logger->logFileRotationSize = kept.logFileRotationSize;
+  logger->cmdLogFileRotationSize = kept.cmdLogFileRotationSize;
+  const std::int32_t result = model->saveApiConfiguration(std::string());
+  if (result != 0) {
+    // The changes stay marked: the close still offers to save them.
+    vema2explorer::showStatusMessage("System", result, this);
+    return 0;
+  }
+  configurationChanged_ = false;
+  ui_.m_MainStatus->showMessage(tr("API configuration saved."));
+  return 0;
+}

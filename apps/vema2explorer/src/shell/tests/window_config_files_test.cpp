@@ -1,0 +1,281 @@
+// The demo and API configuration files as a user moves them with the
+// window's menu: demo files saved (never over the device library's own
+// configuration) and loaded back, a file that is no configuration, the
+// local hardware imported into the demo system, and the API configuration
+// saved with the window's logger settings.
+#include <QFileDialog>
+#include <QLineEdit>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "demo_window_fixture.h"
+#include "dialog_host_support.h"
+#include "exq/korva_cfg_handler.h"
+#include "exq/korva_node_util_wrapper.h"
+#include "support/status_texts.h"
+
+namespace demo_window_test {
+
+namespace fs = std::filesystem;
+
+// The demo tree's rows as texts, depth first, to the slots.
+QStringList demoRows(CTreeViewModel& model, const QModelIndex& parent, int depth = 0) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex at = model.index(row, 0, parent);
+    const exq::SystemTreeItemPtr item = static_cast<const TreeModelEntry*>(at.internalPointer())->getItem();
+    if (item->getType() == exq::item_type::kInfo) continue;
+    rows << QString(depth * 2, ' ') + at.data().toString();
+    if (depth < 2) rows << demoRows(model, at, depth + 1);
+  }
+  return rows;
+}
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ConfigFilesTest : public DemoWindowTest {
+ protected:
+  void SetUp() override {
+    DemoWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    dialog_host::configureEnclosures({2});
+    start();
+    folder_ = fs::path(korvanet_test::privateLibraryFolder());
+    other_ = korva_test::makeTempFolder("vema2explorer-demo-files");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(other_, ec);
+    DemoWindowTest::TearDown();
+  }
+  // A file dialog answered with `name` (empty: cancelled); what it showed
+  // is noted.
+  struct FileDialogSeen {
+    QString title, filter, proposed, directory;
+  };
+  ModalAnswers::Handler answerFile(const std::string& name, FileDialogSeen* seen = nullptr) {
+    return [name, seen](QWidget* active) {
+      auto* files = qobject_cast<QFileDialog*>(active);
+      if (!files) return false;
+      if (seen) {
+        seen->title = files->windowTitle();
+        seen->filter = files->nameFilters().join(";;");
+        seen->directory = files->directory().absolutePath();
+        if (auto* edit = files->findChild<QLineEdit*>("fileNameEdit")) seen->proposed = edit->text();
+      }
+      if (name.empty()) {
+        files->reject();
+      } else {
+        files->selectFile(QString::fromStdString(name));
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+      }
+      return true;
+    };
+  }
+  // The file dialog's own question about replacing a file, answered yes.
+  static bool replaceYes(QWidget* active) {
+    auto* box = qobject_cast<QMessageBox*>(active);
+    if (!box) return false;
+    box->button(QMessageBox::Yes)->click();
+    return true;
+  }
+  fs::path configFile() const { return folder_ / "vmpxi_api_config.xml"; }
+
+  fs::path folder_, other_;
+};
+
+TEST_F(ConfigFilesTest, TheDemoIsNeverSavedOverTheLibrarysConfiguration) {
+  const std::string protectedBefore = contents(configFile());
+  fs::create_symlink(configFile(), other_ / "link.xml");
+  const std::string notice =
+      "Error|Please select a different filename to save simulation-information.\r\n"
+      "The selected file is needed for correct behaviour of the KORVA-System.\r\n";
+  ModalAnswers answers;
+  FileDialogSeen first;
+  // The file itself, then other spellings of it, then the same name in
+  // another folder.
+  answers.then(answerFile(configFile().string(), &first));
+  answers.then(replaceYes);
+  answers.then([](QWidget* active) {
+    return qobject_cast<QDialog*>(active) && !qobject_cast<QFileDialog*>(active) && (active->close(), true);
+  });
+  answers.then(answerFile((folder_ / "." / "vmpxi_api_config.xml").string()));
+  answers.then(replaceYes);
+  answers.then([](QWidget* active) { return !qobject_cast<QFileDialog*>(active) && (active->close(), true); });
+  answers.then(answerFile((other_ / "link.xml").string()));
+  answers.then(replaceYes);
+  answers.then([](QWidget* active) { return !qobject_cast<QFileDialog*>(active) && (active->close(), true); });
+  answers.then(answerFile((other_ / "vmpxi_api_config.xml").string()));
+  ui().action_Save_Demo_System_to_File->trigger();
+  EXPECT_TRUE(answers.allUsed());
+  EXPECT_EQ(first.title, "Select File to Save");
+  EXPECT_EQ(first.filter, "Config Files (*.xml)");
+  EXPECT_EQ(fs::canonical(first.directory.toStdString()), fs::canonical(folder_));
+  EXPECT_EQ(first.proposed, "system_configuration.xml");
+  // The file dialog's own replace questions come between.
+  EXPECT_EQ(std::count(answers.messages.begin(), answers.messages.end(), notice), 3);
+  EXPECT_EQ(contents(configFile()), protectedBefore);
+  const std::string written = contents(other_ / "vmpxi_api_config.xml");
+  EXPECT_NE(written.find("<Simulation"), std::string::npos) << written;
+  EXPECT_NE(written.find("KORVA-4130-LV"), std::string::npos) << written;
+  EXPECT_FALSE(window_->configurationChanged());
+}
+
+TEST_F(ConfigFilesTest, ASavedDemoLoadsBack) {
+  // A board more than the configuration has, saved, then the demo emptied.
+  const QStringList before = [&] {
+    ModalAnswers answers;
+    answers.then(answerFile((other_ / "demo.xml").string()));
+    ui().action_Save_Demo_System_to_File->trigger();
+    return demoRows(tree(), QModelIndex());
+  }();
+  ASSERT_TRUE(fs::exists(other_ / "demo.xml"));
+  ASSERT_EQ(model().removeSimulatedEnclosure(model().getDemoRootItem(), nullptr), 0);
+  ASSERT_TRUE(tree().resetBranch(appData_->systemModel(), exq::BRANCH_SIMULATION));
+  window_->setConfigurationChanged(false);
+
+  ModalAnswers answers;
+  FileDialogSeen seen;
+  answers.then(answerFile((other_ / "demo.xml").string(), &seen));
+  ui().action_Load_Demo_System_from_File->trigger();
+  EXPECT_TRUE(answers.allUsed());
+  EXPECT_EQ(seen.title, "Select File to Load");
+  EXPECT_EQ(seen.filter, "Config Files (*.xml)");
+  EXPECT_EQ(fs::canonical(seen.directory.toStdString()), fs::canonical(folder_));
+  ASSERT_EQ(answers.busy.size(), 1u);
+  EXPECT_EQ(answers.busy[0].title, "System");
+  EXPECT_EQ(answers.busy[0].message, "Loading simulation config.");
+  EXPECT_TRUE(answers.messages.empty());
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
+  EXPECT_EQ(view()->currentIndex(), demoRoot());
+  EXPECT_EQ(ui().m_Butt_SystemAdd->text(), "Add");
+  EXPECT_TRUE(window_->configurationChanged());
+}
+
+TEST_F(ConfigFilesTest, AFileThatIsNoConfigurationIsTold) {
+  std::ofstream(other_ / "notes.xml") << "<notes>nothing to simulate</notes>\n";
+  window_->setConfigurationChanged(false);
+  ModalAnswers answers;
+  answers.then(answerFile((other_ / "notes.xml").string()));
+  ui().action_Load_Demo_System_from_File->trigger();
+  EXPECT_EQ(answers.messages, std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501)});
+  EXPECT_EQ(ui().m_MainStatus->currentMessage(), "Error loading demo configuration.");
+  EXPECT_TRUE(window_->configurationChanged());
+  // The click handling ran on the first row.
+  EXPECT_EQ(view()->currentIndex(), demoRoot());
+  EXPECT_EQ(window_->demoSelection().kind, exq::item_type::kRoot);
+}
+
+TEST_F(ConfigFilesTest, ACancelledDialogChangesNothing) {
+  window_->setConfigurationChanged(false);
+  const QStringList before = demoRows(tree(), QModelIndex());
+  for (QAction* action : {ui().action_Load_Demo_System_from_File, ui().action_Save_Demo_System_to_File,
+                          ui().action_Save_Your_System_to_Demo_File}) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    ModalAnswers answers;
+    answers.then(answerFile(""));
+    action->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_TRUE(answers.busy.empty());
+  }
+  EXPECT_FALSE(window_->configurationChanged());
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
+  EXPECT_FALSE(fs::exists(folder_ / "system_configuration.xml"));
+}
+
+TEST_F(ConfigFilesTest, TheLocalSystemBecomesTheDemo) {
+  // The demo emptied first; the local system (forced simulation) has the rack.
+  ASSERT_EQ(model().removeSimulatedEnclosure(model().getDemoRootItem(), nullptr), 0);
+  ASSERT_TRUE(tree().resetBranch(appData_->systemModel(), exq::BRANCH_SIMULATION));
+  ModalAnswers answers;
+  ui().action_Use_Your_System_as_Demo->trigger();
+  ASSERT_EQ(answers.busy.size(), 1u);
+  EXPECT_EQ(answers.busy[0].message, "Importing hardware setup into simulation.");
+  EXPECT_TRUE(answers.messages.empty());
+  CTreeViewModel* local = window_->localTreeModel();
+  // The same enclosures and boards, below the other root.
+  QStringList localRows = demoRows(*local, QModelIndex());
+  QStringList demo = demoRows(tree(), QModelIndex());
+  ASSERT_FALSE(localRows.isEmpty());
+  ASSERT_FALSE(demo.isEmpty());
+  localRows.removeFirst();
+  demo.removeFirst();
+  EXPECT_EQ(demo, localRows);
+  EXPECT_TRUE(window_->configurationChanged());
+}
+
+TEST_F(ConfigFilesTest, SavingTheConfigurationKeepsEachLogSize) {
+  VxMainWindow::LoggerSettingsSnapshot& kept = window_->loggerSettingsSnapshot();
+  const struct {
+    std::uint64_t logSize, cmdLogSize;
+  } cases[] = {
+      // The logging dialog's one maximum of 10 MB.
+      {10485760, 10485760},
+      // Two sizes of their own stay two.
+      {1048576, 2097152},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmdLogSize);
+    kept.cmdLogFile = (other_ / "commands.log").string();
+    kept.logFileRotationSize = c.logSize;
+    kept.cmdLogFileRotationSize = c.cmdLogSize;
+    window_->setConfigurationChanged(true);
+    ui().action_Save_Configuration->trigger();
+    const exq::LoggerSettings* logger = model().getLoggerSettings();
+    EXPECT_EQ(logger->logFileRotationSize, c.logSize);
+    EXPECT_EQ(logger->cmdLogFileRotationSize, c.cmdLogSize);
+    EXPECT_EQ(logger->cmdLogFile, kept.cmdLogFile);
+    EXPECT_EQ(ui().m_MainStatus->currentMessage(), "API configuration saved.");
+    EXPECT_FALSE(window_->configurationChanged());
+    // What the close compares: nothing left to ask about.
+    EXPECT_EQ(logger->logLevel, kept.logLevel);
+    EXPECT_EQ(logger->logType, kept.logType);
+    EXPECT_EQ(logger->logAppend, kept.logAppend);
+    // On disk, in the library's own document.
+    const std::string written = contents(configFile());
+    EXPECT_NE(written.find(std::to_string(c.logSize)), std::string::npos) << written;
+    EXPECT_NE(written.find(std::to_string(c.cmdLogSize)), std::string::npos) << written;
+  }
+}
+
+// A node that is not attached answers 5000 for its board count: no count
+// of boards, and nothing to import.
+TEST_F(ConfigFilesTest, WithoutAnAttachedNodeNothingIsImported) {
+  const QStringList before = demoRows(tree(), QModelIndex());
+  const std::shared_ptr<exq::KorvaNodeUtilWrapper> layer = model().getCommandLayer();
+  ASSERT_TRUE(layer->isAttached());
+  layer->setAttached(false);
+  ASSERT_EQ(layer->getNrBoards(), 5000);
+  window_->setConfigurationChanged(false);
+  ModalAnswers answers;
+  ui().action_Use_Your_System_as_Demo->trigger();
+  layer->setAttached(true);
+  EXPECT_EQ(answers.messages, std::vector<std::string>{"System|No hardware to import!"});
+  EXPECT_TRUE(answers.busy.empty());
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
+  EXPECT_FALSE(window_->configurationChanged());
+}
+
+// Without boards on this machine there is nothing to import.
+class NoHardwareTest : public ConfigFilesTest {
+ protected:
+  bool simAsHardware() const override { return false; }
+};
+
+TEST_F(NoHardwareTest, ImportSaysSoAndChangesNothing) {
+  const QStringList before = demoRows(tree(), QModelIndex());
+  window_->setConfigurationChanged(false);
+  ModalAnswers answers;
+  ui().action_Use_Your_System_as_Demo->trigger();
+  EXPECT_EQ(answers.messages, std::vector<std::string>{"System|No hardware to import!"});
+  EXPECT_TRUE(answers.busy.empty());
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
+  EXPECT_FALSE(window_->configurationChanged());
+}
+
+}  // namespace demo_window_test
