@@ -108,9 +108,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void selectColorTheme(const QString& theme);
   void onLogActionToggled(bool checked);
 
-  // --- Slots of the form's widgets and actions. Those on the shell's
-  // pending list answer 100011 and log their name until their part lands;
-  // the others answer 0 once they ran.
+  // --- Slots of the form's widgets and actions; each answers 0 once it
+  // ran.
   int hdl_TabSelected();
   int hdl_DemoTreeClicked();
   int hdl_HWTreeClicked();
@@ -372,8 +371,6 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // The board EEPROM backup and restore on the current hardware item.
   int runEepromBackup(int mode);
   int runEepromRestore(int mode);
-  // Logs "<name> is pending (100011)" and answers that code.
-  static int pendingSlot(const char* name);
 
   // The demo context menu's connector-block choices; children of the window.
   QAction* setConnectorBlockXK27R_ = nullptr;
