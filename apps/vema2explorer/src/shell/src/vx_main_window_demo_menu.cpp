@@ -6,7 +6,11 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <locale>
 #include <pugixml.hpp>
+#include <string>
 
 #include "exq/system_model.h"
 #include "shell/maintenance_dialogs.h"
@@ -18,14 +22,20 @@
 
 namespace {
 
-constexpr const char* kChannelModuleSupport = "/Properties/BoardFeatures/ChannelModuleSupport/ChannelModuleSupport";
+constexpr const char* kChannelModuleSupport = "/Properties/BoardFeatures/ChannelModuleSupport";
 
+// The library's board properties say "True" in the feature element itself;
+// a document that nests the flag one element deeper says it there.
 bool supportsChannelModules(const exq::SystemTreeItem& item) {
   const auto* board = dynamic_cast<const exq::DeviceItem*>(&item);
   const exq::XmlDocumentPtr properties = board ? board->getPropertyDocument() : nullptr;
   if (!properties) return false;
   const pugi::xpath_node found = xpugi::selectNode(*properties, kChannelModuleSupport);
-  return found && xpugi::getChildText(found) == "true";
+  if (!found) return false;
+  pugi::xml_node flag = found.node();
+  if (const pugi::xml_node nested = flag.child("ChannelModuleSupport")) flag = nested;
+  return boost::algorithm::iequals(boost::algorithm::trim_copy(std::string(flag.child_value())), "true",
+                                   std::locale::classic());
 }
 
 // The menu's own entries, found again by the chosen action.

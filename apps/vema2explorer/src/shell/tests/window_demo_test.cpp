@@ -4,12 +4,17 @@
 // demo tree's context menu with its property editors. The demo system is
 // the one the device library simulates from its configuration (racks of
 // eight slots, dialog_host::configureEnclosures).
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 
 #include "demo_window_fixture.h"
 #include "dialog_host_support.h"
+#include "dialogs/channel_modules_dialog.h"
 #include "exq/model_pickers.h"
 #include "pugixml.hpp"
 #include "views/list_view_model.h"
@@ -437,6 +442,63 @@ TEST_F(DemoMenuTest, TheEntriesFollowTheItem) {
   if (!features) features = properties.append_child("BoardFeatures");
   features.append_child("ChannelModuleSupport").append_child("ChannelModuleSupport").text().set("true");
   EXPECT_EQ(openMenu(slotRow(3)), (QStringList{"Channel Modules", "Remove"}));
+}
+
+// A channel module applied in its dialog is an unsaved change of the demo
+// system: the next close asks about it.
+TEST_F(DemoMenuTest, AnAppliedChannelModuleIsAnUnsavedChange) {
+  ModalAnswers answers;
+  click(slotRow(6));
+  pick("KORVA-43xx-SUB");
+  clickAdd();
+  const QModelIndex board = slotRow(6);
+  ASSERT_EQ(itemAt(board)->getFirstText(), "KORVA-43xx-SUB");
+  // Saved: nothing left unsaved.
+  ASSERT_EQ(model().saveApiConfiguration(""), 0);
+  window_->setConfigurationChanged(false);
+  ASSERT_FALSE(model().isDemoModified());
+
+  const QStringList entries = openMenu(board);
+  ASSERT_TRUE(entries.contains("Channel Modules")) << entries.join(", ").toStdString();
+  std::string chosen;
+  answers.then([&chosen](QWidget* active) {
+    auto* dialog = qobject_cast<CChannelModulesDialog*>(active);
+    if (!dialog) return false;
+    auto* modules = dialog->findChild<QComboBox*>("m_modulesComboBox");
+    auto* apply = dialog->findChild<QPushButton*>("m_Btn_Apply");
+    if (!modules || !apply || modules->count() < 2) {
+      dialog->close();
+      return true;
+    }
+    modules->setCurrentIndex((modules->currentIndex() + 1) % modules->count());
+    chosen = modules->currentText().toStdString();
+    QTimer::singleShot(0, apply, [apply] { QTest::mouseClick(apply, Qt::LeftButton); });
+    return true;
+  });
+  openMenu(board, "Channel Modules");
+  ASSERT_TRUE(waitFor([&answers] { return answers.allUsed() && !QApplication::activeModalWidget(); }));
+  EXPECT_FALSE(chosen.empty()) << "the dialog offered no other module";
+  EXPECT_TRUE(model().isDemoModified());
+
+  // The close asks; Cancel keeps the window.
+  std::string question;
+  answers.then([&question](QWidget* active) {
+    auto* dialog = qobject_cast<QDialog*>(active);
+    if (!dialog) return false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->text().contains("unsaved")) question = label->text().toStdString();
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text().contains("Cancel")) cancel = button;
+    if (cancel)
+      QTimer::singleShot(0, cancel, [cancel] { cancel->click(); });
+    else
+      dialog->reject();
+    return true;
+  });
+  window_->close();
+  EXPECT_NE(question.find("There are unsaved changes."), std::string::npos) << question;
+  EXPECT_TRUE(window_->isVisible());
 }
 
 TEST_F(DemoMenuTest, RemoveActsOnTheRowTheMenuOpenedOn) {
