@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "explorer_window_fixture.h"
 #include "exq/system_model.h"
 #include "node_test_support.h"
 #include "scripted_client.h"
@@ -120,7 +121,7 @@ class ModalAnswers : public QObject {
   QObject* seenBox_ = nullptr;
 };
 
-class DemoWindowTest : public korvanet_test::DeviceLibraryTest {
+class DemoWindowTest : public shell_test::ExplorerWindowTest {
  protected:
   static void prepareProcess() {
     static const bool prepared = [] {
@@ -132,33 +133,12 @@ class DemoWindowTest : public korvanet_test::DeviceLibraryTest {
   }
   void SetUp() override {
     prepareProcess();
-    DeviceLibraryTest::SetUp();
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
-    appData_ = std::make_unique<VxAppData>();
-    appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
-    appData_->applyLanguage();
-    appData_->setSimAsHardware(simAsHardware());
-    window_ = std::make_unique<VxMainWindow>(*appData_);
-    window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters&) {
-      auto client = std::make_unique<shell_test::ScriptedClient>();
-      client_ = client.get();
-      return client;
-    });
+    ExplorerWindowTest::SetUp();
   }
-  void TearDown() override {
-    window_.reset();
-    qApp->setStyleSheet(QString());
-    appData_.reset();
-    DeviceLibraryTest::TearDown();
-  }
-  virtual bool simAsHardware() const { return true; }
 
   // The start as the event loop runs it, then the Demo tab shown.
   void start() {
-    window_->showSplashScreen();
-    QApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return window_->isVisible() && client_ && client_->started; }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    startWindow();
     ui().m_MainTabWindow->setCurrentIndex(1);
     QApplication::processEvents();
   }
@@ -220,10 +200,6 @@ class DemoWindowTest : public korvanet_test::DeviceLibraryTest {
   }
   void clickAdd() { QTest::mouseClick(ui().m_Butt_SystemAdd, Qt::LeftButton); }
   void clickRemove() { QTest::mouseClick(ui().m_Butt_SystemRemove, Qt::LeftButton); }
-
-  std::unique_ptr<VxAppData> appData_;
-  std::unique_ptr<VxMainWindow> window_;
-  shell_test::ScriptedClient* client_ = nullptr;
 };
 
 }  // namespace demo_window_test

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "explorer_window_fixture.h"
 #include "exq/system_tree_item.h"
 #include "gui_test_support.h"
 #include "node_test_support.h"
@@ -54,48 +55,13 @@ inline bool logHolds(VxMainWindow& window, const QString& text) {
   return window.logView()->textEdit()->toPlainText().contains(text);
 }
 
-class NodeRoadTest : public korvanet_test::DeviceLibraryTest {
+class NodeRoadTest : public ExplorerWindowTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(nodeRoadProcessPrepared());
-    DeviceLibraryTest::SetUp();
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
-    appData_ = std::make_unique<VxAppData>();
-    appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
-    appData_->applyLanguage();
-    appData_->setSimAsHardware(simAsHardware());
-    window_ = std::make_unique<VxMainWindow>(*appData_);
-    window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters&) {
-      auto client = std::make_unique<ScriptedClient>();
-      client_ = client.get();
-      return client;
-    });
+    ExplorerWindowTest::SetUp();
   }
-  void TearDown() override {
-    window_.reset();
-    qApp->setStyleSheet(QString());
-    appData_.reset();
-    DeviceLibraryTest::TearDown();
-  }
-  virtual bool simAsHardware() const { return true; }
-
-  // The start as the event loop runs it: splash first, then onAppInit.
-  void start() {
-    window_->showSplashScreen();
-    QApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return window_->isVisible() && client_ && client_->started; }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-  // Lets the window's thread and the queued slots run until `done`.
-  static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds patience = 10s) {
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
-  }
+  void start() { startWindow(); }
   QListWidget* list() { return window_->form().m_nodelist; }
   std::vector<std::string> rows() {
     std::vector<std::string> names;
@@ -116,10 +82,6 @@ class NodeRoadTest : public korvanet_test::DeviceLibraryTest {
     const QRect r = list()->visualItemRect(list()->item(row));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
   }
-
-  std::unique_ptr<VxAppData> appData_;
-  std::unique_ptr<VxMainWindow> window_;
-  ScriptedClient* client_ = nullptr;
 };
 
 // What the user saw while one maintenance action ran: every modal window in

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "explorer_window_fixture.h"
 #include "node_test_support.h"
 #include "scripted_client.h"
 #include "shell/vx_app_data.h"
@@ -130,63 +131,26 @@ inline const bool kProcessPrepared = [] {
   return true;
 }();
 
-class ReportsWindowTest : public korvanet_test::DeviceLibraryTest {
+class ReportsWindowTest : public shell_test::ExplorerWindowTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kProcessPrepared);
-    DeviceLibraryTest::SetUp();
-    // The document moves to the library's data folder, found there.
+    ExplorerWindowTest::SetUp();
+  }
+  // The document moves to the library's data folder, found there.
+  void beforeWindow() override {
     const fs::path beside = fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml";
     fs::create_directories(dataFolder());
     fs::rename(beside, dataFolder() / "vmpxi_api_config.xml");
-
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
-    appData_ = std::make_unique<VxAppData>(interfaceSource());
-    appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
-    appData_->applyLanguage();
-    appData_->setSimAsHardware(true);
-    window_ = std::make_unique<VxMainWindow>(*appData_);
-    window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters&) {
-      auto client = std::make_unique<shell_test::ScriptedClient>();
-      client_ = client.get();
-      ++clientsMade_;
-      return client;
-    });
   }
-  void TearDown() override {
-    window_.reset();
-    qApp->setStyleSheet(QString());
-    appData_.reset();
-    DeviceLibraryTest::TearDown();
-  }
-  virtual std::shared_ptr<net::NetworkInterfaceModelDataSource> interfaceSource() { return nullptr; }
 
   fs::path dataFolder() const { return root() / "PublicDocuments" / "Velmaris" / "Korva"; }
   fs::path tempFolder() const { return root() / "Temp"; }
 
-  // The start as the event loop runs it: splash first, then onAppInit.
   void start() {
-    window_->showSplashScreen();
-    QApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return window_->isVisible() && client_ && client_->started; }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    startWindow();
     ASSERT_TRUE(window_->localSystemReady());
   }
-  static bool waitFor(const std::function<bool()>& done,
-                      std::chrono::milliseconds patience = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-
-  std::unique_ptr<VxAppData> appData_;
-  std::unique_ptr<VxMainWindow> window_;
-  shell_test::ScriptedClient* client_ = nullptr;
-  int clientsMade_ = 0;
 };
 
 inline std::string fileText(const fs::path& path) {
