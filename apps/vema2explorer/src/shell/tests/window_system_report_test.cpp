@@ -223,9 +223,9 @@ TEST_F(SystemReportTest, TheReportFileHoldsTheRecordsOfTheItemsSystem) {
   EXPECT_TRUE(cancel.done());
 }
 
-// The simulated boards of the installed listing report their base board
-// temperature only (none has a connector board or further sensors), so the
-// board's one reading row is rewritten.
+// The fixture's 4130 LV boards report their base board temperature only
+// (no connector board or further sensors), so the board's one reading row
+// is rewritten.
 TEST_F(SystemReportTest, UpdateTemperaturesRewritesTheBoardsReadingRows) {
   const QModelIndex board = firstBoardRow();
   ASSERT_TRUE(board.isValid());
