@@ -233,5 +233,42 @@ TEST_F(ChassisController, CounterInputsSelectTheControllersSources) {
   }
 }
 
+// The base board's LM73, the FPGA's die temperature register and the CPU's
+// hardware monitor, which for a simulated board is a file below the
+// simulated machine's folder of the platform root.
+TEST_F(ChassisController, TheThreeTemperaturesComeFromTheirOwnSources) {
+  const std::filesystem::path hwmon = root() / "machine" / "sys" / "class" / "hwmon" / "hwmon0";
+  std::filesystem::create_directories(hwmon);
+  std::ofstream(hwmon / "temp1_input") << "51250\n";
+  ASSERT_NO_FATAL_FAILURE(open("8200000D"));
+
+  // The LM73 at its reset reading, 25 degrees (0x0C80 in 1/128 degrees,
+  // times the 65536/65535 of the sensor's data format).
+  char lm73[16];
+  std::snprintf(lm73, sizeof lm73, "%.2f", 0x0C80 / 128.0 * 65536.0 / 65535.0);
+  EXPECT_EQ(getText("BoardId0", "BaseTemp").text, lm73);
+  EXPECT_EQ(getText("BoardId0", "CPUTemp").text, "51.25");
+  // The register counts 1/4096 degrees; a new value is read at once.
+  char fpga[16];
+  std::snprintf(fpga, sizeof fpga, "%.2f", simulatedBar1Register(0x7F0) / 4096.0);
+  EXPECT_EQ(getText("BoardId0", "FpgaTemp").text, fpga);
+  EXPECT_NE(std::string(fpga), "0.00") << "a simulated FPGA is warm";
+  ASSERT_NO_FATAL_FAILURE(writeBar1(0x7F0, 0x3C400));  // 60.25 degrees
+  EXPECT_EQ(getText("BoardId0", "FpgaTemp").text, "60.25");
+
+  // No connector board: no connector temperature.
+  EXPECT_EQ(getText("BoardId0", "ConTemp").result, ERR_FUNCTION_NOT_VALID_FOR_BOARD);
+  // A monitor file that holds no number, or none at all, gives no reading
+  // rather than 0 degrees.
+  for (const char* content : {"", "n/a\n"}) {
+    std::ofstream(hwmon / "temp1_input") << content;
+    const TextAnswer answer = getText("BoardId0", "CPUTemp");
+    EXPECT_EQ(answer.result, ERR_FUNCTION_NOT_VALID_FOR_BOARD) << content;
+    EXPECT_EQ(answer.text, "") << content;
+  }
+  std::filesystem::remove(hwmon / "temp1_input");
+  EXPECT_EQ(getText("BoardId0", "CPUTemp").result, ERR_FUNCTION_NOT_VALID_FOR_BOARD);
+}
+
 }  // namespace
 }  // namespace korva_host

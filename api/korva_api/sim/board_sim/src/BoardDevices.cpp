@@ -459,8 +459,13 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       addSetC(*addMux(kMux8, 4), kMux8, {0, 1, 2, 3}, 0);
       addSetC(*addMux(0xE2, 4), 0xE2, {0, 1}, 4);
       break;
+    case kCtrlV2:
+    case kCtrlV2A:
+      // The second-generation controllers' board temperature sensor.
+      addChip(ChipKind::LM73, 0x49, kBaseBoardKey);
+      break;
     default:
-      break;  // controllers, CAN FD boards and unknown archetypes: nothing more
+      break;  // older controllers, CAN FD boards and unknown archetypes: nothing more
   }
   return ApiSuccess;
 }

@@ -14,6 +14,8 @@ namespace sim {
 namespace {
 constexpr std::uint32_t kAoStreamBytes = 0x10000000;
 constexpr int kWaitRounds = 19;
+constexpr std::uint32_t kFpgaTemperature = 0x7F0;
+constexpr std::uint32_t kFpgaTemperatureReading = 42 * 4096 + 2048;
 }  // namespace
 
 KorvaBoardSim::KorvaBoardSim() = default;
@@ -51,6 +53,8 @@ bool KorvaBoardSim::init(std::int32_t boardIndex, IfSimSystem* system) {
   context_.bar.writeRegister(1, 0x00, identity.baseModel, false);
   context_.bar.writeRegister(1, 0x04, identity.fwRevision, false);
   context_.bar.writeRegister(1, 0x0C, identity.featureField, false);
+  // The FPGA's die temperature, steady at 42.5 degrees (1/4096 degrees).
+  context_.bar.writeRegister(1, kFpgaTemperature, kFpgaTemperatureReading, false);
   return true;
 }
 

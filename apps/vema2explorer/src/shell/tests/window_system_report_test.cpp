@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
+#include <cstdio>
 #include <sstream>
 
 #include "exq/korva_node_util_wrapper.h"
@@ -71,8 +72,11 @@ class SystemReportTest : public ReportsWindowTest {
  protected:
   void SetUp() override {
     ReportsWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(prepareRoot());
     ASSERT_NO_FATAL_FAILURE(start());
   }
+  // What a test adds to the platform root before the start.
+  virtual void prepareRoot() {}
   exq::SystemModel& model() { return *appData_->systemModel(); }
   // Shift as the keyboard holds it while an action runs.
   void holdShift(bool held) {
@@ -219,9 +223,9 @@ TEST_F(SystemReportTest, TheReportFileHoldsTheRecordsOfTheItemsSystem) {
   EXPECT_TRUE(cancel.done());
 }
 
-// The simulated boards of the installed listing report their base board
-// temperature only (none has a connector board or further sensors), so the
-// board's one reading row is rewritten.
+// The fixture's 4130 LV boards report their base board temperature only
+// (no connector board or further sensors), so the board's one reading row
+// is rewritten.
 TEST_F(SystemReportTest, UpdateTemperaturesRewritesTheBoardsReadingRows) {
   const QModelIndex board = firstBoardRow();
   ASSERT_TRUE(board.isValid());
@@ -265,6 +269,109 @@ TEST_F(SystemReportTest, UpdateTemperaturesRewritesTheBoardsReadingRows) {
     while (next < order.size() && order[next] != answered[i].first) ++next;
     EXPECT_LT(next, order.size());
   }
+  if (after.isValid()) {
+    EXPECT_EQ(after.data().toString(), afterText);
+  }
+}
+
+// A second-generation chassis controller beside the two 4130 LV boards:
+// its base board, FPGA and CPU temperatures are three rows, the CPU's read
+// from the simulated machine's hardware monitor file.
+class ControllerTemperaturesTest : public SystemReportTest {
+ protected:
+  void prepareRoot() override {
+    const fs::path document = dataFolder() / "vmpxi_api_config.xml";
+    std::string text = fileText(document);
+    const std::string end = "</SimulatedBoards>";
+    const std::size_t at = text.find(end);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at,
+                "<ID2><KEY BaseModel='8200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                "<EncNumber>0</EncNumber><SlotNumber>1</SlotNumber></ID2>");
+    std::ofstream(document, std::ios::binary) << text;
+    fs::create_directories(hwmonFile().parent_path());
+    setCpuMillidegrees("47000");
+  }
+  void setCpuMillidegrees(const char* text) { std::ofstream(hwmonFile()) << text << "\n"; }
+  // The temperature rows of each item that has any, in tree order.
+  std::vector<std::vector<QModelIndex>> temperatureRows() {
+    CTreeViewModel& tree = *window_->localTreeModel();
+    std::vector<std::vector<QModelIndex>> found;
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+      const QModelIndex parent = open.back();
+      open.pop_back();
+      std::vector<QModelIndex> rows;
+      for (int row = tree.rowCount(parent) - 1; row >= 0; --row) {
+        const QModelIndex at = tree.index(row, 0, parent);
+        if (itemAt(at)->getType() == exq::item_type::kTemperature)
+          rows.insert(rows.begin(), at);
+        else
+          open.push_back(at);
+      }
+      if (!rows.empty()) found.push_back(rows);
+    }
+    return found;
+  }
+  static exq::SystemTreeItemPtr itemAt(const QModelIndex& at) {
+    return static_cast<const TreeModelEntry*>(at.internalPointer())->getItem();
+  }
+  void mark(const QModelIndex& at, const char* marker) {
+    itemAt(at)->setText(marker);
+    window_->localTreeModel()->updateItem(at, itemAt(at));
+  }
+  fs::path hwmonFile() const { return root() / "machine" / "sys" / "class" / "hwmon" / "hwmon0" / "temp1_input"; }
+};
+
+TEST_F(ControllerTemperaturesTest, TheThirdRowRewritesAllTheBoardsRowsFromTheFirst) {
+  const std::vector<std::vector<QModelIndex>> boards = temperatureRows();
+  std::vector<QModelIndex> controller;
+  std::vector<QModelIndex> others;
+  for (const std::vector<QModelIndex>& rows : boards) {
+    if (rows.size() >= 3)
+      controller = rows;
+    else
+      others.insert(others.end(), rows.begin(), rows.end());
+  }
+  ASSERT_EQ(controller.size(), 3u) << boards.size() << " boards with temperatures";
+  ASSERT_FALSE(others.empty()) << "the 4130 LV boards' rows";
+  // In the board's order, without the connector temperature it lacks.
+  const std::vector<std::string> names{"BaseTemp", "FpgaTemp", "CPUTemp"};
+  for (std::size_t i = 0; i < controller.size(); ++i) EXPECT_EQ(itemAt(controller[i])->name(), names[i]);
+  EXPECT_EQ(itemAt(controller[2])->getFirstText(), "47.00");
+
+  for (const QModelIndex& at : controller) mark(at, "stale");
+  for (const QModelIndex& at : others) mark(at, "other");
+  CTreeViewModel& tree = *window_->localTreeModel();
+  const QModelIndex after = tree.index(controller.back().row() + 1, 0, controller.back().parent());
+  const QString afterText = after.isValid() ? after.data().toString() : QString();
+  setCpuMillidegrees("63250");
+
+  // The third row clicked as the user clicks it, then the action.
+  QTreeView* view = hardwareTree();
+  for (QModelIndex up = controller[2].parent(); up.isValid(); up = up.parent()) view->expand(up);
+  view->scrollTo(controller[2]);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(controller[2]).center());
+  ASSERT_EQ(view->currentIndex(), controller[2]);
+  window_->form().action_update_temperatures->trigger();
+
+  // The LM73 at its reset reading (0x0C80 in 1/128 degrees, times the
+  // sensor format's 65536/65535), the simulated FPGA's 42.5 degrees, and
+  // the monitor file as it reads now.
+  char lm73[16];
+  std::snprintf(lm73, sizeof lm73, "%.2f", 0x0C80 / 128.0 * 65536.0 / 65535.0);
+  const std::vector<std::string> expected{lm73, "42.50", "63.25"};
+  for (std::size_t i = 0; i < controller.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const exq::SystemTreeItemPtr item = itemAt(controller[i]);
+    EXPECT_EQ(item->name(), names[i]);
+    ASSERT_EQ(item->getTextCount(), 1u);
+    EXPECT_EQ(item->getFirstText(), expected[i]);
+    EXPECT_TRUE(controller[i].data().toString().contains(QString::fromStdString(expected[i])))
+        << controller[i].data().toString().toStdString();
+  }
+  // The other boards' rows and the row below are left as they were.
+  for (const QModelIndex& at : others) EXPECT_EQ(itemAt(at)->getFirstText(), "other");
   if (after.isValid()) {
     EXPECT_EQ(after.data().toString(), afterText);
   }
