@@ -1,7 +1,13 @@
-// Depth-first search of a tree model's rows for the row of one item.
+// The item behind a row, and the depth-first search for the row of an item.
 #include "shell/tree_item_index.h"
 
 #include "views/tree_view_model.h"
+
+exq::SystemTreeItemPtr itemAtIndex(const QModelIndex& index) {
+  if (!index.isValid()) return nullptr;
+  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
+  return entry ? entry->getItem() : nullptr;
+}
 
 QModelIndex findModelIndexOfItem(const CTreeViewModel& model, const QModelIndex& root,
                                  const exq::SystemTreeItemPtr& item) {

@@ -13,6 +13,7 @@
 
 #include "exq/system_model.h"
 #include "shell/demo_picker_rules.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
@@ -26,12 +27,6 @@ namespace {
 
 // The kind a board leaves to the slots it covers beside it.
 constexpr std::int32_t kCoveredSlot = 12;
-
-exq::SystemTreeItemPtr demoItemAt(const QModelIndex& index) {
-  if (!index.isValid()) return nullptr;
-  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
-  return entry ? entry->getItem() : nullptr;
-}
 
 // The item itself when it is an enclosure, else its nearest enclosure
 // above it; null for none.
@@ -167,7 +162,7 @@ int VxMainWindow::hdl_ButtonClicked_Add() {
     return 0;
   }
   const QModelIndex at = currentDemoIndex();
-  const exq::SystemTreeItemPtr item = demoItemAt(at);
+  const exq::SystemTreeItemPtr item = itemAtIndex(at);
   if (!item) {
     UNI_LOG(olv, info) << "hdl_ButtonClicked_Add - invalid idx : " << 3;
     return 0;
@@ -242,7 +237,7 @@ void VxMainWindow::addBoardAt(const QModelIndex& at, const exq::SystemTreeItemPt
   demoTreeModel_->updateItem(at, made);
   if (next.isValid()) {
     ui_.m_Tree_DemoView->setCurrentIndex(next);
-    const exq::SystemTreeItemPtr nextItem = demoItemAt(next);
+    const exq::SystemTreeItemPtr nextItem = itemAtIndex(next);
     demoSelection_.kind = nextItem ? nextItem->getType() : clickedKind;
   } else {
     demoSelection_.kind = clickedKind;
@@ -251,7 +246,7 @@ void VxMainWindow::addBoardAt(const QModelIndex& at, const exq::SystemTreeItemPt
 
 int VxMainWindow::hdl_ButtonClicked_Remove() {
   const QModelIndex at = ui_.m_Tree_DemoView->currentIndex();
-  const exq::SystemTreeItemPtr item = demoItemAt(at);
+  const exq::SystemTreeItemPtr item = itemAtIndex(at);
   if (!item || item->getBranch() != exq::BRANCH_SIMULATION || !appData_.systemModel()) return 0;
   try {
     switch (item->getType()) {
@@ -259,7 +254,7 @@ int VxMainWindow::hdl_ButtonClicked_Remove() {
       case exq::item_type::kEnclosure: {
         const bool whole = item->getType() == exq::item_type::kRoot;
         const QModelIndex root = whole ? at : at.parent();
-        const exq::SystemTreeItemPtr rootItem = demoItemAt(root);
+        const exq::SystemTreeItemPtr rootItem = itemAtIndex(root);
         removeEnclosureInBackground(rootItem, whole ? nullptr : item);
         ui_.m_Tree_DemoView->setCurrentIndex(root);
         if (whole)
@@ -297,7 +292,7 @@ void VxMainWindow::removeBoardAt(const QModelIndex& at, const exq::SystemTreeIte
   const QModelIndex next = at.sibling(at.row() + 1, 0);
   const QModelIndex previous = at.row() > 0 ? at.sibling(at.row() - 1, 0) : QModelIndex();
   const auto kindAt = [](const QModelIndex& index) {
-    const exq::SystemTreeItemPtr item = demoItemAt(index);
+    const exq::SystemTreeItemPtr item = itemAtIndex(index);
     return item ? item->getType() : -1;
   };
   if (next.isValid()) {
@@ -334,7 +329,7 @@ int VxMainWindow::channelModuleChanged() {
   updateHwTreeModel();
   const QModelIndex at = currentDemoIndex();
   if (!at.isValid()) return 0;
-  const exq::SystemTreeItemPtr item = demoItemAt(at);
+  const exq::SystemTreeItemPtr item = itemAtIndex(at);
   if (item && item->getBranch() == exq::BRANCH_SIMULATION) {
     if (item->getType() == exq::item_type::kBoard) {
       demoTreeModel_->updateItem(at, item);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "exq/system_model.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
@@ -116,8 +117,7 @@ void VxMainWindow::clearDemoTree() {
   const QModelIndex top;
   for (int row = 0; row < demoTreeModel_->rowCount(top); ++row) {
     const QModelIndex at = demoTreeModel_->index(row, 0, top);
-    const auto* entry = static_cast<const TreeModelEntry*>(at.internalPointer());
-    const exq::SystemTreeItemPtr item = entry ? entry->getItem() : nullptr;
+    const exq::SystemTreeItemPtr item = itemAtIndex(at);
     if (item && item->getType() == exq::item_type::kRoot && item->getBranch() == exq::BRANCH_SIMULATION)
       demoTreeModel_->removeRows(0, demoTreeModel_->rowCount(at), at);
   }

@@ -14,6 +14,7 @@
 
 #include "exq/system_model.h"
 #include "shell/maintenance_dialogs.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "views/tree_view_model.h"
@@ -90,8 +91,7 @@ int VxMainWindow::demoContextMenu(const QPoint& pos) {
   QTreeView* tree = ui_.m_MainTabWindow->currentIndex() == 0 ? ui_.m_Tree_HardwareView : ui_.m_Tree_DemoView;
   const QModelIndex at = tree->indexAt(pos);
   if (!at.isValid()) return 0;
-  const auto* entry = static_cast<const TreeModelEntry*>(at.internalPointer());
-  const exq::SystemTreeItemPtr item = entry ? entry->getItem() : nullptr;
+  const exq::SystemTreeItemPtr item = itemAtIndex(at);
   QMenu menu;
   fillDemoContextMenu(menu, item);
   if (menu.isEmpty()) return 0;
@@ -130,8 +130,7 @@ int VxMainWindow::demoContextMenu(const QPoint& pos) {
 
 void VxMainWindow::refreshCurrentDemoItem() {
   const QModelIndex at = ui_.m_Tree_DemoView->currentIndex();
-  const auto* entry = at.isValid() ? static_cast<const TreeModelEntry*>(at.internalPointer()) : nullptr;
-  if (entry && entry->getItem()) demoTreeModel_->updateItem(at, entry->getItem());
+  if (const exq::SystemTreeItemPtr item = itemAtIndex(at)) demoTreeModel_->updateItem(at, item);
   ui_.m_Tree_DemoView->viewport()->update();
 }
 

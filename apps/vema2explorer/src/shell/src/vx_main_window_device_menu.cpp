@@ -10,6 +10,7 @@
 
 #include "exq/system_tree_item.h"
 #include "korvanet_api/client_node.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_main_window.h"
 #include "views/tree_view_model.h"
 
@@ -27,12 +28,6 @@ enum MenuKind {
   kController = 14,
 };
 
-exq::SystemTreeItemPtr menuItemAt(const QModelIndex& index) {
-  if (!index.isValid()) return nullptr;
-  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
-  return entry ? entry->getItem() : nullptr;
-}
-
 // The node property items whose double click opens the IP settings.
 bool namesIpSetting(const std::string& name) {
   return name == "IP Address" || name == "IP Version" || name == "IP Mode" || name == "Net Mask";
@@ -48,7 +43,7 @@ int VxMainWindow::deviceContextMenu(const QPoint& pos) {
   }
   const bool extended = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
   QTreeView* tree = ui_.m_MainTabWindow->currentIndex() == 0 ? ui_.m_Tree_HardwareView : ui_.m_Tree_DemoView;
-  const exq::SystemTreeItemPtr item = menuItemAt(tree->indexAt(pos));
+  const exq::SystemTreeItemPtr item = itemAtIndex(tree->indexAt(pos));
   if (!item) return 0;
   QMenu menu(this);
   ui_.action_auto_restore_base->setEnabled(false);

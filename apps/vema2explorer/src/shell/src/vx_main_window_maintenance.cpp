@@ -12,6 +12,7 @@
 #include "korvanet_api/client_node.h"
 #include "shell/eeprom_backup_helper.h"
 #include "shell/maintenance_dialogs.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "support/status_texts.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int kDemoTab = 1;
 // Stored, but the firmware write protection could not be set again.
 constexpr std::int32_t kWriteProtectionNotRestored = 260106;
-
-exq::SystemTreeItemPtr itemAt(const QModelIndex& index) {
-  if (!index.isValid()) return nullptr;
-  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
-  return entry ? entry->getItem() : nullptr;
-}
 
 // Enclosures, board slots, boards without a slot of their own and
 // controllers carry boards to test and update.
@@ -53,10 +48,12 @@ void VxMainWindow::setMaintenanceDialogs(std::unique_ptr<MaintenanceDialogs> dia
 }
 
 exq::SystemTreeItemPtr VxMainWindow::currentHardwareItem() const {
-  return itemAt(ui_.m_Tree_HardwareView->currentIndex());
+  return itemAtIndex(ui_.m_Tree_HardwareView->currentIndex());
 }
 
-exq::SystemTreeItemPtr VxMainWindow::currentDemoItem() const { return itemAt(ui_.m_Tree_DemoView->currentIndex()); }
+exq::SystemTreeItemPtr VxMainWindow::currentDemoItem() const {
+  return itemAtIndex(ui_.m_Tree_DemoView->currentIndex());
+}
 
 int VxMainWindow::runEepromEntry(const EepromEntryFlow& flow) {
   const exq::SystemTreeItemPtr item = currentHardwareItem();

@@ -13,6 +13,7 @@
 #include "exq/system_model.h"
 #include "korvanet_api/client_node.h"
 #include "shell/maintenance_dialogs.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
@@ -25,17 +26,11 @@ constexpr int kNodeWebPort = 8080;
 // A restarting node is given this long before the window starts over.
 constexpr std::chrono::milliseconds kRestartPause{1000};
 
-exq::SystemTreeItemPtr itemOf(const QModelIndex& index) {
-  if (!index.isValid()) return nullptr;
-  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
-  return entry ? entry->getItem() : nullptr;
-}
-
 }  // namespace
 
 void VxMainWindow::changeNodeIpSettings(exq::SystemTreeItemPtr item) {
   setNodeActionBusy(true);
-  if (!item) item = itemOf(remoteTreeModel_->index(0, 0));
+  if (!item) item = itemAtIndex(remoteTreeModel_->index(0, 0));
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   const bool applied = model && maintenance_->editIpSettings(this, *model, item);
   if (applied && selectedNode_.valid && client_) {
@@ -63,7 +58,7 @@ int VxMainWindow::reconnectAfterNodeRestart() {
 }
 
 int VxMainWindow::execNetProperties() {
-  const exq::SystemTreeItemPtr item = itemOf(remoteTreeModel_->index(0, 0));
+  const exq::SystemTreeItemPtr item = itemAtIndex(remoteTreeModel_->index(0, 0));
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   if (!item || !model) return 0;
   switch (maintenance_->chooseNodeAction(this, *model)) {
@@ -95,7 +90,7 @@ int VxMainWindow::execChangeNetNodeIP() {
 
 int VxMainWindow::execUpdateSystem() {
   exq::SystemTreeItemPtr item = currentHardwareItem();
-  if (!item) item = itemOf(remoteTreeModel_->index(0, 0));
+  if (!item) item = itemAtIndex(remoteTreeModel_->index(0, 0));
   if (!item) return 0;
   const exq::SystemTreeItem* root = item->getRootItem();
   if (!root) root = item->getTopItem();

@@ -12,6 +12,7 @@
 #include "korvanet_api/client_node.h"
 #include "shell/maintenance_dialogs.h"
 #include "shell/node_list_delegate.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "shell/vx_node_list_item.h"
@@ -58,8 +59,7 @@ void VxMainWindow::expandHardwareTree(QTreeView* view, CTreeViewModel* model) {
   const QModelIndexList all =
       model->match(model->index(0, 0), Qt::DisplayRole, "*", -1, Qt::MatchWildcard | Qt::MatchRecursive);
   for (const QModelIndex& index : all) {
-    const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
-    const exq::SystemTreeItemPtr item = entry ? entry->getItem() : nullptr;
+    const exq::SystemTreeItemPtr item = itemAtIndex(index);
     if (!item) continue;
     const std::string name = item->name();
     const bool enclosure = name.find("Enclosure") != std::string::npos;
@@ -184,7 +184,7 @@ void VxMainWindow::selectLocalSystemLocked() {
 void VxMainWindow::renameNode(exq::SystemTreeItemPtr item) {
   if (!item) {
     const QModelIndex first = remoteTreeModel_->index(0, 0);
-    if (const auto* entry = static_cast<const TreeModelEntry*>(first.internalPointer())) item = entry->getItem();
+    item = itemAtIndex(first);
   }
   if (!selectedNode_.valid || !client_) return;
   korvanet_api::KORVANetClientNode* node = client_->findNode(selectedNode_.nodeId, false);

@@ -16,6 +16,7 @@
 #include "shell/maintenance_dialogs.h"
 #include "shell/report_package.h"
 #include "shell/report_package_run.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
@@ -41,12 +42,6 @@ exq::SystemTreeItemPtr reportRoot(exq::SystemModel& model, std::int32_t branch) 
 std::vector<SystemReportRow> reportRowsOf(const exq::SystemTreeItemPtr& root) {
   auto* item = dynamic_cast<exq::RootItem*>(root.get());
   return item ? item->getReportRows() : std::vector<SystemReportRow>{};
-}
-
-exq::SystemTreeItemPtr treeItemAt(const QModelIndex& index) {
-  if (!index.isValid()) return nullptr;
-  const auto* entry = static_cast<const TreeModelEntry*>(index.internalPointer());
-  return entry ? entry->getItem() : nullptr;
 }
 
 }  // namespace
@@ -152,7 +147,7 @@ void VxMainWindow::updateTemperatures(const exq::SystemTreeItemPtr& item) {
     // Up to the first temperature row, at most as many rows as there are
     // readings.
     for (std::size_t moves = 0; moves < pairs.size(); ++moves) {
-      const exq::SystemTreeItemPtr row = treeItemAt(current);
+      const exq::SystemTreeItemPtr row = itemAtIndex(current);
       if (!row || row->name() == anchor) break;
       const QModelIndex above = current.sibling(current.row() - 1, current.column());
       if (!above.isValid()) break;
@@ -161,7 +156,7 @@ void VxMainWindow::updateTemperatures(const exq::SystemTreeItemPtr& item) {
     }
   }
   for (const auto& [sensor, value] : pairs) {
-    const exq::SystemTreeItemPtr row = treeItemAt(current);
+    const exq::SystemTreeItemPtr row = itemAtIndex(current);
     if (!row) break;
     row->clearTexts();
     row->addText(value);

@@ -233,9 +233,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void selectLocalSystem();
   void selectLocalSystemLocked();
   void renameNode(exq::SystemTreeItemPtr item);
-  // The dialogs the maintenance actions open (the window's own unless
-  // replaced, as tests do to record what the window asks of them).
-  MaintenanceDialogs& maintenanceDialogs() { return *maintenance_; }
+  // The dialogs the maintenance actions open: the window's own unless
+  // replaced, as tests do to record what the window asks of them.
   void setMaintenanceDialogs(std::unique_ptr<MaintenanceDialogs> dialogs);
   // The item behind the hardware or demo tree's current index; empty
   // without one.
