@@ -171,7 +171,10 @@ if [[ $mode == packages ]]; then
       id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
       debug=$scratch/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
       [[ -f $debug ]] || fail "$name-dbgsym holds no debug symbols for ${elf#"$scratch"/} (build ID $id)"
-      readelf -S --wide "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "${debug#"$scratch"/} holds no debug information"
+      # Read whole before grep looks: grep -q leaves at its first match, and
+      # under pipefail a writer cut off by that would fail the check.
+      sections=$(readelf -S --wide "$debug" 2>/dev/null || true)
+      grep -q '\.debug_info' <<<"$sections" || fail "${debug#"$scratch"/} holds no debug information"
     done < <(find "$scratch/data/$name" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print)
   done
 
@@ -181,8 +184,9 @@ if [[ $mode == packages ]]; then
   # paths of the demo are checked.
   found=$(grep -rlF -e "$source" -e "$build" "$scratch/root" "$scratch/dbgsym" || true)
   if [[ -n $(sed -n 's/^KORVA_SANITIZE:STRING=//p' "$build/CMakeCache.txt") ]]; then
-    found=$(while read -r file; do [[ -z $file ]] || file -b "$file" | grep -q '^ELF' || echo "$file"; done <<<"$found")
-    if strings -a "$scratch/root$installPrefix/bin/korva-demo" | grep 'libvmpxi_api\.so' | grep -qF -e "$source" -e "$build"; then
+    found=$(while read -r file; do [[ -z $file ]] || [[ $(file -b "$file") == ELF* ]] || echo "$file"; done <<<"$found")
+    libraries=$(strings -a "$scratch/root$installPrefix/bin/korva-demo" | grep 'libvmpxi_api\.so' || true)
+    if grep -qF -e "$source" -e "$build" <<<"$libraries"; then
       fail "the packaged korva-demo falls back on a library of the build tree"
     fi
   fi
@@ -209,7 +213,8 @@ if ! diff -u <(expectedFiles all) "$scratch/files.txt"; then
   fail "the installed files differ from $expected (- expected, + installed)"
 fi
 
-readelf -d "$prefix/lib/libvmpxi_api.so.1.0.0" | grep -q 'SONAME.*\[libvmpxi_api\.so\.1\]' ||
+dynamic=$(readelf -d "$prefix/lib/libvmpxi_api.so.1.0.0")
+grep -q 'SONAME.*\[libvmpxi_api\.so\.1\]' <<<"$dynamic" ||
   fail "the library's SONAME is not libvmpxi_api.so.1"
 
 # No installed text file names the build machine's folders.
