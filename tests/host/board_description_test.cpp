@@ -114,6 +114,47 @@ TEST_F(HostTest, BoardsOfOneModelKeepTheirOwnEEPromDocuments) {
   }
 }
 
+// The board's property document says what its EEPROMs hold of the base
+// board and the connector panel, and how they were found; the feature set
+// is the one of the listing key the board was identified by.
+TEST_F(HostTest, ThePropertyDocumentCarriesWhatTheEEPromsSay) {
+  writeConfiguration(
+      simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                       "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><SerialNumber>A1B2C3</SerialNumber>",
+                       "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>"
+                       "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber><SerialNumber>D4E5F6</SerialNumber>"},
+                      simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    int board;
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {0, "BoardInfo/BoardName", "KORVA-4130-LV"},
+      {0, "BoardInfo/SerialNumber", "A1B2C3"},
+      {0, "BoardInfo/BaseBoard/BaseModel", "02000001"},
+      {0, "BoardInfo/BaseBoard/BaseVersion", "01000"},
+      {0, "BoardInfo/BaseBoard/SerialNumber", "A1B2C3"},
+      {0, "BoardInfo/BaseBoard/BaseCal/BaseBoardTemp", "25.0degC"},
+      {0, "BoardInfo/BaseBoard/SelfCal/FeatureSet", "00000000"},
+      {0, "BoardInfo/ConPanel/ConModel", "FFFFFFFF"},
+      {0, "BoardInfo/ConPanel/ConVersion", "00000"},
+      {0, "BoardInfo/E2PromStatus/BaseE2Prom/Status", "OK"},
+      {0, "BoardInfo/E2PromStatus/BaseE2Prom/HeaderStatus", "OK"},
+      {1, "BoardInfo/SerialNumber", "D4E5F6"},
+      {1, "BoardInfo/BaseBoard/BaseVersion", "01100"},
+      {1, "BoardInfo/BaseBoard/SelfCal/FeatureSet", "00010000"},
+  };
+  for (const auto& c : cases) {
+    const TextAnswer answer = getXml("BoardId" + std::to_string(c.board) + "/BoardProperties", c.path);
+    EXPECT_EQ(answer.result, 0) << c.board << " " << c.path;
+    EXPECT_EQ(answer.text, c.text) << c.board << " " << c.path;
+  }
+  // The feature set of the key, not a second one from the EEPROM.
+  const std::string baseBoard = getXml("BoardId0/BoardProperties", "BoardInfo/BaseBoard").text;
+  EXPECT_EQ(baseBoard.find("<SelfCal"), baseBoard.rfind("<SelfCal")) << baseBoard;
+}
+
 TEST_F(Described4130, ChannelsAnswerFromTheModel) {
   ASSERT_EQ(start().result, 0);
   const struct {

@@ -102,11 +102,25 @@ class ListedBoardDescription : public ::testing::Test {
     board.append_child("BoardPXISlotNo").text().set("3");
     board.append_child("BoardChassisNo").text().set("1");
     board.append_child("BoardInternalSegmentNo").text().set("-1");
+    // Its EEPROMs hold the listing's defaults of its key.
+    const pugi::xml_node key = mergeResult_->document_element().child("Key2Name").child("KEY");
+    const std::string base = std::string("BaseEEPromDefault/BaseEEPROM[BoardInfo/BaseModel='") +
+                             key.attribute("BaseModel").value() + "' and BoardInfo/SelfCal/FeatureSet='" +
+                             key.attribute("FeatureSet").value() + "']";
+    const std::string connector =
+        std::string("ConEEPromDefault/ConEEPROM[BoardInfo/ConModel='") + key.attribute("ConModel").value() + "']";
+    // An unidentified board's EEPROMs hold nothing the listing knows.
+    pugi::xml_node baseEEProm = listing().select_node(base.c_str()).node();
+    if (!baseEEProm) baseEEProm = blankEEProms_.append_child("BaseEEPROM");
+    pugi::xml_node conEEProm = listing().select_node(connector.c_str()).node();
+    if (!conEEProm) conEEProm = blankEEProms_.append_child("ConEEPROM");
     resolveListingWith(0, root,
                        {{root.child("Variable"), "Variable"},
                         {listing().child("GlobalUsedListing"), "GlobalUsedListing"},
                         {mergeResult_->document_element(), "XMLMergeResult"},
-                        {builtIn_.document_element(), "__API"}});
+                        {builtIn_.document_element(), "__API"},
+                        {baseEEProm, "XMLBaseEEProm"},
+                        {conEEProm, "XMLConEEProm"}});
   }
 
   // The sections of the property document to their readers.
@@ -159,6 +173,7 @@ class ListedBoardDescription : public ::testing::Test {
   pugi::xml_document listingDocument_;
   std::shared_ptr<pugi::xml_document> mergeResult_;
   pugi::xml_document builtIn_;
+  pugi::xml_document blankEEProms_;
   pugi::xml_document properties_;
   Prop::Board board_{0};
 };
@@ -173,6 +188,11 @@ TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
   generate();
   read();
   EXPECT_EQ(complaints(log), "");
+  // Its identification comes from its EEPROMs, its feature set from its key.
+  const pugi::xml_node info = propertyRoot().child("BoardInfo");
+  EXPECT_STREQ(info.child("BaseBoard").child_value("BaseModel"), "02000001");
+  EXPECT_STREQ(info.child("BaseBoard").child("SelfCal").child_value("FeatureSet"), "00000000");
+  EXPECT_STREQ(info.child("ConPanel").child_value("ConModel"), "FFFFFFFF");
   // The board's place comes from its built-in variables.
   EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("SlotNo"), "3");
   EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("ChassisNo"), "1");

@@ -30,6 +30,8 @@ const char* const kBoardKeys[2] = {
     "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>",
 };
 const char* const kBoardNames[2] = {"KORVA-4130-LV", "KORVA-4130-LV-L1B"};
+const char* const kBaseVersions[2] = {"01000", "01100"};
+const char* const kFeatureSets[2] = {"00000000", "00010000"};
 
 struct Item {
   int depth = 0;
@@ -83,6 +85,12 @@ std::vector<std::string> split(const std::string& line, char separator) {
   while (std::getline(in, part, separator)) parts.push_back(part);
   if (!line.empty() && line.back() == separator) parts.emplace_back();
   return parts;
+}
+
+// A field of a report line without the blank after its separator.
+std::string trimmed(const std::string& field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : field.substr(first, field.find_last_not_of(' ') - first + 1);
 }
 
 Dump parse(Dump dump) {
@@ -477,6 +485,15 @@ TEST_F(StartTest, TheReportOfTheLocalSystem) {
       const std::vector<std::string> fields = split(line.substr(0, line.size() - 2), ';');
       EXPECT_EQ(fields.size(), detailed ? 20u : 7u) << line;
       EXPECT_EQ(fields[0], kBoardNames[board]);
+      if (!detailed) {
+        // What the boards' EEPROMs and listing keys say: base model,
+        // version, feature set, serial number, no calibration date, the
+        // connector's serial number.
+        const std::vector<std::string> wanted = {"02000001", kBaseVersions[board], kFeatureSets[board], "00000000", "",
+                                                 "00000000"};
+        for (std::size_t field = 1; field < fields.size(); ++field)
+          EXPECT_EQ(trimmed(fields[field]), wanted[field - 1]) << line << " field " << field;
+      }
     }
   }
   const Dump failed = run({"--report", (root_ / "no folder" / "report.txt").string()});
