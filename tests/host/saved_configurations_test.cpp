@@ -73,5 +73,41 @@ TEST_F(SavedConfigurations, TheLastConfigurationFileIsAppliedAgain) {
   EXPECT_EQ(getText("BoardId0/AI1", "Used").text, "True");
 }
 
+// Boards of one model share their name: after a restart a board finds the
+// last configuration saved of it again, and a board of the same model with
+// another serial number in the same place does not.
+TEST_F(HostTest, TheLastConfigurationIsOnlyTheSameBoardsOwn) {
+  const auto boardWithSerial = [](const std::string& serial) {
+    return simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                            "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><SerialNumber>" +
+                            serial + "</SerialNumber>"},
+                           simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+  };
+  const struct {
+    const char* restarted;
+    int result;
+    const char* rate;
+  } cases[] = {{"A1B2C3", 0, "5000"}, {"D4E5F6", ERROR_LAST_CONFIG_NOT_FOUND, "1000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.restarted);
+    writeConfiguration(boardWithSerial("A1B2C3"));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
+    const std::filesystem::path file = dataFolder() / "SystemXML" / "Board0_Config.XML";
+    char value[16] = "";
+    ASSERT_EQ(api().GetParamStructEx_str("BoardId0", "configfile", file.string().c_str(), value, sizeof value), 0);
+    stop();
+
+    writeConfiguration(boardWithSerial(c.restarted));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    EXPECT_EQ(setText("BoardId0", "lastconfig", ""), c.result);
+    const std::string rate = getText("BoardId0/AcqProp", "SampleRate").text;
+    EXPECT_EQ(rate.substr(0, rate.find(' ')), c.rate);
+    stop();
+  }
+}
+
 }  // namespace
 }  // namespace korva_host
