@@ -78,5 +78,38 @@ TEST_F(BoardsOnTheDriver, AnOpenedBoardShowsTheRegistersOfItsEntryAndTheDriversV
   EXPECT_EQ(version.text, "8.3.1.11034");
 }
 
+// A board whose base EEPROM is erased: the library describes it by its safe
+// default and names it as being in error, with no backup to restore from
+// (the explorer offers the automatic restore from these); its board name
+// item stays the display name. The other board is described as before.
+TEST_F(BoardsOnTheDriver, ABoardWithAnErasedEEPromIsDescribedAsInError) {
+  writeMachine();
+  const std::filesystem::path chips = root() / "hw" / kLegacyFunctionA;
+  std::filesystem::create_directories(chips);
+  std::ofstream(chips / "eeprom.bin", std::ios::binary) << std::string(2 * 0x8000, '\xFF');
+  writeConfiguration(kBoardsOnTheDriver);
+  const Start s = start();
+  EXPECT_EQ(s.result, 0);
+  ASSERT_EQ(s.boards, 2);
+  const struct {
+    int board;
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {0, "BoardInfo/E2PromStatus/BaseE2Prom/Status", "ERROR"},
+      {0, "BoardInfo/E2PromStatus/BaseE2Prom/HeaderStatus", "OK"},
+      {0, "BoardInfo/E2PromStatus/BaseE2Prom/AutoBackupFile", "ERROR_BASEEEPROM_NO_BACKUP_FILE"},
+      {0, "BoardInfo/E2PromStatus/ConE2Prom/Status", "NA"},
+      {1, "BoardInfo/BoardName", "KORVA-4130-LV"},
+      {1, "BoardInfo/E2PromStatus/BaseE2Prom/Status", "OK"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(getXml("BoardId" + std::to_string(c.board) + "/BoardProperties", c.path).text, c.text)
+        << c.board << " " << c.path;
+  const std::string name = getText("BoardId0", "boardname").text;
+  EXPECT_EQ(name.find('['), std::string::npos) << name;
+  EXPECT_EQ(getXml("BoardId0/BoardProperties", "BoardInfo/BoardName").text, "[E2PROM-ERROR]" + name);
+}
+
 }  // namespace
 }  // namespace korva_host

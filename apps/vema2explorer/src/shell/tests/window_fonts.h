@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "korva_test/plat_root.h"
 
@@ -24,8 +25,17 @@ inline void writeFontConfig(const std::filesystem::path& file, const std::filesy
 
 // Before the X server's environment makes the application object: Qt reads
 // the settings folder and fontconfig its file once per process.
+// The folder goes when the program ends.
 inline void prepareWindowTestProcess(const std::string& name) {
-  const std::filesystem::path folder = korva_test::makeTempFolder(name.c_str());
+  struct ProcessFolder {
+    std::filesystem::path path;
+    ~ProcessFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const ProcessFolder kept{korva_test::makeTempFolder(name.c_str())};
+  const std::filesystem::path& folder = kept.path;
   ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   writeFontConfig(folder / "fonts.conf", folder / "fontcache");
   ::setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
