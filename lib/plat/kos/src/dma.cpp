@@ -62,12 +62,19 @@ void dmaEnablerSetMaximumScatterGatherElements(DmaEnabler* enabler, std::size_t 
 
 std::size_t dmaEnablerMaximumScatterGatherElements(DmaEnabler* enabler) { return enabler->maximumElements; }
 
+namespace {
+// The device's bus stops reaching the buffer before its memory goes, so no
+// engine still pointed at it writes into memory given back.
+void releaseCommonBuffer(DmaEnabler* enabler, CommonBuffer* buffer) {
+  if (DmaBus* bus = deviceDmaBus(enabler->device)) bus->unmap(buffer->memory, buffer->length);
+  std::free(buffer->memory);
+  delete buffer;
+}
+}  // namespace
+
 void dmaEnablerDelete(DmaEnabler* enabler) {
   if (!enabler) return;
-  for (CommonBuffer* b : enabler->buffers) {
-    std::free(b->memory);
-    delete b;
-  }
+  for (CommonBuffer* b : enabler->buffers) releaseCommonBuffer(enabler, b);
   delete enabler;
 }
 
@@ -121,8 +128,7 @@ void commonBufferDelete(CommonBuffer* buffer) {
     auto& list = enabler->buffers;
     list.erase(std::remove(list.begin(), list.end(), buffer), list.end());
   }
-  std::free(buffer->memory);
-  delete buffer;
+  releaseCommonBuffer(enabler, buffer);
 }
 
 void failNextCommonBuffer() { failCommonBuffer = true; }

@@ -191,8 +191,15 @@ TEST_F(KosDma, CommonBuffersAreZeroedPagesTheDeviceReachesAtOneRange) {
   }
   EXPECT_EQ(kos::commonBufferLength(small), 32u);
   EXPECT_NE(kos::commonBufferBusAddress(page), kos::commonBufferBusAddress(small));
+  // A deleted buffer, and one that goes with its enabler, no longer reach
+  // the device: its memory is given back.
+  const std::uint64_t pageBus = kos::commonBufferBusAddress(page), smallBus = kos::commonBufferBusAddress(small);
   kos::commonBufferDelete(page);
-  // `small` goes with the enabler.
+  EXPECT_EQ(table.host(pageBus), nullptr);
+  EXPECT_NE(table.host(smallBus), nullptr);
+  kos::dmaEnablerDelete(enabler_);
+  enabler_ = nullptr;
+  EXPECT_EQ(table.host(smallBus), nullptr);
 }
 
 TEST_F(KosDma, CommonBuffersTheDeviceCannotReachAreRefused) {
@@ -223,6 +230,9 @@ TEST_F(KosDma, CommonBuffersTheDeviceCannotReachAreRefused) {
   kos::failNextCommonBuffer();
   EXPECT_EQ(kos::commonBufferCreate(enabler_, kPage, &b), kos::STATUS_INSUFFICIENT_RESOURCES);
   EXPECT_EQ(kos::commonBufferCreate(enabler_, kPage, &b), kos::STATUS_SUCCESS);
+  // Its buffer goes while the bus that reaches it is still there.
+  kos::dmaEnablerDelete(enabler_);
+  enabler_ = nullptr;
 }
 
 }  // namespace

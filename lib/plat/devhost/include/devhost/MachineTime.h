@@ -21,6 +21,7 @@ class IommuBus : public kos::DmaBus {
  public:
   explicit IommuBus(pcisim::Iommu& iommu) : iommu_(iommu) {}
   bool map(const void* address, std::uint64_t length, unsigned addressBits, std::vector<kos::DmaRun>* runs) override;
+  void unmap(const void* address, std::uint64_t length) override { iommu_.unmap(address, length); }
 
  private:
   pcisim::Iommu& iommu_;

@@ -33,6 +33,12 @@ class DmaBus {
   // memory, in order; false when the range cannot be reached below
   // 2^addressBits.
   virtual bool map(const void* address, std::uint64_t length, unsigned addressBits, std::vector<DmaRun>* runs) = 0;
+  // The range no longer reaches the device: its memory is given back. A bus
+  // that keeps no mappings has nothing to do.
+  virtual void unmap(const void* address, std::uint64_t length) {
+    (void)address;
+    (void)length;
+  }
 };
 // The bus must outlive the device's DMA use; null removes it.
 void setDeviceDmaBus(Device* device, DmaBus* bus);
@@ -105,7 +111,8 @@ NTSTATUS commonBufferCreate(DmaEnabler* enabler, std::size_t length, CommonBuffe
 void* commonBufferVirtualAddress(const CommonBuffer* buffer);
 std::uint64_t commonBufferBusAddress(const CommonBuffer* buffer);
 std::size_t commonBufferLength(const CommonBuffer* buffer);
-// Deleting the enabler deletes the buffers it still has.
+// Deleting the enabler deletes the buffers it still has. A deleted buffer
+// no longer reaches the device (the bus unmaps it before its memory goes).
 void commonBufferDelete(CommonBuffer* buffer);
 // Tests: the next commonBufferCreate fails with STATUS_INSUFFICIENT_RESOURCES.
 void failNextCommonBuffer();

@@ -34,8 +34,8 @@ class PageDmaBus : public DmaBus {
 };
 
 // A bus that reaches any host memory: each host page gets the next free bus
-// page from `base` the first time it is mapped and keeps it, so pages
-// mapped in order lie together. A test's engine model finds the host
+// page from `base` the first time it is mapped and keeps it until it is
+// unmapped, so pages mapped in order lie together. A test's engine model finds the host
 // memory behind a bus address with `host`.
 class TableDmaBus : public DmaBus {
  public:
@@ -64,7 +64,17 @@ class TableDmaBus : public DmaBus {
     }
     return true;
   }
-  // The host byte at a bus address; null when its page was never mapped.
+  void unmap(const void* address, std::uint64_t length) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto at = reinterpret_cast<std::uint64_t>(address);
+    for (std::uint64_t page = at - at % kPage; length && page < at + length; page += kPage) {
+      const auto it = toBus_.find(page);
+      if (it == toBus_.end()) continue;
+      toHost_.erase(it->second);
+      toBus_.erase(it);
+    }
+  }
+  // The host byte at a bus address; null when its page is not mapped.
   std::uint8_t* host(std::uint64_t bus) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = toHost_.find(bus - bus % kPage);
