@@ -397,6 +397,26 @@ TEST_F(ThermocoupleTeds, AnEditOfOneFieldChangesOnlyItsBits) {
   EXPECT_EQ(storedProperty("MeasID"), "0/");
 }
 
+// MinPhysVal is 11 bits from -273 C in steps of 1 C: code 2047, all ones,
+// means no value, so 1773 C (code 2046) is the largest value it holds. A
+// value that rounds to the all-ones code is refused, not turned into no
+// value.
+TEST_F(ThermocoupleTeds, AValueAtTheNoValueCodeIsRefused) {
+  const std::string data = storedData();
+  for (const char* refused : {"1774", "1773.6", "1775"}) {
+    SCOPED_TRACE(refused);
+    edit("MinPhysVal", refused);
+    EXPECT_GT(api().SetParam_i32(0, 0x0408, 2), 0);
+    EXPECT_EQ(storedData(), data);
+  }
+  edit("MinPhysVal", "1773");
+  ASSERT_EQ(api().SetParam_i32(0, 0x0408, 2), 0);
+  Thermocouple expected;
+  expected.minPhys = 2046;
+  EXPECT_EQ(storedData(), hex(expected.image()));
+  EXPECT_EQ(storedProperty("MinPhysVal"), "2/1773");
+}
+
 TEST_F(ThermocoupleTeds, ANoValueFieldGivenAValueIsEncodedAndReadsBack) {
   // A text that is no value of the field's type is refused, nothing changed.
   const std::string data = storedData();

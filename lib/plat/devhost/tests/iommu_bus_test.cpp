@@ -25,8 +25,7 @@ class IommuBusTest : public testing::Test {
     ASSERT_EQ(kos::createDriver(object_, {addNothing, nullptr}, 0, &driver), kos::STATUS_SUCCESS);
     ASSERT_EQ(kos::addDevice(object_, kos::DeviceProperties{}, &device_), kos::STATUS_SUCCESS);
     kos::setDeviceDmaBus(device_, &bus_);
-    ASSERT_EQ(kos::dmaEnablerCreate(device_, {kos::DmaProfile::ScatterGather32, 4096}, &enabler_),
-              kos::STATUS_SUCCESS);
+    ASSERT_EQ(kos::dmaEnablerCreate(device_, {kos::DmaProfile::ScatterGather32, 4096}, &enabler_), kos::STATUS_SUCCESS);
   }
   void TearDown() override {
     kos::dmaEnablerDelete(enabler_);

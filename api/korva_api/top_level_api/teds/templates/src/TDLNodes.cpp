@@ -80,11 +80,13 @@ float lookupXmlFloat(const std::string& name, const pugi::xml_node& xmlNode, flo
 }
 
 // The code of a double rounded to the nearest integer, halves away from
-// zero; empty when it is no code of a field of `bits` bits (the decoder
-// keeps codes of at most 32 bits).
+// zero; empty when it is no code of a value in a field of `bits` bits (the
+// decoder keeps codes of at most 32 bits). The all-ones code reads as no
+// value, so a value that rounds to it has no code: written, it would be
+// lost.
 std::optional<std::uint32_t> roundedCode(double code, unsigned bits) {
   const double rounded = std::round(code);
-  const auto limit = static_cast<double>(std::min<std::uint64_t>(allOnes(bits), 0xFFFFFFFFU));
+  const auto limit = static_cast<double>(std::min<std::uint64_t>(allOnes(bits), 0xFFFFFFFFU) - 1);
   if (!std::isfinite(rounded) || rounded < 0.0 || rounded > limit) {
     return std::nullopt;
   }

@@ -89,7 +89,10 @@ TEST(TemplateNodes, ConResCodesAndRounding) {
 
 TEST(TemplateNodes, ConResValuesOutsideTheFieldAreRefused) {
   const auto node = numeric(DataType::ConRes, 4, 0.0, 1.0);
-  EXPECT_EQ(encodedCode(*node, Value::makeFloat("P", 15.0, nullptr), 4), 15U);
+  EXPECT_EQ(encodedCode(*node, Value::makeFloat("P", 14.0, nullptr), 4), 14U);
+  // Code 15, all ones, reads as no value: the value would be lost.
+  EXPECT_FALSE(encodedCode(*node, Value::makeFloat("P", 15.0, nullptr)));
+  EXPECT_FALSE(encodedCode(*node, Value::makeFloat("P", 14.6, nullptr)));
   EXPECT_FALSE(encodedCode(*node, Value::makeFloat("P", 16.0, nullptr)));
   EXPECT_FALSE(encodedCode(*node, Value::makeFloat("P", -1.0, nullptr)));
   EXPECT_FALSE(encodedCode(*node, Value::makeFloat("P", std::nan(""), nullptr)));
