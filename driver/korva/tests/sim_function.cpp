@@ -21,13 +21,6 @@ void PciBarSpace::write32(std::uint64_t offset, std::uint32_t value) {
   if (auto at = machine_.resolve(base_ + offset, 4)) at->function->write32(at->bar, at->offset, value);
 }
 
-bool IommuBus::map(const void* address, std::uint64_t length, unsigned bits, std::vector<kos::DmaRun>* runs) {
-  std::vector<pcisim::Iommu::Run> mapped;
-  if (!iommu_.map(address, length, bits, &mapped)) return false;
-  for (const pcisim::Iommu::Run& r : mapped) runs->push_back({r.busAddress, r.length});
-  return true;
-}
-
 void SimFunctionFixture::load(const std::string& devices, korva::t_fpga_kind kind, korva::t_backend_maker maker) {
   std::filesystem::create_directories(root() / "machine");
   std::ofstream(plat::machineDescriptionPath()) << "<machine>" << devices << "</machine>";

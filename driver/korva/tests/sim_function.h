@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "devhost/MachineTime.h"
 #include "korva/korva_device.h"
 #include "korva_test/plat_root.h"
 #include "kos/dma.h"
@@ -37,18 +38,6 @@ class PciBarSpace : public kos::IoSpace {
  private:
   pcisim::PciMachine& machine_;
   std::uint64_t base_;
-};
-
-// The device host's part for DMA: the driver's bus mappings are the
-// machine's IOMMU.
-class IommuBus : public kos::DmaBus {
- public:
-  explicit IommuBus(pcisim::Iommu& iommu) : iommu_(iommu) {}
-  bool map(const void* address, std::uint64_t length, unsigned bits, std::vector<kos::DmaRun>* runs) override;
-  void unmap(const void* address, std::uint64_t length) override { iommu_.unmap(address, length); }
-
- private:
-  pcisim::Iommu& iommu_;
 };
 
 class SimFunctionFixture : public PlatRootFixture {
@@ -91,7 +80,9 @@ class SimFunctionFixture : public PlatRootFixture {
   kos::Device* device = nullptr;
   std::vector<kos::File*> files;
   bool started = false;
-  IommuBus bus{machine.iommu()};
+  // The device host's part for DMA: the driver's bus mappings are the
+  // machine's IOMMU.
+  devhost::IommuBus bus{machine.iommu()};
 
  private:
   korva::t_fpga_kind kind_ = korva::FPGA_LEGACY;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "test_node/test_node_process.h"
+#include "xpugi/text.h"
 
 extern char** environ;
 
@@ -85,12 +86,6 @@ std::vector<std::string> split(const std::string& line, char separator) {
   while (std::getline(in, part, separator)) parts.push_back(part);
   if (!line.empty() && line.back() == separator) parts.emplace_back();
   return parts;
-}
-
-// A field of a report line without the blank after its separator.
-std::string trimmed(const std::string& field) {
-  const std::size_t first = field.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : field.substr(first, field.find_last_not_of(' ') - first + 1);
 }
 
 Dump parse(Dump dump) {
@@ -492,7 +487,7 @@ TEST_F(StartTest, TheReportOfTheLocalSystem) {
         const std::vector<std::string> wanted = {"02000001", kBaseVersions[board], kFeatureSets[board], "00000000", "",
                                                  "00000000"};
         for (std::size_t field = 1; field < fields.size(); ++field)
-          EXPECT_EQ(trimmed(fields[field]), wanted[field - 1]) << line << " field " << field;
+          EXPECT_EQ(xpugi::trim(fields[field]), wanted[field - 1]) << line << " field " << field;
       }
     }
   }
