@@ -14,6 +14,18 @@
 
 #include "HostLibrary.h"
 
+// Thread-local storage stays out of LeakSanitizer's roots, as in the host
+// tests: this toolchain's exit scan can read the dynamic-TLS record of the
+// loaded library copy as garbage and crash after every test has passed.
+// Leaving TLS out can only add leak reports, never hide one; those of the
+// blocks that glib (which comes with Qt) and Boost.Thread and Boost.Log (the
+// explorer's logging) keep for a thread in its thread-local storage are
+// suppressed. LSAN_OPTIONS of the environment still take precedence.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\nleak:libboost_thread.so\nleak:libboost_log.so\n";
+}
+
 namespace {
 namespace fs = std::filesystem;
 
