@@ -1,10 +1,19 @@
 # What users install and build against, beside the library, headers,
-# listings and demo that their folders install: the CMake package
-# (KorvaConfig.cmake, Korva::vmpxi_api), the pkg-config file and the README.
-# Three components, each a Debian package: "runtime" (library, listings,
-# README), "development" (headers, CMake and pkg-config files) and "demo"
-# (korva-demo and its manual page).
+# listings, programs and their files that their folders install: the CMake
+# package (KorvaConfig.cmake, Korva::vmpxi_api), the pkg-config file and the
+# README. Six components, each a Debian package: "runtime" (library,
+# listings, the device host, README), "development" (headers, CMake and
+# pkg-config files), "demo" (korva-demo and its manual page), "explorer"
+# (the explorer with its translations and desktop entry), "calibration"
+# (korva_cal, its desktop entry, icon and manual page) and "updater" (the
+# bridge filter updater beside the library, where the library starts it).
 include(CMakePackageConfigHelpers)
+
+# Everything the install rules install, built by one target (the folders
+# name theirs with korva_installed).
+get_property(korva_installed_targets GLOBAL PROPERTY KORVA_INSTALLED_TARGETS)
+add_custom_target(korva_installables)
+add_dependencies(korva_installables ${korva_installed_targets})
 
 set(korva_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Korva)
 install(EXPORT KorvaTargets NAMESPACE Korva:: DESTINATION ${korva_cmake_dir} COMPONENT development)
@@ -37,13 +46,23 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADI
 #   package of the same version;
 # - korva-demo: the demo and its manual page, on the run-time package of
 #   the same version;
-# - libvmpxi-api1-dbgsym and korva-demo-dbgsym: the debug symbols that
-#   CPack takes out of the library and the demo, which it strips.
+# - velmaris-explorer, korva-cal and vm-bridge-updater: one package per
+#   program, each on the run-time package of the same version (the programs
+#   load the library by name, so dpkg-shlibdeps cannot see it);
+# - the -dbgsym package of each of these but the development files: the
+#   debug symbols that CPack takes out of the libraries and programs, which
+#   it strips.
+# The reasons for the lintian warnings left are in
+# cmake/debian/packaging-notes.md.
 # debian/post_build.cmake then puts right what CPack gets wrong.
 set(korva_debian ${CMAKE_CURRENT_LIST_DIR}/debian)
 set(korva_deb_runtime libvmpxi-api${PROJECT_VERSION_MAJOR})
 set(korva_deb_development libvmpxi-api-dev)
 set(korva_deb_demo korva-demo)
+set(korva_deb_explorer velmaris-explorer)
+set(korva_deb_calibration korva-cal)
+set(korva_deb_updater vm-bridge-updater)
+set(korva_deb_components runtime development demo explorer calibration updater)
 
 # The changelog's latest entry is the version packaged.
 file(STRINGS ${korva_debian}/changelog korva_changelog_top LIMIT_COUNT 1)
@@ -57,7 +76,7 @@ execute_process(COMMAND gzip -9n -c ${korva_debian}/changelog OUTPUT_FILE ${CMAK
 if(NOT korva_gzip_result EQUAL 0)
   message(FATAL_ERROR "gzip could not compress cmake/debian/changelog")
 endif()
-foreach(component IN ITEMS runtime development demo)
+foreach(component IN LISTS korva_deb_components)
   install(FILES ${korva_debian}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${korva_deb_${component}} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
@@ -73,7 +92,7 @@ set(CPACK_PACKAGE_VENDOR Velmaris)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Korva maintainers <korva@velmaris.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_COMPONENTS_ALL runtime development demo)
+set(CPACK_COMPONENTS_ALL ${korva_deb_components})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -97,10 +116,9 @@ can be simulated, so hosts run without any board installed.
 
 This package holds the library with the board and enclosure listings it
 reads from its folder, the link libvmpxi_api.so, the name by which hosts
-load it, the device host libkorva_devhost.so, which the library loads to
-start the board driver over the machine's PCI functions, and the bridge
-filter updater vm_bridge_updater, which the library starts to add the
-enclosure filter to the machine's Pericom bridges.")
+load it, and its private plug-in, the device host libkorva_devhost.so,
+which the library loads to start the board driver over the machine's PCI
+functions.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${korva_deb_development})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -122,4 +140,35 @@ acquisition of a second on two simulated 4130 LV boards. It prints every
 channel's statistics in counts and volts beside what the simulator
 generates there, and a verdict; it exits non-zero when a channel is out of
 tolerance. It shows the library at work without any board installed.")
+
+foreach(component IN ITEMS explorer calibration updater)
+  string(TOUPPER ${component} upper)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${korva_deb_${component}})
+  set(CPACK_DEBIAN_${upper}_PACKAGE_DEPENDS "${korva_deb_runtime} (= ${PROJECT_VERSION})")
+endforeach()
+set(CPACK_DEBIAN_EXPLORER_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_EXPLORER_DESCRIPTION
+    "Velmaris Explorer: desktop tool for Korva acquisition systems
+The explorer shows the enclosures, slots and boards of the local, simulated
+(demo) and remote Korva systems in a tree and runs their maintenance:
+EEPROM backup and restore, self tests, firmware update, enclosure data,
+network node settings and a report package. It reaches the local boards
+through the Korva device library and remote nodes over the network. Its
+translations are English, German and Chinese.")
+set(CPACK_DEBIAN_CALIBRATION_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_CALIBRATION_DESCRIPTION
+    "Korva calibration server
+korva_cal executes calibration commands, one text line at a time, from a
+calibrator on a serial line or from a script file, and answers each with
+one line. It forwards most commands to the Korva device library, runs
+synchronised measurements on all boards and answers with evaluated
+results. It runs with its window or on the command line.")
+set(CPACK_DEBIAN_UPDATER_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_UPDATER_DESCRIPTION
+    "Korva bridge filter updater
+vm_bridge_updater adds the enclosure bridge filter driver to the upper
+filters of the machine's Pericom PCIe bridges, or removes it, installs or
+uninstalls the filter's package, and lists the boards and bridges. The
+Korva device library starts it from its own folder when a bridge lacks the
+filter.")
 include(CPack)

@@ -346,3 +346,25 @@ function(korva_write_target_map)
   endwhile()
   file(WRITE ${CMAKE_BINARY_DIR}/korva_targets.tsv "${lines}")
 endfunction()
+
+# A program that loads the device library by its name: built, it finds the
+# library of its build tree on its run path, given relative to its own
+# folder (the build tree can move); installed, it has no run path and the
+# loader finds the library of its install tree. Building the program builds
+# the library and what the library reads and loads from its folder.
+function(korva_program_finds_device_library program folder)
+  get_target_property(library_folder vmpxi_api BINARY_DIR)
+  file(RELATIVE_PATH relative ${folder} ${library_folder})
+  set_property(TARGET ${program} APPEND PROPERTY BUILD_RPATH "$ORIGIN/${relative}")
+  add_dependencies(${program} vmpxi_api korva_listings)
+  if(TARGET korva_devhost)
+    add_dependencies(${program} korva_devhost)
+  endif()
+endfunction()
+
+# korva_installed(TARGET...): the targets that make what an install rule
+# beside the call installs. The target korva_installables builds them all:
+# scripts/package builds it, and so does whoever installs a build tree.
+function(korva_installed)
+  set_property(GLOBAL APPEND PROPERTY KORVA_INSTALLED_TARGETS ${ARGN})
+endfunction()

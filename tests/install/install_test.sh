@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh tree|debs|packages|lintian BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
 # tree: installs BUILD into a scratch prefix and checks what users get (see
-# CMakeLists.txt). debs: makes the Debian packages of BUILD in
+# CMakeLists.txt). debs: makes the Debian packages as a user does, with
+# scripts/package in a scratch copy of the checkout SOURCE, and puts them in
 # $KORVA_DEB_FOLDER (default BUILD/debs). packages: checks what they hold
 # and declare, and builds and runs both examples and the demo against them
 # unpacked. lintian: runs lintian on them; it fails on any error and prints
@@ -76,16 +77,27 @@ runDemo() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-install-XXXXXX")
 trap '[[ -n ${KORVA_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
 
-# The packages as scripts/package makes them, but uncompressed for speed,
-# in $KORVA_DEB_FOLDER; the packages and lintian tests read them there.
+# The packages as scripts/package makes them from a clean copy of the
+# checkout (its tracked files and the untracked ones git does not ignore,
+# as they stand), in $KORVA_DEB_FOLDER; the packages and lintian tests read
+# them there, and the folder of the copy, which no package may name, from
+# its file "built-in".
 debs=${KORVA_DEB_FOLDER:-$build/debs}
 if [[ $mode == debs ]]; then
   rm -rf "$debs"
-  (cd "$build" && cpack -G DEB -B "$debs" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null)
-  rm -rf "$debs/_CPack_Packages"
-  echo "install test: packages made in $debs"
+  mkdir -p "$debs" "$scratch/checkout"
+  git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || fail "$source is not a git checkout"
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file || -L $file ]] && printf '%s\0' "$file"; done |
+    cpio --quiet -0 -pdm "$scratch/checkout")
+  "$scratch/checkout/scripts/package" -j "${KORVA_PACKAGE_JOBS:-4}" >"$scratch/package.log" 2>&1 ||
+    fail "scripts/package failed in a copy of the checkout: $(tail -20 "$scratch/package.log")"
+  cp "$scratch/checkout/build/package/"*.deb "$scratch/checkout/build/package/"*.ddeb "$debs"
+  echo "$scratch/checkout" >"$debs/built-in"
+  echo "install test: scripts/package made in a copy of the checkout: $(cd "$debs" && ls ./*.deb ./*.ddeb | tr '\n' ' ')"
   exit 0
 fi
+builtIn=$(cat "$debs/built-in" 2>/dev/null || true)
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 installPrefix=$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 architecture=$(dpkg --print-architecture)
@@ -108,9 +120,10 @@ if [[ $mode == packages ]]; then
   runtime=libvmpxi-api1
   # Component and package, each package with its control files.
   packages=("runtime $runtime control md5sums shlibs symbols triggers" "development libvmpxi-api-dev control md5sums"
-    "demo korva-demo control md5sums")
-  dbgsyms=("$runtime" korva-demo)
-  made=$(cd "$debs" && ls | LC_ALL=C sort)
+    "demo korva-demo control md5sums" "explorer velmaris-explorer control md5sums"
+    "calibration korva-cal control md5sums" "updater vm-bridge-updater control md5sums")
+  dbgsyms=("$runtime" korva-demo velmaris-explorer korva-cal vm-bridge-updater)
+  made=$(cd "$debs" && ls ./*.deb ./*.ddeb | sed 's|^\./||' | LC_ALL=C sort)
   wanted=$(for entry in "${packages[@]}"; do read -r _ name _ <<<"$entry" && echo "${name}_${version}_$architecture.deb"; done
     for name in "${dbgsyms[@]}"; do echo "$name-dbgsym_${version}_$architecture.ddeb"; done)
   diff -u <(LC_ALL=C sort <<<"$wanted") <(echo "$made") || fail "cpack made other packages than these (- expected, + made)"
@@ -178,19 +191,10 @@ if [[ $mode == packages ]]; then
     done < <(find "$scratch/data/$name" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print)
   done
 
-  # No package names the folders of the machine that built it. The programs
-  # and libraries of a sanitizer build do, in the source locations of their
-  # sanitizers' reports (which g++ does not map); of these, only the library
-  # paths of the demo are checked.
-  found=$(grep -rlF -e "$source" -e "$build" "$scratch/root" "$scratch/dbgsym" || true)
-  if [[ -n $(sed -n 's/^KORVA_SANITIZE:STRING=//p' "$build/CMakeCache.txt") ]]; then
-    found=$(while read -r file; do [[ -z $file ]] || [[ $(file -b "$file") == ELF* ]] || echo "$file"; done <<<"$found")
-    libraries=$(strings -a "$scratch/root$installPrefix/bin/korva-demo" | grep 'libvmpxi_api\.so' || true)
-    if grep -qF -e "$source" -e "$build" <<<"$libraries"; then
-      fail "the packaged korva-demo falls back on a library of the build tree"
-    fi
-  fi
-  [[ -z $found ]] || fail "these packaged files name $source or $build: ${found//"$scratch"\//}"
+  # No package names the folders of the machine that built it.
+  [[ -n $builtIn ]] || fail "$debs names no folder the packages were built in"
+  found=$(grep -rlF -e "$source" -e "$build" -e "$builtIn" "$scratch/root" "$scratch/dbgsym" || true)
+  [[ -z $found ]] || fail "these packaged files name $source, $build or $builtIn: ${found//"$scratch"\//}"
 
   # What users do with the packages: both examples built against them, a
   # host built against them depends on the run-time package, and the demo.

@@ -42,10 +42,10 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 class Program {
  public:
   Program(const fs::path& root, const std::vector<std::string>& arguments,
-          const std::vector<std::string>& extraEnv = {})
+          const std::vector<std::string>& extraEnv = {}, const fs::path& program = KORVA_CAL_PROGRAM)
       : out_(root / ("stdout" + std::to_string(++runs_) + ".txt")),
         err_(root / ("stderr" + std::to_string(runs_) + ".txt")) {
-    std::vector<std::string> args{KORVA_CAL_PROGRAM};
+    std::vector<std::string> args{program.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -297,10 +297,35 @@ TEST_F(KorvaCalProgram, ACalibratorMeasuresABoardOverTheSerialLine) {
   EXPECT_EQ(beforeStart, "!00; ERR_DAQ_NOT_STARTED (0x0203)");
 }
 
+// Started from the build tree with no search path set, the program finds
+// the device library the build made (here without the test's configuration:
+// no boards).
+TEST_F(KorvaCalProgram, FromTheBuildTreeItLoadsTheLibraryOfTheBuild) {
+  Program program(root(), {"-c"}, {"LD_LIBRARY_PATH="});
+  const auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline && !contains(program.err(), "No Boards found")) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(contains(program.err(),
+                       "[KORVANET] Device library 'libvmpxi_api.so' bound at interface level 6 (found on the dynamic "
+                       "loader's search path)."))
+      << program.err();
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
 TEST_F(KorvaCalProgram, AMissingDeviceLibraryLeavesTheServerRunning) {
   sp_test::PtyPeer peer(root(), "COM1");
-  Program program(root(), {"-c", "-s", "1"}, {"LD_LIBRARY_PATH=" + root().string()});
+  // A copy of the program in a folder without the library, which its
+  // search path does not reach either.
+  const fs::path copy = root() / "unbound" / "korva_cal";
+  fs::create_directories(copy.parent_path());
+  std::error_code ec;
+  fs::create_hard_link(KORVA_CAL_PROGRAM, copy, ec);
+  if (ec) fs::copy_file(KORVA_CAL_PROGRAM, copy);
+  Program program(root(), {"-c", "-s", "1"}, {"LD_LIBRARY_PATH=" + root().string()}, copy);
   ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  EXPECT_TRUE(contains(program.err(), "[KORVANET] Device library 'libvmpxi_api.so' not found; looked in: " +
+                                          (copy.parent_path() / "libvmpxi_api.so").string() + " (beside the program)"))
+      << program.err();
   EXPECT_TRUE(contains(program.err(), "ERROR: Korva system initialization failed"));
   EXPECT_TRUE(contains(program.err(), "Error: Korva system initialization failed"));
   expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");

@@ -89,7 +89,13 @@ TEST_F(LoaderTest, AMissingLibraryIsLevelZeroAndSaysSo) {
   KorvanetLog log;
   EXPECT_EQ(loadDeviceApi("certainly_missing_x64.dll"), 0);
   EXPECT_EQ(loadDeviceApi(nullptr), 0);
-  EXPECT_EQ(log.find(UniLogSeverityLevel::error, "'certainly_missing_x64.dll' not found").size(), 1u);
+  // Named by this platform's file name, with every place looked in.
+  EXPECT_EQ(log.find(UniLogSeverityLevel::error, "'libcertainly_missing.so' not found; looked in: ").size(), 1u);
+  EXPECT_EQ(log.find(UniLogSeverityLevel::error,
+                     "libcertainly_missing.so (beside the program); the dynamic loader's "
+                     "search path")
+                .size(),
+            1u);
   EXPECT_EQ(loadDeviceApi(fakeLibrary("no_struct").c_str()), 0);
   EXPECT_EQ(log.find(UniLogSeverityLevel::error, "lacks the entry point VeMaGetParamStruct_str").size(), 1u);
 }

@@ -4,11 +4,16 @@
 
 #include <array>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "korvanet_api/korvanet_logger.h"
 #include "plat/dynlib.h"
+#include "plat/system.h"
 
 namespace korvanet_api {
 
@@ -83,6 +88,55 @@ DeviceApiTable bind(plat::HMODULE handle) {
   return table;
 }
 
+// The library folder of the install tree the program lies in: a program
+// in the tree's program folder (<prefix>/bin) or in a folder of its own
+// directly below the library folder (<prefix>/lib/<program folder>).
+std::optional<std::filesystem::path> installLibraryFolder(const std::filesystem::path& programFolder) {
+  namespace fs = std::filesystem;
+  auto endsWith = [](const fs::path& folder, const fs::path& tail) {
+    auto f = folder.end(), t = tail.end();
+    while (t != tail.begin()) {
+      if (f == folder.begin() || *--f != *--t) return false;
+    }
+    return f != folder.begin();  // a prefix is left above the tail
+  };
+  const fs::path binFolder = KORVANET_INSTALL_BINDIR, libFolder = KORVANET_INSTALL_LIBDIR;
+  if (endsWith(programFolder, binFolder)) {
+    fs::path prefix = programFolder;
+    for (auto part = binFolder.begin(); part != binFolder.end(); ++part) prefix = prefix.parent_path();
+    return prefix / libFolder;
+  }
+  if (endsWith(programFolder.parent_path(), libFolder)) return programFolder.parent_path();
+  return std::nullopt;
+}
+
+struct Place {
+  std::string path;  // what is loaded: a file, or the bare name for the loader's search
+  std::string description;
+};
+
+// Where the library of this platform's file name is looked for, in order:
+// beside the program, in the install tree's library folder, and on the
+// dynamic loader's search path. A name with a folder is that file alone.
+std::vector<Place> placesOf(const std::string& file) {
+  namespace fs = std::filesystem;
+  if (file.find('/') != std::string::npos) return {{file, file}};
+  std::vector<Place> places;
+  char program[4096] = {};
+  const plat::DWORD length = plat::GetModuleFileNameA(nullptr, program, sizeof program);
+  if (length > 0 && length < sizeof program) {
+    const fs::path folder = fs::path(program).parent_path();
+    places.push_back({(folder / file).string(), (folder / file).string() + " (beside the program)"});
+    if (const auto libraries = installLibraryFolder(folder))
+      places.push_back({(*libraries / file).string(),
+                        (libraries->lexically_normal() / file).string() + " (the install tree's library folder)"});
+  }
+  places.push_back({file,
+                    "the dynamic loader's search path (LD_LIBRARY_PATH, the program's run path, the system "
+                    "library folders)"});
+  return places;
+}
+
 }  // namespace
 
 std::int32_t deviceApiLevel() {
@@ -125,9 +179,28 @@ std::int32_t loadDeviceApi(const char* libraryFileName) {
     if (s.current) return s.current->level;
   }
   const std::string name = libraryFileName ? libraryFileName : "";
-  plat::HMODULE handle = plat::LoadLibraryA(libraryFileName);
+  const std::string file = plat::nativeLibraryName(name);
+  const std::vector<Place> places = name.empty() ? std::vector<Place>{} : placesOf(file);
+  plat::HMODULE handle = nullptr;
+  std::string loaded, foundBy;
+  for (const Place& place : places) {
+    // A file that lies there is the one: it loads, or the load fails. The
+    // bare name goes to the dynamic loader.
+    const bool search = place.path == file && file.find('/') == std::string::npos;
+    std::error_code ec;
+    if (!search && !std::filesystem::exists(place.path, ec)) continue;
+    handle = plat::LoadLibraryA(place.path.c_str());
+    if (search && !handle) continue;
+    loaded = place.path;
+    foundBy = search ? " (found on the dynamic loader's search path)" : "";
+    break;
+  }
   if (!handle) {
-    UNI_LOG(KORVANET, error) << "Device library '" << name << "' not found.";
+    std::string looked;
+    for (const Place& place : places) looked += (looked.empty() ? "" : "; ") + place.description;
+    UNI_LOG(KORVANET, error) << "Device library '" << file << "' not found"
+                             << (loaded.empty() ? "" : " (" + loaded + " does not load)")
+                             << (looked.empty() ? "" : "; looked in: " + looked) << ".";
     return 0;
   }
   auto binding = std::make_unique<Binding>();
@@ -136,12 +209,13 @@ std::int32_t loadDeviceApi(const char* libraryFileName) {
   const auto entries = presenceOf(binding->table);
   binding->level = levelOf(entries);
   if (binding->level == 0) {
-    UNI_LOG(KORVANET, error) << "Device library '" << name << "' lacks the entry point "
+    UNI_LOG(KORVANET, error) << "Device library '" << loaded << "' lacks the entry point "
                              << missingEntry(entries, DeviceApiGroup::Core) << ".";
     plat::FreeLibrary(handle);
     return 0;
   }
-  UNI_LOG(KORVANET, info) << "Device library '" << name << "' bound at interface level " << binding->level << ".";
+  UNI_LOG(KORVANET, info) << "Device library '" << loaded << "' bound at interface level " << binding->level << foundBy
+                          << ".";
   std::lock_guard lock(s.mutex);
   s.current = binding.release();
   return s.current->level;

@@ -1,7 +1,8 @@
 // The device host: the shared object libkorva_devhost.so that starts the
 // kernel drivers' devices of the machine description and answers their
 // files. The device layer loads it (dlopen, RTLD_NOW | RTLD_LOCAL) from the
-// folder of the module that holds this layer, the first time a device list
+// folder "korva" below the folder of the module that holds this layer, the
+// first time a device list
 // or file is made while the description has devices of a kernel-driver
 // service and no driver of that service is registered in-process. It sits
 // above this layer, so the two meet only through the C records below: the
@@ -75,7 +76,9 @@ using PlatDeviceHostAttach = bool (*)(const PlatDeviceHostServices* services, Pl
 
 namespace plat {
 
-inline constexpr const char* kDeviceHostLibrary = "libkorva_devhost.so";
+// Below the folder of the library that holds the device layer: a private
+// plug-in of the device library, which nothing links.
+inline constexpr const char* kDeviceHostLibrary = "korva/libkorva_devhost.so";
 inline constexpr const char* kDeviceHostEntry = "korva_devhost_attach";
 
 // Whether a device of this service is started by the device host.

@@ -1,6 +1,7 @@
 // Run-time loading of libraries by their Windows names: "vmpxi_api_x64.dll"
-// is libvmpxi_api.so, looked up next to the executable first, then on the
-// loader's default path.
+// is libvmpxi_api.so, looked up next to the executable first, then as the
+// dynamic loader searches for the executable (LD_LIBRARY_PATH, the
+// executable's run path, the cache, the system folders).
 #pragma once
 #include <string>
 

@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kProgram = VELMARIS_EXPLORER_PROGRAM;
-// The node library's line when the device library cannot be loaded.
-constexpr const char* kNoLibrary = "KORVANET [ERROR] Device library 'vmpxi_api_x64.dll' not found.";
+// The node library's line when the device library cannot be loaded, up to
+// the places it names.
+constexpr const char* kNoLibrary = "KORVANET [ERROR] Device library 'libvmpxi_api.so' not found; looked in: ";
 // Generous: a loaded machine may start the program slowly; a start that
 // waits for ever is ended and fails the test.
 constexpr auto kPatience = 60s;
@@ -168,8 +169,24 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     shell_test::writeFontConfig(fonts_, root() / "fontcache");
   }
 
+  // The program installed where no device library is found: a hard link in
+  // a folder of its own, with the translations and the installation marker.
+  fs::path withoutLibrary() {
+    const fs::path folder = root() / "unbound";
+    const fs::path program = folder / "velmaris_explorer";
+    if (fs::exists(program)) return program;
+    fs::create_directories(folder);
+    std::error_code ec;
+    fs::create_hard_link(kProgram, program, ec);
+    if (ec) fs::copy_file(kProgram, program);
+    for (const char* part : {"translation", "licenses"})
+      fs::create_directory_symlink(kProgram.parent_path() / part, folder / part);
+    return program;
+  }
+
   // Runs the program to its end (killed after kPatience) with `program` as
-  // its argv[0] from the working folder `folder`.
+  // its argv[0] from the working folder `folder`; an absolute `program` is
+  // the file started.
   ProgramEnd run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {},
                  const std::string& program = kProgram.string(), const fs::path& folder = {}) {
     const fs::path out = root() / ("out" + std::to_string(++runs_));
@@ -203,7 +220,8 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const std::string started = fs::path(program).is_absolute() ? program : kProgram.string();
+    const int spawned = ::posix_spawn(&pid, started.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ProgramEnd result;
     if (spawned != 0) {
@@ -335,7 +353,7 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
   for (const auto& c : cases) {
     fs::remove(root() / "records" / "journal.jsonl");
     fs::remove(storePath());
-    ProgramEnd result = run(c.arguments, {"KORVA_PLAT_ELEVATED=0"});
+    ProgramEnd result = run(c.arguments, {"KORVA_PLAT_ELEVATED=0"}, withoutLibrary().string());
     EXPECT_TRUE(contains(result.err, c.warning)) << c.warning << result.err;
     EXPECT_TRUE(contains(result.out, "Produces this help message")) << c.warning;
     // The normal start, here without a device library: its message ends
@@ -399,29 +417,30 @@ TEST_F(ExplorerProgramTest, ElevatedCopyLeavesTheOwnAllowRule) {
 }
 
 TEST_F(ExplorerProgramTest, WithoutRightsTheElevatedCopyAddsTheRule) {
-  ProgramEnd result = run({"--lang", "a b", "--add-fw-rule"}, {"KORVA_PLAT_ELEVATED=0"});
+  const std::string program = withoutLibrary().string();
+  ProgramEnd result = run({"--lang", "a b", "--add-fw-rule"}, {"KORVA_PLAT_ELEVATED=0"}, program);
   EXPECT_TRUE(contains(result.err, "Firewall Rule Add failed")) << result.err;
   EXPECT_EQ(result.code, 1);
   const std::string starts = journal();
   ASSERT_EQ(occurrences(starts, "\"call\":\"ShellExecuteExA\""), 1u) << starts;
-  EXPECT_TRUE(contains(starts, "\"verb\":\"runas\",\"file\":\"" + kProgram.string() +
+  EXPECT_TRUE(contains(starts, "\"verb\":\"runas\",\"file\":\"" + program +
                                    "\",\"parameters\":\"--lang \\\"a b\\\"  --no-elevation --add-fw-rule\"}"))
       << starts;
-  EXPECT_TRUE(contains(store(), ownRule()));
+  EXPECT_TRUE(contains(store(), ownRule(program)));
   EXPECT_TRUE(contains(log(), kNoLibrary));
 }
 
 TEST_F(ExplorerProgramTest, ADeclinedOrRefusedElevationLeavesTheFirewall) {
   fs::create_directories(root() / "machine");
   std::ofstream(root() / "machine" / "devices.xml") << "<machine elevationPrompt=\"decline\"/>";
-  ProgramEnd declined = run({}, {"KORVA_PLAT_ELEVATED=0"});
+  ProgramEnd declined = run({}, {"KORVA_PLAT_ELEVATED=0"}, withoutLibrary().string());
   EXPECT_EQ(declined.code, 1);
   EXPECT_EQ(occurrences(journal(), "\"runas\""), 1u);
   EXPECT_FALSE(fs::exists(storePath()));
   EXPECT_TRUE(contains(log(), kNoLibrary));
 
   fs::remove(root() / "records" / "journal.jsonl");
-  ProgramEnd alone = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=0"});
+  ProgramEnd alone = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=0"}, withoutLibrary().string());
   EXPECT_EQ(alone.code, 1);
   EXPECT_TRUE(contains(alone.err, "Firewall Rule Add failed"));
   EXPECT_FALSE(contains(journal(), "ShellExecuteExA"));
@@ -466,10 +485,27 @@ TEST_F(ExplorerProgramTest, CrashReportingFromStartToTeardown) {
 // Without the device library the window shows, then the message that
 // names the library; closing it ends the program.
 TEST_F(ExplorerProgramTest, WithoutTheDeviceLibraryItsMessageEndsTheProgram) {
-  ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
+  const fs::path program = withoutLibrary();
+  ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"}, program.string());
   EXPECT_EQ(result.code, 1) << result.err;
   EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle, "Error"}));
-  EXPECT_TRUE(contains(log(), kNoLibrary));
+  // The loader names the file of this platform and every place it looked.
+  const std::string places = (program.parent_path() / "libvmpxi_api.so").string() +
+                             " (beside the program); the dynamic loader's search path (LD_LIBRARY_PATH, the "
+                             "program's run path, the system library folders).";
+  EXPECT_TRUE(contains(log(), kNoLibrary + places)) << log();
+}
+
+// Started from the build tree as the README names it, with no search path
+// set, the program finds the device library the build made.
+TEST_F(ExplorerProgramTest, FromTheBuildTreeItLoadsTheLibraryOfTheBuild) {
+  ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_TRUE(contains(log(),
+                       "KORVANET [INFO] Device library 'libvmpxi_api.so' bound at interface level 6 (found on "
+                       "the dynamic loader's search path)."))
+      << log();
+  EXPECT_FALSE(contains(log(), kNoLibrary)) << log();
 }
 
 // The start as a new user meets it: a configuration beside a private copy
@@ -537,7 +573,7 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
     fs::create_directories(top / "licenses");
     if (layout == MarkerFourUp) fs::create_directories(top / "x" / "a" / "b" / "c");
     const fs::path program = (layout == MarkerFourUp ? top / "x" / "a" / "b" / "c" : bin) / "velmaris_explorer";
-    fs::create_symlink(kProgram, program);
+    fs::create_symlink(withoutLibrary(), program);
     std::ofstream(top / "licenses" / "license_qt_lgpl.xml") << "<License/>";
     if (layout == UnreadableFolder)
       fs::create_symlink("translation", top / "translation");
@@ -573,7 +609,7 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
 TEST_F(ExplorerProgramTest, NoLogFolderNoLogFile) {
   fs::create_directories(root() / "PublicDocuments");
   std::ofstream(root() / "PublicDocuments" / "Velmaris") << "in the way";
-  ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
+  ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"}, withoutLibrary().string());
   EXPECT_EQ(result.code, 1) << result.err;
   EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle, "Error"}));
   EXPECT_TRUE(contains(journal(), "\"call\":\"crInstallA\""));
