@@ -8,9 +8,10 @@
  * fresh one and puts a configuration document there that simulates two
  * 4130 LV boards in one enclosure, so it never touches the user's own
  * settings or logs; it removes that root at the end unless --keep is given.
- * With --hardware it makes no root and writes nothing: it acquires on the
- * two boards the library finds through the board driver, the PCI functions
- * of the platform root's machine description.
+ * With --hardware it makes no root of its own (the library still keeps its
+ * logs and data folders in the root it uses): it acquires on the two boards
+ * the library finds through the board driver, the PCI functions of the
+ * platform root's machine description.
  * The library describes the boards from the listings installed beside it.
  *
  * On both boards it sets 10000 scans/s and uses AI0 and AI1, applies the
@@ -408,7 +409,8 @@ static void usage(FILE* out) {
       "  --hardware  acquire on the two boards of the board driver instead: the\n"
       "              PCI functions of the platform root's machine description\n"
       "              (the root of $KORVA_PLAT_ROOT or the default one, used as it\n"
-      "              is; the demo makes no root and writes nothing there)\n"
+      "              is: the demo makes no root of its own, and the library\n"
+      "              makes its log and data folders in this one, as in any)\n"
       "  -h, --help  print this help and exit\n"
       "\n"
       "Exit status:\n"

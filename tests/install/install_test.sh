@@ -74,6 +74,49 @@ runDemo() {
   done <<<"$loaded"
 }
 
+# Waits up to a minute until a file holds a line.
+awaitLine() {
+  local deadline=$((SECONDS + 60))
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+# Starts the calibration server and the explorer of a tree (their paths) as
+# a user does, without LD_LIBRARY_PATH, each in a platform root of its own
+# (the explorer's window on an X server of the test's own), and sees each
+# bind the library file named.
+runPrograms() {
+  local cal=$1 explorer=$2 library=$3 root pid display xvfb
+  local bound="Device library '$library' bound at interface level 6."
+  root=$(mktemp -d "$scratch/programs-XXXXXX")
+  env -u LD_LIBRARY_PATH KORVA_PLAT_ROOT="$root" XDG_CONFIG_HOME="$root/config" QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS=detect_leaks=0 "$cal" -c >"$root/cal.log" 2>&1 &
+  pid=$!
+  awaitLine "$root/cal.log" "$bound" || { kill -KILL "$pid"; fail "$cal did not bind $library: $(head -5 "$root/cal.log")"; }
+  kill -INT "$pid"
+  wait "$pid" || true
+
+  Xvfb -displayfd 3 -nolisten tcp 3>"$root/display" >/dev/null 2>&1 &
+  xvfb=$!
+  awaitLine "$root/display" "" && display=$(cat "$root/display")
+  [[ -n ${display:-} ]] || { kill "$xvfb"; fail "Xvfb gave no display"; }
+  env -u LD_LIBRARY_PATH KORVA_PLAT_ROOT="$root" KORVA_PLAT_ELEVATED=1 XDG_CONFIG_HOME="$root/config" \
+    XDG_RUNTIME_DIR="$root" DISPLAY=":$display" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
+    "$explorer" --no-elevation >"$root/explorer.out" 2>&1 &
+  pid=$!
+  local log=$root/PublicDocuments/Velmaris/vema2explorer/log/vema2explorer.log
+  if ! awaitLine "$log" "$bound"; then
+    kill -KILL "$pid" "$xvfb"
+    fail "$explorer did not bind $library: $(grep KORVANET "$log" 2>/dev/null | head -3)"
+  fi
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null || true
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+}
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-install-XXXXXX")
 trap '[[ -n ${KORVA_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
 
@@ -246,4 +289,7 @@ grep -q 'version: 1.0.0' "$scratch/wants-2.log" || fail "find_package(Korva 2) d
 # loads the moved library, which finds the moved listings.
 mv "$prefix" "$scratch/moved"
 runDemo "$scratch/moved/bin/korva-demo" "$scratch/moved"
+# The programs of the moved tree find its library from their own folders.
+runPrograms "$scratch/moved/bin/korva_cal" "$scratch/moved/lib/velmaris-explorer/velmaris_explorer" \
+  "$scratch/moved/lib/libvmpxi_api.so"
 echo "install test: tree passed"

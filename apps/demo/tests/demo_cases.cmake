@@ -17,7 +17,9 @@ set(demo_volts_lines
     "\nboard 1 AI1 +V +-10\\.\\.10 +-(7\\.99|8\\.00)[0-9][0-9] +(7\\.99|8\\.00)[0-9][0-9] +-?0\\.00[0-9][0-9] +5\\.6[0-9][0-9][0-9] +8\\.0000 +5\\.6569  ok\n"
     "\nall channels within tolerance \\(frequency 1 %, RMS 2 %\\)\n"
     "\nplatform root removed\n$")
+# The --hardware help says what the library makes in the root it uses.
 set(demo_usage "^Usage: korva-demo \\[--keep\\] \\[--hardware\\] \\[LIBRARY\\]\n" "\n  --keep  " "\n  --hardware  "
+    "the library\n +makes its log and data folders in this one"
     "\n  -h, --help  " "\nExit status:\n")
 
 #         name                                   arguments          exit stdout                 stderr                          root

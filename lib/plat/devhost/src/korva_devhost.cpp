@@ -11,12 +11,14 @@
 
 namespace {
 
-std::filesystem::path ownFolder() {
+// The folder of the library whose private plug-in this is: the one above
+// this module's, where the library's listings lie.
+std::filesystem::path listingFolder() {
   char path[4096];
-  if (plat::GetModuleFileNameA(plat::moduleOfAddress(reinterpret_cast<const void*>(&ownFolder)), path, sizeof path) ==
-      0)
+  if (plat::GetModuleFileNameA(plat::moduleOfAddress(reinterpret_cast<const void*>(&listingFolder)), path,
+                               sizeof path) == 0)
     return {};
-  return std::filesystem::path(path).parent_path();
+  return std::filesystem::path(path).parent_path().parent_path();
 }
 
 }  // namespace
@@ -29,5 +31,5 @@ extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(cons
   devhost::BackendMakers makers;
   makers.legacy = korva::leg_hw_builder_new;
   makers.avalon = korva::av_hw_builder_new;
-  return devhost::DeviceHost::attach(services, ops, ownFolder(), makers);
+  return devhost::DeviceHost::attach(services, ops, listingFolder(), makers);
 }
