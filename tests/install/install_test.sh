@@ -56,8 +56,10 @@ runCMakeExample() {
 # Builds and runs the pkg-config example against a prefix, in a copy of the
 # examples in a folder.
 runPkgConfigExample() {
+  local pcdir
+  pcdir=$(dirname "$(find "$1" -name vmpxi_api.pc | head -1)")
   cp -r "$source/examples" "$2"
-  PKG_CONFIG_PATH="$1/lib/pkgconfig" make -s -C "$2/host-pkgconfig" CFLAGS="$flags" LDFLAGS="$flags" >/dev/null
+  PKG_CONFIG_PATH="$pcdir" make -s -C "$2/host-pkgconfig" CFLAGS="$flags" LDFLAGS="$flags" >/dev/null
   runExample "$2/host-pkgconfig/korva_host_pkgconfig" "the pkg-config example against $1"
 }
 
@@ -132,7 +134,7 @@ if [[ $mode == debs ]]; then
   git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || fail "$source is not a git checkout"
   (cd "$source" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [[ -e $file || -L $file ]] && printf '%s\0' "$file"; done |
-    cpio --quiet -0 -pdm "$scratch/checkout")
+    tar --null -T - -cf - | tar -xf - -C "$scratch/checkout")
   "$scratch/checkout/scripts/package" -j "${KORVA_PACKAGE_JOBS:-4}" >"$scratch/package.log" 2>&1 ||
     fail "scripts/package failed in a copy of the checkout: $(tail -20 "$scratch/package.log")"
   cp "$scratch/checkout/build/package/"*.deb "$scratch/checkout/build/package/"*.ddeb "$debs"
@@ -144,6 +146,7 @@ builtIn=$(cat "$debs/built-in" 2>/dev/null || true)
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 installPrefix=$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 architecture=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
 # Every error fails; the packages' compression, left out for speed, is
 # scripts/package's (CPack's default, gzip).
@@ -181,7 +184,8 @@ if [[ $mode == packages ]]; then
     dpkg-deb -x "$deb" "$scratch/data/$name"
     dpkg-deb -e "$deb" "$scratch/control/$name"
 
-    dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed -e "s|^\.$installPrefix/||" \
+    # The packages' library folder is Debian's multiarch one, the tree's "lib".
+    dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed -e "s|^\.$installPrefix/||" -e "s|^lib/$multiarch/|lib/|" \
       -e 's|KorvaTargets-[a-z]*\.cmake$|KorvaTargets-<config>.cmake|' | LC_ALL=C sort >"$scratch/$component.txt"
     diff -u <(expectedFiles "$component") "$scratch/$component.txt" ||
       fail "the $component package's files differ from $expected (- expected, + packaged)"
