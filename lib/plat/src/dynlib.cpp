@@ -31,19 +31,22 @@ HMODULE LoadLibraryA(const char* name) {
   }
   std::string file = nativeLibraryName(name);
   void* handle = nullptr;
-  if (file.find('/') == std::string::npos) {
+  if (file.find('/') != std::string::npos) {
+    handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  } else {
     char exe[4096] = {};
     if (GetModuleFileNameA(nullptr, exe, sizeof exe) > 0) {
       fs::path beside = fs::path(exe).parent_path() / file;
       std::error_code ec;
       if (fs::exists(beside, ec)) handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
+    // The dynamic loader's search for this program (LD_LIBRARY_PATH, its
+    // run path, the cache and the system folders): through dlmopen into the
+    // base namespace, which no sanitizer stands in front of. A sanitizer's
+    // dlopen makes its own runtime the caller, whose run path is not the
+    // program's.
+    if (!handle) handle = ::dlmopen(LM_ID_BASE, file.c_str(), RTLD_NOW | RTLD_LOCAL);
   }
-  // The dynamic loader's search for this program (LD_LIBRARY_PATH, its run
-  // path, the cache and the system folders): through dlmopen into the base
-  // namespace, which no sanitizer stands in front of. A sanitizer's dlopen
-  // makes its own runtime the caller, whose run path is not the program's.
-  if (!handle) handle = ::dlmopen(LM_ID_BASE, file.c_str(), RTLD_NOW | RTLD_LOCAL);
   SetLastError(handle ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
   return handle;
 }
