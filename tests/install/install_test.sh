@@ -5,8 +5,9 @@
 # scripts/package in a scratch copy of the checkout SOURCE, and puts them in
 # $KORVA_DEB_FOLDER (default BUILD/debs). packages: checks what they hold
 # and declare, and builds and runs both examples and the demo against them
-# unpacked. lintian: runs lintian on them; it fails on any error and prints
-# the warnings.
+# unpacked. lintian: runs lintian on them and prints what it says; it fails
+# on any error and on a warning that cmake/debian/packaging-notes.md gives no
+# reason for.
 # Exits non-zero at the first failed check.
 set -euo pipefail
 mode=$1
@@ -148,15 +149,18 @@ installPrefix=$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "
 architecture=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
-# Every error fails; the packages' compression, left out for speed, is
-# scripts/package's (CPack's default, gzip).
+# Every error fails, and so does a warning whose tag the packaging notes
+# give no reason for.
 if [[ $mode == lintian ]]; then
   status=0
-  lintian --fail-on error --display-info --tag-display-limit 0 \
-    --suppress-tags uses-no-compression-for-control-tarball,uses-no-compression-for-data-tarball \
-    "$debs"/*.deb "$debs"/*.ddeb >"$scratch/lintian.txt" 2>&1 || status=$?
+  lintian --fail-on error --display-info --tag-display-limit 0 "$debs"/*.deb "$debs"/*.ddeb \
+    >"$scratch/lintian.txt" 2>&1 || status=$?
   grep -v '^running with root privileges' "$scratch/lintian.txt" || true
   if grep -q '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors in the packages"; fi
+  notes=$source/cmake/debian/packaging-notes.md
+  while read -r tag; do
+    grep -qF -- "\`$tag\`" "$notes" || fail "lintian warns $tag, which $notes gives no reason for"
+  done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$scratch/lintian.txt" | sort -u)
   ((status == 0)) || fail "lintian exited with status $status"
   echo "install test: lintian passed"
   exit 0
