@@ -10,10 +10,15 @@
 include(CMakePackageConfigHelpers)
 
 # Everything the install rules install, built by one target (the folders
-# name theirs with korva_installed).
+# name theirs with korva_installed; a folder whose sources are not all
+# there makes no target, and installs none).
 get_property(korva_installed_targets GLOBAL PROPERTY KORVA_INSTALLED_TARGETS)
 add_custom_target(korva_installables)
-add_dependencies(korva_installables ${korva_installed_targets})
+foreach(target IN LISTS korva_installed_targets)
+  if(TARGET ${target})
+    add_dependencies(korva_installables ${target})
+  endif()
+endforeach()
 
 set(korva_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Korva)
 install(EXPORT KorvaTargets NAMESPACE Korva:: DESTINATION ${korva_cmake_dir} COMPONENT development)
