@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "node_test_support.h"
@@ -96,6 +97,11 @@ TEST_F(LoaderTest, AMissingLibraryIsLevelZeroAndSaysSo) {
                      "search path")
                 .size(),
             1u);
+  // A file that lies where it is looked for but is no library.
+  const std::string notALibrary = (root() / "libvmpxi_api.so").string();
+  std::ofstream(notALibrary) << "not a library";
+  EXPECT_EQ(loadDeviceApi(notALibrary.c_str()), 0);
+  EXPECT_EQ(log.find(UniLogSeverityLevel::error, "'" + notALibrary + "' does not load.").size(), 1u);
   EXPECT_EQ(loadDeviceApi(fakeLibrary("no_struct").c_str()), 0);
   EXPECT_EQ(log.find(UniLogSeverityLevel::error, "lacks the entry point VeMaGetParamStruct_str").size(), 1u);
 }

@@ -195,11 +195,14 @@ std::int32_t loadDeviceApi(const char* libraryFileName) {
     foundBy = search ? " (found on the dynamic loader's search path)" : "";
     break;
   }
+  if (!handle && !loaded.empty()) {
+    UNI_LOG(KORVANET, error) << "Device library '" << loaded << "' does not load.";
+    return 0;
+  }
   if (!handle) {
     std::string looked;
     for (const Place& place : places) looked += (looked.empty() ? "" : "; ") + place.description;
     UNI_LOG(KORVANET, error) << "Device library '" << file << "' not found"
-                             << (loaded.empty() ? "" : " (" + loaded + " does not load)")
                              << (looked.empty() ? "" : "; looked in: " + looked) << ".";
     return 0;
   }
