@@ -9,7 +9,8 @@
  * 4130 LV boards in one enclosure, so it never touches the user's own
  * settings or logs; it removes that root at the end unless --keep is given.
  * With --hardware it makes no root of its own (the library still keeps its
- * logs and data folders in the root it uses): it acquires on the two boards
+ * logs and data folders in the root it uses, and the board functions their
+ * EEPROM files): it acquires on the two boards
  * the library finds through the board driver, the PCI functions of the
  * platform root's machine description.
  * The library describes the boards from the listings installed beside it.
@@ -410,7 +411,8 @@ static void usage(FILE* out) {
       "              PCI functions of the platform root's machine description\n"
       "              (the root of $KORVA_PLAT_ROOT or the default one, used as it\n"
       "              is: the demo makes no root of its own, and the library\n"
-      "              makes its log and data folders in this one, as in any)\n"
+      "              makes its log and data folders in this one, as in any,\n"
+      "              and the board functions their EEPROM files below hw/)\n"
       "  -h, --help  print this help and exit\n"
       "\n"
       "Exit status:\n"
