@@ -248,13 +248,17 @@ if [[ $mode == packages ]]; then
   [[ -z $found ]] || fail "these packaged files name $source, $build or $builtIn: ${found//"$scratch"\//}"
 
   # What users do with the packages: both examples built against them, a
-  # host built against them depends on the run-time package, and the demo.
+  # host built against them depends on the run-time package, the demo, and
+  # the calibration server and the explorer, which find the packaged library.
   runCMakeExample "$scratch/root$installPrefix" "$scratch/host-cmake"
   runPkgConfigExample "$scratch/root$installPrefix" "$scratch/examples"
   depends=$(cd "$scratch/debian" && dpkg-shlibdeps -O "$scratch/host-cmake/korva_host_cmake" 2>"$scratch/shlibdeps.err") ||
     fail "dpkg-shlibdeps failed on the CMake example: $(cat "$scratch/shlibdeps.err")"
   grep -qF "$runtime (>= $version)" <<<"$depends" || fail "a host built against the packages depends on '$depends'"
   runDemo "$scratch/root$installPrefix/bin/korva-demo" "$scratch/root"
+  runPrograms "$scratch/root$installPrefix/bin/korva_cal" \
+    "$scratch/root$installPrefix/lib/$multiarch/velmaris-explorer/velmaris_explorer" \
+    "$scratch/root$installPrefix/lib/$multiarch/libvmpxi_api.so"
   echo "install test: packages passed"
   exit 0
 fi
