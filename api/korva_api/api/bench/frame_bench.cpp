@@ -1,7 +1,15 @@
-// Cost of the export frame of a polling command: VeMaGetParam_i32 with a
-// command that runs without the API lock, at LogOnError, in front of a
-// numeric handler that answers at once. Beside it the floor it is judged
-// against: an uncontended mutex lock and unlock around an indirect call.
+// Cost of the whole export frame: VeMaGetParam_i32 with a command that runs
+// without the API lock, at LogOnError, in front of a numeric handler that
+// answers at once, every step of the frame taken. Beside it the floor it is
+// judged against: an uncontended mutex lock and unlock around an indirect
+// call.
+//
+// This is not the poll a host makes of an acquiring board: at LogOnError
+// the frame answers that poll early, from the ring commands' quiet answer,
+// and polling_frame_bench measures it through the loaded library. The row
+// here is the frame a polling command pays where that answer declines and
+// the command goes on to its handler, the most a call without the lock
+// costs.
 //
 // The front door is linked as it goes into the library and the numeric
 // handler seam is filled with the immediate answer, so what is measured is
@@ -53,13 +61,13 @@ void runPollingFrame(benchmark::State& state, int level, int command) {
   state.SetLabel(korva_test::processLabel());
 }
 
-// A polling command (no API lock) and, for comparison, a command that takes
-// the API lock.
-void BM_PollingFrameAtLogOnError(benchmark::State& state) {
+// The full frame of a polling command (no API lock) and, for comparison, a
+// command that takes the API lock.
+void BM_FullFrameOfAPollingCommandAtLogOnError(benchmark::State& state) {
   runPollingFrame(state, LogOnError, CMD_BUFFER_AVAIL_NO_SAMPLE);
 }
 void BM_LockedFrameAtLogOnError(benchmark::State& state) { runPollingFrame(state, LogOnError, CMD_OPEN_BOARD); }
-BENCHMARK(BM_PollingFrameAtLogOnError);
+BENCHMARK(BM_FullFrameOfAPollingCommandAtLogOnError);
 BENCHMARK(BM_LockedFrameAtLogOnError);
 
 }  // namespace

@@ -28,6 +28,11 @@
 // reads (the two clock reads around them then add under 1 ns a read).
 // A block read frees one block; the simulator's writing of the samples
 // (the hardware's DMA on a real board) falls into the untimed wait.
+//
+// The rows of the block reads are timed by hand ("manual_time"): their CPU
+// time would be the process's time over a whole round, the untimed wait
+// included, divided by the rounds, which says nothing of a read, so the
+// table leaves that column empty for them.
 #include <benchmark/benchmark.h>
 #if defined(__x86_64__)
 #include <x86intrin.h>
@@ -35,6 +40,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <string>
 
 #include "bench_library.h"
@@ -242,4 +250,61 @@ void BM_BlockRead_0x0025_0x0026_0x0027(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockRead_0x0025_0x0026_0x0027)->UseManualTime()->Iterations(200);
 
+// The console table, with the CPU column left empty on the rows timed by
+// hand; every other row as the library prints it.
+class ConsoleWithoutManualCpu : public benchmark::ConsoleReporter {
+ public:
+  ConsoleWithoutManualCpu() : ConsoleReporter(OO_Tabular) {}
+
+ protected:
+  void PrintRunData(const Run& run) override {
+    if (run.run_name.time_type != "manual_time" || run.error_occurred || run.report_big_o || run.report_rms) {
+      ConsoleReporter::PrintRunData(run);
+      return;
+    }
+    std::ostream& out = GetOutputStream();
+    const std::string name = run.benchmark_name();
+    out << name << std::string(name.size() < name_field_width_ ? name_field_width_ - name.size() : 0, ' ') << ' ';
+    char field[64];
+    if (run.run_type == Run::RT_Aggregate && run.aggregate_unit == benchmark::kPercentage) {
+      std::snprintf(field, sizeof field, "%10.2f %-4s", 100 * run.real_accumulated_time, "%");
+    } else {
+      const double time = run.GetAdjustedRealTime();
+      // The library's own alignment of the decimal places.
+      const char* const format = time < 1     ? "%10.3f %-4s"
+                                 : time < 10  ? "%10.2f %-4s"
+                                 : time < 100 ? "%10.1f %-4s"
+                                              : "%10.0f %-4s";
+      std::snprintf(field, sizeof field, format, time, benchmark::GetTimeUnitString(run.time_unit));
+    }
+    // The CPU column's width, empty: the number and its unit.
+    out << field << ' ' << std::string(10 + 1 + 4, ' ') << ' ';
+    std::snprintf(field, sizeof field, "%10lld", static_cast<long long>(run.iterations));
+    out << field;
+    if (!run.report_label.empty()) out << ' ' << run.report_label;
+    out << '\n';
+  }
+};
+
 }  // namespace
+
+// The library's main, but for the console table: any other format asked
+// for on the command line is printed by the library's own reporter.
+int main(int argc, char** argv) {
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* const flag = "--benchmark_format=";
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+      console = std::strcmp(argv[i] + std::strlen(flag), "console") == 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (console) {
+    ConsoleWithoutManualCpu table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -166,8 +166,14 @@ void BM_DriverInit4130Lv(benchmark::State& state) { runStarts(state, static_cast
 BENCHMARK(BM_DriverInit4130Lv)->Arg(1)->Arg(16)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DriverInitEmulated4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), true); }
-// 128 boards take a minute and more to start at the defaults: one start.
+// 128 boards take a minute and more to start at the defaults: one start,
+// whatever --benchmark_repetitions asks of the other rows.
 BENCHMARK(BM_DriverInitEmulated4130Lv)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverInitEmulated4130Lv)->Arg(128)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverInitEmulated4130Lv)
+    ->Arg(128)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,8 +67,10 @@ void LinearEstimator::publish(double slope, double offset) {
     even &= ~1;
     std::this_thread::yield();
   }
-  slope_.store(slope, std::memory_order_relaxed);
-  offset_.store(offset, std::memory_order_relaxed);
+  // Released, so that a reader that reads either value also sees the odd
+  // sequence before it (see estimate).
+  slope_.store(slope, std::memory_order_release);
+  offset_.store(offset, std::memory_order_release);
   sequence_.store(even + 2, std::memory_order_release);
 }
 
@@ -116,9 +118,13 @@ std::int64_t LinearEstimator::estimate(double x) const {
   double offset = 0;
   for (;;) {
     const std::int32_t before = sequence_.load(std::memory_order_acquire);
-    slope = slope_.load(std::memory_order_relaxed);
-    offset = offset_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads of the pair, not a fence after them: a value of a
+    // publication still under way synchronises with its release store, so
+    // the second sequence reading below sees that publication's odd value
+    // (or a later one) and the pair is read again. ThreadSanitizer checks
+    // this ordering; it does not model fences.
+    slope = slope_.load(std::memory_order_acquire);
+    offset = offset_.load(std::memory_order_acquire);
     if ((before & 1) == 0 && sequence_.load(std::memory_order_relaxed) == before) break;
     std::this_thread::yield();
   }

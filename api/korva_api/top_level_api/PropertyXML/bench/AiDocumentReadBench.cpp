@@ -1,10 +1,17 @@
 // Reading the AI channels of a board property document into a fresh model,
 // beside the pugixml parse of the same text: 32 channels of eight modes
-// with about thirty sub-elements each. The read should take at most three
-// times the parse. Two more references show what any read costs at least:
-// a walk that visits every node, attribute and text of the parsed document
-// and builds nothing, and the model of the same shape put in directly,
-// without the document.
+// with about thirty sub-elements each. Two more references show what any
+// read costs at least: a walk that visits every node, attribute and text
+// of the parsed document and builds nothing, and the model of the same
+// shape put in directly, without the document.
+//
+// The goal of a read within three times the parse is out of reach: the
+// parse is the fastest of the four rows (pugixml in place, about 750 MB/s),
+// and the two references alone come to about 2.7 times it (the walk 1.3,
+// the model put in directly 1.4, medians of five on one core), which
+// leaves the read a third of a parse for turning every text into its value
+// and key. That sum of the references is the read's floor; the read itself
+// measures about 8.5 times the parse, about three times that floor.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -4,10 +4,12 @@
 // Its windows show on an X server of the test program's own (Xvfb, no
 // window manager, a 96-DPI screen, fonts fixed by a private fontconfig
 // file); the test closes them as a user's title bar does.
+// GoogleTest before Xlib, which defines None, the name of one of its types.
+#include <gtest/gtest.h>
+// Xlib and the system headers after it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -12,6 +12,7 @@
 #include "ApiErrorCodes.h"
 #include "BreskModuleStrategies.h"
 #include "ChannelUpdateAI_BRESK.h"
+#include "ParamUpdateDi.h"
 #include "UpdateBoardFixture.h"
 
 namespace {
