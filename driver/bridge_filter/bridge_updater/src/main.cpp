@@ -9,6 +9,7 @@
 
 #include "plat/process.h"
 #include "plat/system.h"
+#include "uni/option_error_text.h"
 #include "updater.h"
 
 namespace po = boost::program_options;
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     if (vm.count("add") && vm.count("remove")) throw std::logic_error("Conflicting options 'add' and 'remove'.");
     po::notify(vm);
   } catch (const std::exception& e) {
-    std::cerr << "Error: " << e.what() << "\n";
+    std::cerr << "Error: " << uni::optionErrorText(e) << "\n";
     std::cout << options << "\n";
     return 1;
   }

@@ -3,14 +3,17 @@
 // platform root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "korva_test/plat_root.h"
@@ -27,6 +30,9 @@ struct ProgramRun {
   int code = -1;
   std::string out;
   std::string err;
+  // From the start to the end (a program still running after a minute
+  // is ended and fails the test).
+  std::chrono::milliseconds took{0};
 };
 
 std::string readFile(const fs::path& path) {
@@ -89,8 +95,18 @@ class Updater : public korva_test::PlatRootFixture {
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return result;
+    const auto started = std::chrono::steady_clock::now();
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1)) {
+        ADD_FAILURE() << "the updater did not end";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = readFile(out);
     result.err = readFile(err);
@@ -125,10 +141,15 @@ TEST_F(Updater, RejectedCommandLinesSayWhyOnTheErrorStream) {
       {{"--add", "--remove"}, "Error: Conflicting options 'add' and 'remove'.\n"},
       {{"--bogus"}, "Error: unrecognised option '--bogus'\n"},
       {{"--list", "--inf-file"}, "Error: the required argument for option '--inf-file' is missing\n"},
+      // Words holding a placeholder of the parser's messages.
+      {{"--a%canonical_option%"}, "Error: unrecognised option '--a%canonical_option%'\n"},
+      {{"--a%original_token%"}, "Error: unrecognised option '--a%original_token%'\n"},
+      {{"-%canonical_option%"}, "Error: unrecognised option '-%canonical_option%'\n"},
   };
   for (const auto& [args, err] : cases) {
     const ProgramRun r = run(args, {kElevated});
     EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_LT(r.took, std::chrono::seconds(1)) << args[0];
     EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.out.find(kBanner), std::string::npos);
     EXPECT_NE(r.out.find("--inf-file arg"), std::string::npos) << r.out;

@@ -57,9 +57,16 @@ void SystemModel::sendTuningRequests() {
   for (const Tuning& request : requests) localNode_->setParamStruct_Str(request.target, request.item, request.value);
 }
 
+void SystemModel::sendTimingRequests() {
+  if (emulatedTimes_) return;
+  localNode_->setParamStruct_Str("driver/api/config/i2c_sim", "limit_speed", "false");
+  localNode_->setParamStruct_Str("driver/api/config/sleeps", "skip", "true");
+}
+
 std::int32_t SystemModel::startLibrary(const char* mode, bool sendTuning) {
   localNode_->setParamStruct_Str(kSimulationTarget, "mode", mode);
   if (sendTuning) sendTuningRequests();
+  sendTimingRequests();
   std::int32_t boards = 0;
   const std::int32_t result = localNode_->initDriver(boards);
   if (result == kHardwareInUse) {
@@ -100,6 +107,7 @@ std::int32_t SystemModel::fallBackToSimulation() {
   // A library that started but would not open its boards is stopped first.
   if (boardsOpened_) stopLibrary();
   localNode_->setParamStruct_Str(kSimulationTarget, "mode", kForced);
+  sendTimingRequests();
   std::int32_t boards = 0;
   const std::int32_t result = localNode_->initDriver(boards);
   boardsOpened_ = result <= 0;

@@ -45,6 +45,7 @@ int runApplication(const ExplorerOptions& options) {
   appData->translationManager()->setFolder(resolveAppPath(AppPathKind::Translation).string());
   if (options.language) appData->setLanguage(QString::fromStdString(*options.language));
   appData->setSimAsHardware(options.simAsHardware);
+  if (options.emulatedTimes) appData->setEmulatedTimes(*options.emulatedTimes);
   appData->applyLanguage();
   // The window goes before the application data it borrows.
   VxMainWindow window(*appData);

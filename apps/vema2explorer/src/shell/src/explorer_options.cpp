@@ -4,6 +4,8 @@
 #include <boost/program_options.hpp>
 #include <ostream>
 
+#include "uni/option_error_text.h"
+
 namespace po = boost::program_options;
 
 namespace vema2explorer {
@@ -15,7 +17,10 @@ po::options_description makeDescription() {
   description.add_options()("help,h", "Produces this help message")(
       "no-elevation", "Do not call elevated child processes.")("add-fw-rule", "Add rule and then exit process.")(
       "lang", po::value<std::string>(), "Select the UI language, available languages: en, de, zh")(
-      "sim-as-hw", "Dev: Access simulation system as Hardware");
+      "sim-as-hw", "Dev: Access simulation system as Hardware")(
+      "sim-timing", po::value<std::string>(),
+      "Simulated boards with the bus and settling times of real ones (emulated, the default) or without them "
+      "(none); kept for later starts");
   return description;
 }
 
@@ -58,12 +63,12 @@ ExplorerOptions parseExplorerOptions(const std::vector<std::string>& arguments) 
       po::notify(values);
       break;
     } catch (const po::error_with_option_name& error) {
-      options.warnings.push_back(error.what());
+      options.warnings.push_back(uni::optionErrorText(error));
       if (words.empty()) break;
       words.erase(words.begin() + static_cast<std::ptrdiff_t>(offendingWord(words, error)));
     } catch (const po::error& error) {
       // Nothing names the word: none of the line can be trusted.
-      options.warnings.push_back(error.what());
+      options.warnings.push_back(uni::optionErrorText(error));
       values.clear();
       break;
     }
@@ -73,6 +78,13 @@ ExplorerOptions parseExplorerOptions(const std::vector<std::string>& arguments) 
   options.addFirewallRule = values.count("add-fw-rule") > 0;
   options.simAsHardware = values.count("sim-as-hw") > 0;
   if (values.count("lang")) options.language = values["lang"].as<std::string>();
+  if (values.count("sim-timing")) {
+    const std::string timing = values["sim-timing"].as<std::string>();
+    if (timing == "emulated" || timing == "none")
+      options.emulatedTimes = timing == "emulated";
+    else
+      options.warnings.push_back("the argument ('" + timing + "') for option '--sim-timing' is invalid");
+  }
   return options;
 }
 

@@ -22,3 +22,24 @@ QModelIndex findModelIndexOfItem(const CTreeViewModel& model, const QModelIndex&
   }
   return QModelIndex();
 }
+
+bool opensInHardwareTree(const exq::SystemTreeItem& item) {
+  const std::string& name = item.name();
+  const bool enclosure = name.find("Enclosure") != std::string::npos;
+  return name.find("Remote System") != std::string::npos ||
+         (enclosure && name.find("EnclosureInfo") == std::string::npos) ||
+         (!enclosure && name.find("KORVA3 Controller") != std::string::npos);
+}
+
+std::vector<TreeModelEntry*> entriesOpenedInHardwareTree(TreeModelEntry& branch) {
+  std::vector<TreeModelEntry*> opened;
+  std::vector<TreeModelEntry*> pending{&branch};
+  while (!pending.empty()) {
+    TreeModelEntry* entry = pending.back();
+    pending.pop_back();
+    for (auto child = entry->children.rbegin(); child != entry->children.rend(); ++child)
+      pending.push_back(child->get());
+    if (entry->item && opensInHardwareTree(*entry->item)) opened.push_back(entry);
+  }
+  return opened;
+}

@@ -11,6 +11,7 @@
 #include "exq/system_model.h"
 #include "shell/shell_resources.h"
 #include "support/app_paths.h"
+#include "support/shell_loggers.h"
 #include "support/translation_manager.h"
 #include "uni/net_if_monitor.h"
 
@@ -18,6 +19,10 @@ namespace {
 
 // Where the crash reporting service keeps its reports.
 constexpr const char* kCrashReportFolder = "%COMMON_DOCUMENTS%/Velmaris/vema2explorer";
+// The stored timing of simulated boards.
+constexpr const char* kEmulatedTiming = "emulated";
+constexpr const char* kNoTiming = "none";
+constexpr const char* kDefaultTheme = "default";
 
 }  // namespace
 
@@ -59,6 +64,7 @@ void VxAppData::createSystemModel() {
   // before the new one binds it.
   systemModel_.reset();
   systemModel_ = std::make_shared<exq::SystemModel>(false);
+  systemModel_->setEmulatedTimes(emulatedTimes_);
 }
 
 std::int32_t VxAppData::initLocalSystem() {
@@ -93,12 +99,21 @@ void VxAppData::loadNetworkSettings() {
 
 void VxAppData::loadGeneralSettings() {
   settings_.beginGroup("Settings");
-  colorTheme_ = settings_.value("ColorTheme", "default").toString();
-  if (colorTheme_.isEmpty()) colorTheme_ = "default";
+  colorTheme_ = settings_.value("ColorTheme", kDefaultTheme).toString();
+  if (colorTheme_.isEmpty()) colorTheme_ = kDefaultTheme;
   showFactoryMenu_ = settings_.value("FactoryMenu", false).toBool();
   language_ = settings_.value("Language", "en").toString();
   if (language_.isEmpty()) language_ = "en";
+  emulatedTimes_ = settings_.value("SimulationTiming", kEmulatedTiming).toString() != kNoTiming;
   settings_.endGroup();
+}
+
+void VxAppData::setEmulatedTimes(bool emulated) {
+  emulatedTimes_ = emulated;
+  settings_.beginGroup("Settings");
+  settings_.setValue("SimulationTiming", emulated ? kEmulatedTiming : kNoTiming);
+  settings_.endGroup();
+  if (systemModel_) systemModel_->setEmulatedTimes(emulated);
 }
 
 void VxAppData::saveWindowSettings() {
@@ -129,12 +144,19 @@ void VxAppData::saveGeneralSettings() {
 void VxAppData::selectColorTheme(const QString& color_theme) {
   auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!application) return;
-  QFile file(QString(":/%1.qss").arg(color_theme));
-  if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-    application->setStyleSheet(QTextStream(&file).readAll());
-  else
-    application->setStyleSheet(QString());
-  colorTheme_ = color_theme;
+  QString theme = color_theme;
+  QFile file(QString(":/%1.qss").arg(theme));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A theme without its style sheet has no icons either: the tool bar
+    // would go blank.
+    UNI_LOG(olv, warning) << "the colour theme '" << theme.toStdString() << "' is not known; the theme '"
+                          << kDefaultTheme << "' is used";
+    theme = kDefaultTheme;
+    file.setFileName(QString(":/%1.qss").arg(theme));
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
+  }
+  application->setStyleSheet(file.isOpen() ? QTextStream(&file).readAll() : QString());
+  colorTheme_ = theme;
 }
 
 void VxAppData::applyLanguage() {

@@ -8,9 +8,9 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
-#include <QThread>
 #include <algorithm>
 
+#include "shell/gui_wait.h"
 #include "shell/high_dpi_util.h"
 #include "shell/maintenance_dialogs.h"
 #include "shell/node_list_delegate.h"
@@ -26,8 +26,7 @@
 
 namespace {
 
-constexpr int kSplashPaintRounds = 6;
-constexpr unsigned long kSplashPaintMs = 20;
+constexpr int kSplashPaintMs = 6 * 20;
 // Fonts higher than this widen the node list.
 constexpr int kLargeFontHeight = 15;
 
@@ -166,11 +165,8 @@ void VxMainWindow::showSplashScreen() {
   delete splash_;
   splash_ = splash;
   splash_->show();
-  // The splash paints before the long start-up work blocks the loop.
-  for (int round = 0; round < kSplashPaintRounds; ++round) {
-    QThread::msleep(kSplashPaintMs);
-    QApplication::processEvents();
-  }
+  // The splash paints before the start-up work begins.
+  vema2explorer::waitWithEvents(kSplashPaintMs);
   QMetaObject::invokeMethod(this, "onAppInit", Qt::QueuedConnection);
 }
 

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTreeView>
 #include <cstring>
 
@@ -16,7 +15,9 @@
 #include "exq/system_model.h"
 #include "korvanet_api/client.h"
 #include "korvanet_api/client_node.h"
+#include "shell/gui_wait.h"
 #include "shell/node_list_delegate.h"
+#include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
 #include "shell/vx_node_list_item.h"
@@ -27,14 +28,14 @@
 #include "support/translation_manager.h"
 #include "uni/event_queue.h"
 #include "uni/network_interfaces.h"
+#include "views/tree_icons.h"
 #include "views/tree_view_model.h"
 #include "widgets/message_dialogs.h"
 
 namespace {
 
-constexpr int kSettleRounds = 6;
-constexpr unsigned long kSettleMs = 20;
-constexpr unsigned long kInitialisingMs = 200;
+constexpr int kSettleMs = 6 * 20;
+constexpr int kInitialisingMs = 200;
 // The status codes of the local start that the user is told about.
 constexpr std::int32_t kHardwareInUse = exq::model_result::kHardwareUnusable;
 constexpr std::int32_t kLibraryMissing = exq::model_result::kLibraryNotLoaded;
@@ -72,11 +73,14 @@ const char* eventName(std::int32_t id) {
   }
 }
 
-void settleEvents() {
-  for (int round = 0; round < kSettleRounds; ++round) {
-    QThread::msleep(kSettleMs);
-    QApplication::processEvents();
-  }
+// The boards the branch's tree holds: the root's own (orphans) and its
+// enclosures'.
+std::int32_t boardsInTree(const exq::SystemTreeItemPtr& root) {
+  std::int32_t count = exq::countBoardItems(root);
+  if (root)
+    for (const exq::SystemTreeItemPtr& child : root->getChildren())
+      if (child->getType() == exq::item_type::kEnclosure) count += exq::countBoardItems(child);
+  return count;
 }
 
 }  // namespace
@@ -102,7 +106,7 @@ void VxMainWindow::onAppInit() {
     delete splash_;
     splash_ = nullptr;
   }
-  settleEvents();
+  vema2explorer::waitWithEvents(kSettleMs);
   // A message may end the program (status 2): the list is emptied first.
   const auto messages = std::move(pendingStatusMessages_);
   pendingStatusMessages_.clear();
@@ -118,7 +122,7 @@ void VxMainWindow::showLocalStatus(const QString& title, std::int32_t code) {
 
 void VxMainWindow::initApplication() {
   setSplashMessage(tr("Initializing"));
-  QThread::msleep(kInitialisingMs);
+  vema2explorer::waitWithEvents(kInitialisingMs);
   accessLocalDevices();
   startEventThread();
 }
@@ -149,7 +153,25 @@ void VxMainWindow::accessLocalDevices() {
   if (appData_.systemModel()) remoteTreeModel_->clearBranch(appData_.systemModel(), exq::BRANCH_REMOTE);
   appData_.createSystemModel();
   setSplashMessage(tr("Accessing KORVA devices"));
-  const std::int32_t status = appData_.initLocalSystem();
+  // The library's start runs beside the window's events: the splash
+  // repaints and the window system's requests are answered meanwhile. The
+  // window takes no input until the new model is up.
+  // The rows of both trees are made there too; the views get them after.
+  std::int32_t status = 0;
+  std::unique_ptr<TreeModelEntry> demoRows, localRows;
+  std::vector<TreeModelEntry*> opened;
+  getTreeIcon(TREE_ICON_SYSTEM);  // the icon table made here, by the GUI thread
+  const bool wasEnabled = isEnabled();
+  setEnabled(false);
+  localStartRunning_ = true;
+  vema2explorer::runBesideEvents([this, &status, &demoRows, &localRows, &opened] {
+    status = appData_.initLocalSystem();
+    demoRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SIMULATION);
+    if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SYSTEM);
+    if (localRows) opened = entriesOpenedInHardwareTree(*localRows);
+  });
+  localStartRunning_ = false;
+  setEnabled(wasEnabled);
   localSystemReady_ = true;
   if (status == kHardwareInUse || status == kLibraryMissing) {
     const QString title = status == kHardwareInUse ? "Warning" : "Error";
@@ -160,13 +182,18 @@ void VxMainWindow::accessLocalDevices() {
     localSystemReady_ = false;
   }
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
-  demoTreeModel_->resetBranch(model, exq::BRANCH_SIMULATION);
+  demoTreeModel_->installBranch(std::move(demoRows));
   ui_.m_Tree_DemoView->expandToDepth(1);
-  if (status != kHardwareInUse) {
-    localTreeModel_->resetBranch(model, exq::BRANCH_SYSTEM);
+  if (status != kHardwareInUse && localTreeModel_->installBranch(std::move(localRows))) {
     ui_.m_Tree_HardwareView->expandToDepth(1);
+    for (TreeModelEntry* entry : opened) ui_.m_Tree_HardwareView->expand(localTreeModel_->indexOfEntry(entry));
+  } else {
+    // The tree kept its rows (the hardware in use): opened as they are.
+    expandHardwareTree(ui_.m_Tree_HardwareView, localTreeModel_.get());
   }
-  expandHardwareTree(ui_.m_Tree_HardwareView, localTreeModel_.get());
+  UNI_LOG(olv, info) << "Local system: " << boardsInTree(model->getRootItem(exq::BRANCH_SYSTEM))
+                     << " boards, demo system: " << boardsInTree(model->getRootItem(exq::BRANCH_SIMULATION))
+                     << " boards";
 
   takeLoggerSnapshot();
   ui_.m_MainTabWindow->setCurrentIndex(0);
@@ -423,7 +450,14 @@ void VxMainWindow::onEventNodeUpdated(uint node_id, exq::SystemTreeItemPtr pItem
   }
 }
 
-void VxMainWindow::closeEvent(QCloseEvent* event) { quit(event); }
+void VxMainWindow::closeEvent(QCloseEvent* event) {
+  // The model is the start's until it is up.
+  if (localStartRunning_) {
+    event->ignore();
+    return;
+  }
+  quit(event);
+}
 
 void VxMainWindow::quit(QCloseEvent* ev) {
   ui_.m_Tree_DemoView->repaint();

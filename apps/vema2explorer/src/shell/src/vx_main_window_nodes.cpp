@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTreeView>
+#include <vector>
 
 #include "exq/system_model.h"
 #include "korvanet_api/client_node.h"
@@ -56,17 +57,17 @@ void VxMainWindow::updateHwTreeModel() {
 
 void VxMainWindow::expandHardwareTree(QTreeView* view, CTreeViewModel* model) {
   if (!view || !model) return;
-  const QModelIndexList all =
-      model->match(model->index(0, 0), Qt::DisplayRole, "*", -1, Qt::MatchWildcard | Qt::MatchRecursive);
-  for (const QModelIndex& index : all) {
+  // Every row of the model, walked by index: a search through the rows'
+  // shown texts would translate each of thousands of rows of a large
+  // system on the GUI thread.
+  std::vector<QModelIndex> pending;
+  for (int row = model->rowCount(); row-- > 0;) pending.push_back(model->index(row, 0));
+  while (!pending.empty()) {
+    const QModelIndex index = pending.back();
+    pending.pop_back();
+    for (int row = model->rowCount(index); row-- > 0;) pending.push_back(model->index(row, 0, index));
     const exq::SystemTreeItemPtr item = itemAtIndex(index);
-    if (!item) continue;
-    const std::string name = item->name();
-    const bool enclosure = name.find("Enclosure") != std::string::npos;
-    if (name.find("Remote System") != std::string::npos ||
-        (enclosure && name.find("EnclosureInfo") == std::string::npos) ||
-        (!enclosure && name.find("KORVA3 Controller") != std::string::npos))
-      view->expand(index);
+    if (item && opensInHardwareTree(*item)) view->expand(index);
   }
 }
 

@@ -42,6 +42,9 @@ constexpr const char* kNoLibrary = "KORVANET [ERROR] Device library 'libvmpxi_ap
 // Generous: a loaded machine may start the program slowly; a start that
 // waits for ever is ended and fails the test.
 constexpr auto kPatience = 60s;
+// The longest the GUI thread may stand still: the window system's requests
+// are answered within it from the splash's first showing on.
+constexpr auto kLongestStall = 50ms;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,6 +78,9 @@ class XServer : public ::testing::Environment {
     ASSERT_NE(connection, nullptr);
     // A window may go between the listing and the question about it.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // The answers to the window manager's pings come to the root window
+    // (sent for its structure events).
+    XSelectInput(connection, DefaultRootWindow(connection), StructureNotifyMask);
   }
   void TearDown() override {
     if (connection) XCloseDisplay(connection);
@@ -138,6 +144,64 @@ void closeWindow(Window window) {
   XFlush(x);
 }
 
+// The window manager's question whether a client is alive (_NET_WM_PING),
+// asked of the program's shown window again as soon as it is answered. A
+// client answers from its GUI thread, so the longest wait for an answer is
+// the longest time that thread stood still.
+class PingProbe {
+ public:
+  void ask(Window target) {
+    Display* x = XServer::connection;
+    const auto now = std::chrono::steady_clock::now();
+    if (outstanding_) {
+      longest_ = std::max(longest_, std::chrono::duration_cast<std::chrono::milliseconds>(now - sent_));
+      // A window that went takes its question along.
+      if (target == target_) return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "_NET_WM_PING", False));
+    event.xclient.data.l[1] = ++serial_;
+    event.xclient.data.l[2] = static_cast<long>(target);
+    XSendEvent(x, target, False, NoEventMask, &event);
+    XFlush(x);
+    outstanding_ = true;
+    target_ = target;
+    sent_ = now;
+  }
+  // Reads what came; the answer to the last question ends its wait.
+  void collect() {
+    Display* x = XServer::connection;
+    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+    while (XPending(x) > 0) {
+      XEvent event;
+      XNextEvent(x, &event);
+      if (event.type != ClientMessage || event.xclient.message_type != protocols ||
+          static_cast<Atom>(event.xclient.data.l[0]) != ping || event.xclient.data.l[1] != serial_ || !outstanding_)
+        continue;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent_);
+      longest_ = std::max(longest_, waited);
+      outstanding_ = false;
+      ++answered_;
+    }
+  }
+  std::chrono::milliseconds longest() const { return longest_; }
+  int answered() const { return answered_; }
+
+ private:
+  long serial_ = 0;
+  bool outstanding_ = false;
+  Window target_ = 0;
+  std::chrono::steady_clock::time_point sent_;
+  std::chrono::milliseconds longest_{0};
+  int answered_ = 0;
+};
+
 constexpr const char* kMainTitle = "VELMARIS Explorer";
 const QRectLike kSplashSize = {0, 0, 600, 420};
 // How long the main window stands alone before the user closes it.
@@ -157,6 +221,14 @@ struct ProgramEnd {
   QRectLike mainGeometry;
   bool splashGoneBehindMain = false;
   std::chrono::milliseconds closeToEnd{-1};
+  // From the start until the program's first words on standard error.
+  std::chrono::milliseconds firstErrorAfter{-1};
+  // From the splash's first showing to the main window's.
+  std::chrono::milliseconds splashToMain{-1};
+  // The window-system pings from the splash's showing to the close: the
+  // longest wait for an answer and the number answered.
+  std::chrono::milliseconds longestPing{-1};
+  int pingsAnswered = 0;
 };
 
 class ExplorerProgramTest : public korva_test::PlatRootFixture {
@@ -230,11 +302,14 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
       ADD_FAILURE() << "cannot start " << kProgram;
       return result;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + kPatience;
     int status = 0;
     bool splashShown = false;
     std::chrono::steady_clock::time_point closed;
     std::vector<Window> asked;
+    PingProbe probe;
+    std::chrono::steady_clock::time_point splashSeen, mainSeen;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         ::kill(pid, SIGKILL);
@@ -242,9 +317,22 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
         ADD_FAILURE() << "the program did not end";
         break;
       }
-      watchWindows(result, splashShown, asked, closed);
-      std::this_thread::sleep_for(10ms);
+      const Window target = watchWindows(result, splashShown, asked, closed);
+      const auto now = std::chrono::steady_clock::now();
+      if (splashShown && splashSeen == std::chrono::steady_clock::time_point()) splashSeen = now;
+      if (result.mainGeometry.width != 0 && mainSeen == std::chrono::steady_clock::time_point()) mainSeen = now;
+      probe.collect();
+      if (target && closed == std::chrono::steady_clock::time_point()) probe.ask(target);
+      std::error_code unknown;
+      if (result.firstErrorAfter.count() < 0 && fs::file_size(err, unknown) > 0)
+        result.firstErrorAfter =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      std::this_thread::sleep_for(2ms);
     }
+    if (splashSeen != std::chrono::steady_clock::time_point() && mainSeen != std::chrono::steady_clock::time_point())
+      result.splashToMain = std::chrono::duration_cast<std::chrono::milliseconds>(mainSeen - splashSeen);
+    if (splashSeen != std::chrono::steady_clock::time_point()) result.longestPing = probe.longest();
+    result.pingsAnswered = probe.answered();
     if (closed != std::chrono::steady_clock::time_point())
       result.closeToEnd =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
@@ -255,11 +343,14 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
   }
 
   // What the user sees and does: every message box is closed once read;
-  // the main window is closed once it stands alone.
-  static void watchWindows(ProgramEnd& result, bool& splashShown, std::vector<Window>& asked,
-                           std::chrono::steady_clock::time_point& closed) {
+  // the main window is closed once it stands alone. The answer is the
+  // program's window a window manager would ping now (the splash, else the
+  // main window; none while a message box stands).
+  static Window watchWindows(ProgramEnd& result, bool& splashShown, std::vector<Window>& asked,
+                             std::chrono::steady_clock::time_point& closed) {
     const std::vector<ShownWindow> shown = shownWindows();
     const ShownWindow* main = nullptr;
+    Window splashWindow = 0;
     bool splash = false, boxes = false;
     for (const ShownWindow& window : shown) {
       const bool isSplash = window.geometry.width == kSplashSize.width && window.geometry.height == kSplashSize.height;
@@ -272,6 +363,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
         if (isMain) result.mainGeometry = window.geometry;
       }
       splash = splash || isSplash;
+      if (isSplash) splashWindow = window.id;
       splashShown = splashShown || isSplash;
       if (isMain) main = &window;
       if (!isSplash && !isMain) {
@@ -286,17 +378,40 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     // the start shows after the window come first.
     static std::chrono::steady_clock::time_point aloneSince;
     if (main && !splash && splashShown) result.splashGoneBehindMain = true;
+    const Window pinged = boxes ? 0 : splashWindow ? splashWindow : main ? main->id : 0;
     if (!main || splash || boxes) {
       aloneSince = {};
-      return;
+      return pinged;
     }
     if (aloneSince == std::chrono::steady_clock::time_point()) aloneSince = std::chrono::steady_clock::now();
-    if (std::chrono::steady_clock::now() - aloneSince < kReadingTime) return;
+    if (std::chrono::steady_clock::now() - aloneSince < kReadingTime) return pinged;
     if (std::find(asked.begin(), asked.end(), main->id) == asked.end()) {
       asked.push_back(main->id);
       closed = std::chrono::steady_clock::now();
       closeWindow(main->id);
     }
+    return pinged;
+  }
+
+  // A private copy of the device library with its listings and a
+  // configuration of simulated enclosures and boards beside it, as the
+  // README sets a new user up; the folder.
+  fs::path privateLibrary(const std::string& enclosures, const std::string& boards) {
+    const fs::path library = root() / "library";
+    fs::create_directories(library);
+    const fs::path built = fs::canonical(DEVICE_LIBRARY);
+    fs::copy_file(built, library / "libvmpxi_api.so");
+    for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+      const std::string extension = entry.path().extension().string();
+      if (entry.is_regular_file() && (extension == ".xml" || extension == ".lst"))
+        fs::copy_file(entry.path(), library / entry.path().filename());
+    }
+    std::ofstream(library / "vmpxi_api_config.xml")
+        << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+           "<SimulatedEnclosures>"
+        << enclosures << "</SimulatedEnclosures><SimulatedBoards>" << boards
+        << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+    return library;
   }
 
   fs::path storePath() const { return root() / "firewall" / "rules.xml"; }
@@ -348,6 +463,11 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
       {{"--foo"}, "Warning: unrecognised option '--foo'\n", true},
       {{"--lang"}, "Warning: the required argument for option '--lang' is missing\n", true},
       {{"--foo", "--no-elevation"}, "Warning: unrecognised option '--foo'\n", false},
+      // Words holding a placeholder of the parser's messages, also in the
+      // elevated copy's command line.
+      {{"--a%canonical_option%"}, "Warning: unrecognised option '--a%canonical_option%'\n", true},
+      {{"--a%original_token%", "--no-elevation"}, "Warning: unrecognised option '--a%original_token%'\n", false},
+      {{"-%canonical_option%"}, "Warning: unrecognised option '-%canonical_option%'\n", true},
       {{"--no-elevation", "--lang", "de", "--lang", "zh"},
        "Warning: option '--lang' cannot be specified more than once\n",
        false},
@@ -358,6 +478,8 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
     ProgramEnd result = run(c.arguments, {"KORVA_PLAT_ELEVATED=0"}, withoutLibrary().string());
     EXPECT_TRUE(contains(result.err, c.warning)) << c.warning << result.err;
     EXPECT_TRUE(contains(result.out, "Produces this help message")) << c.warning;
+    EXPECT_GE(result.firstErrorAfter.count(), 0) << c.warning;
+    EXPECT_LT(result.firstErrorAfter, 1s) << c.warning;
     // The normal start, here without a device library: its message ends
     // the program.
     EXPECT_EQ(result.code, 1) << c.warning;
@@ -515,15 +637,6 @@ TEST_F(ExplorerProgramTest, FromTheBuildTreeItLoadsTheLibraryOfTheBuild) {
 // window centred at its form's size; closed, the program ends at once and
 // leaves its settings; the next start keeps the size and centres again.
 TEST_F(ExplorerProgramTest, TheWindowOpensOnTheLocalSystemAndClosesCleanly) {
-  const fs::path library = root() / "library";
-  fs::create_directories(library);
-  const fs::path built = fs::canonical(DEVICE_LIBRARY);
-  fs::copy_file(built, library / "libvmpxi_api.so");
-  for (const auto& entry : fs::directory_iterator(built.parent_path())) {
-    const std::string extension = entry.path().extension().string();
-    if (entry.is_regular_file() && (extension == ".xml" || extension == ".lst"))
-      fs::copy_file(entry.path(), library / entry.path().filename());
-  }
   std::string boards;
   const char* const keys[] = {
       "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
@@ -531,10 +644,7 @@ TEST_F(ExplorerProgramTest, TheWindowOpensOnTheLocalSystemAndClosesCleanly) {
   for (int i = 0; i < 2; ++i)
     boards += "<ID" + std::to_string(i) + ">" + keys[i] + "<EncNumber>0</EncNumber><SlotNumber>" +
               std::to_string(i + 2) + "</SlotNumber></ID" + std::to_string(i) + ">";
-  std::ofstream(library / "vmpxi_api_config.xml")
-      << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
-      << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+  const fs::path library = privateLibrary("<ID0><KEY EncName='01FFFFF0'/></ID0>", boards);
 
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
@@ -560,6 +670,39 @@ TEST_F(ExplorerProgramTest, TheWindowOpensOnTheLocalSystemAndClosesCleanly) {
   for (const char* key : {"[MainWindow]", "geometry=@ByteArray(", "windowState=@ByteArray(", "[Options]",
                           "NetIfName=None", "NetIfIndex=0", "NetAddress=127.0.1.1", "NetMask=255.255.255.0"})
     EXPECT_TRUE(contains(settings, key)) << key << "\n" << settings;
+}
+
+// Many simulated boards with the user's choice of no emulated times: the
+// library starts off the GUI thread, which answers the window system all
+// the while, from the splash to the window with every board; the window
+// closes with exit code 0. (How long the start and the close take is
+// recorded, not checked: a sanitizer build runs the library many times
+// slower than a user's.)
+TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
+  constexpr int kEnclosures = 8;
+  constexpr int kBoardsEach = 16;
+  std::string enclosures, boards;
+  for (int e = 0; e < kEnclosures; ++e)
+    enclosures += "<ID" + std::to_string(e) + "><KEY EncName='01020480'/></ID" + std::to_string(e) + ">";
+  for (int i = 0; i < kEnclosures * kBoardsEach; ++i)
+    boards += "<ID" + std::to_string(i) +
+              "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+              "<EncNumber>" +
+              std::to_string(i / kBoardsEach) + "</EncNumber><SlotNumber>" + std::to_string(2 + i % kBoardsEach) +
+              "</SlotNumber></ID" + std::to_string(i) + ">";
+  const fs::path library = privateLibrary(enclosures, boards);
+  ProgramEnd result = run({"--no-elevation", "--sim-as-hw", "--sim-timing", "none"},
+                          {"KORVA_PLAT_ELEVATED=1", "LD_LIBRARY_PATH=" + library.string()});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.windows, (std::vector<std::string>{"splash", kMainTitle}));
+  EXPECT_GT(result.pingsAnswered, 10);
+  EXPECT_GE(result.longestPing.count(), 0);
+  EXPECT_LE(result.longestPing, kLongestStall) << result.longestPing.count() << " ms";
+  EXPECT_GE(result.closeToEnd.count(), 0);
+  RecordProperty("splash_to_window_ms", static_cast<int>(result.splashToMain.count()));
+  RecordProperty("close_to_end_ms", static_cast<int>(result.closeToEnd.count()));
+  const std::string text = log();
+  EXPECT_TRUE(contains(text, "olv [INFO] Local system: 128 boards, demo system: 128 boards")) << text;
 }
 
 // The program installed elsewhere (a link to it in its folder): where it

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QTranslator>
 
+#include "exq/system_model.h"
 #include "fixed_interfaces.h"
 #include "korva_test/plat_root.h"
 #include "shell/high_dpi_util.h"
@@ -46,6 +47,7 @@ TEST_F(VxAppDataTest, FirstStartDefaults) {
   EXPECT_FALSE(data.showFactoryMenu());
   EXPECT_EQ(data.language(), "en");
   EXPECT_TRUE(data.windowGeometry().isEmpty());
+  EXPECT_TRUE(data.emulatedTimes());
   // Reading writes nothing.
   EXPECT_TRUE(data.settings().allKeys().isEmpty());
 }
@@ -66,9 +68,12 @@ TEST_F(VxAppDataTest, StoredSettings) {
   EXPECT_EQ(data.networkSettings().address, "10.0.0.6");
   EXPECT_EQ(data.networkSettings().netmask, "255.255.0.0");
 
+  // A theme that is not known is the default one.
   data.selectColorTheme("none-such");
-  EXPECT_TRUE(qApp->styleSheet().isEmpty());
-  EXPECT_EQ(data.colorTheme(), "none-such");
+  EXPECT_EQ(data.colorTheme(), "default");
+  EXPECT_FALSE(qApp->styleSheet().isEmpty());
+  store("Settings/ColorTheme", "blue");
+  EXPECT_EQ(VxAppData(source_).colorTheme(), "default");
 }
 
 TEST_F(VxAppDataTest, SavedSettingsReadBack) {
@@ -79,6 +84,7 @@ TEST_F(VxAppDataTest, SavedSettingsReadBack) {
     data.setShowFactoryMenu(true);
     data.selectColorTheme("dark");
     data.setWindowGeometry("geometry");
+    data.setEmulatedTimes(false);
     data.saveNetworkSettings();
     data.saveGeneralSettings();
     data.saveWindowSettings();
@@ -91,6 +97,10 @@ TEST_F(VxAppDataTest, SavedSettingsReadBack) {
   EXPECT_EQ(data.colorTheme(), "dark");
   EXPECT_TRUE(data.showFactoryMenu());
   EXPECT_EQ(data.windowGeometry(), "geometry");
+  // The timing choice goes with every system model.
+  EXPECT_FALSE(data.emulatedTimes());
+  data.createSystemModel();
+  EXPECT_FALSE(data.systemModel()->emulatedTimes());
 }
 
 TEST_F(VxAppDataTest, Translations) {

@@ -222,13 +222,23 @@ TEST_F(WindowTest, ThemedIconsFollowTheColourTheme) {
                 {ui.action_show_sys_report, "info.png"},
                 {ui.action_factory_self_test, "selftest.png"},
                 {ui.action_Logging, "log.png"}};
-  for (const char* theme : {"dark", "default", "light"}) {
+  // A theme that is not known (a stored name of another release) is the
+  // default one, icons and all.
+  const struct {
+    const char* theme;
+    const char* icons;
+    const char* sheet;
+  } themes[] = {{"dark", "dark", "dark"},
+                {"default", "light", "default"},
+                {"light", "light", "light"},
+                {"blue", "light", "default"}};
+  for (const auto& [theme, folder, sheetName] : themes) {
     SCOPED_TRACE(theme);
     window_->selectColorTheme(theme);
-    const std::string folder = std::string(theme) == "dark" ? "dark" : "light";
     for (const auto& row : themed)
-      EXPECT_EQ(picture(row.action->icon()), picture((":/icons/res/" + folder + "/" + row.file).c_str())) << row.file;
-    QFile sheet(QString(":/%1.qss").arg(theme));
+      EXPECT_EQ(picture(row.action->icon()), picture((std::string(":/icons/res/") + folder + "/" + row.file).c_str()))
+          << row.file;
+    QFile sheet(QString(":/%1.qss").arg(sheetName));
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(qApp->styleSheet(), QTextStream(&sheet).readAll());
   }

@@ -191,15 +191,25 @@ QVariant CTreeViewModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CTreeViewModel::resetBranch(const std::shared_ptr<exq::SystemModel>& model, int branch) {
+  return installBranch(prepareBranch(model, branch));
+}
+
+std::unique_ptr<TreeModelEntry> CTreeViewModel::prepareBranch(const std::shared_ptr<exq::SystemModel>& model,
+                                                              int branch) {
   const exq::SystemTreeItemPtr branchRoot = model ? model->getRootItem(branch) : nullptr;
-  if (!branchRoot) return false;
-  beginResetModel();
-  root().children.clear();
+  if (!branchRoot) return nullptr;
   auto entry = std::make_unique<TreeModelEntry>();
-  entry->parent = &root();
   // Shown whatever the rules say of it: the branch is the model's one row.
   buildEntry(*entry, branchRoot);
-  root().children.push_back(std::move(entry));
+  return entry;
+}
+
+bool CTreeViewModel::installBranch(std::unique_ptr<TreeModelEntry> branchEntry) {
+  if (!branchEntry) return false;
+  beginResetModel();
+  root().children.clear();
+  branchEntry->parent = &root();
+  root().children.push_back(std::move(branchEntry));
   endResetModel();
   return true;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "widgets/window_icon.h"
+#include "window_system.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ QPoint centreOf(const QRect& r) { return QPoint((r.left() + r.right()) / 2, (r.t
 
 ProgressAnimation::ProgressAnimation(const QString& title, const QString& message, int mode, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint), mode_(mode) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Opaque where nothing would blend it, a readable box instead of a black
+  // one: on an X server without a compositing manager. Other window
+  // systems compose.
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || vema2explorer::xServerComposites())
+    setAttribute(Qt::WA_TranslucentBackground);
   setObjectName("DialogInProgress");
   setFixedSize(kWidth, kHeight);
   setBaseSize(kWidth, kHeight);

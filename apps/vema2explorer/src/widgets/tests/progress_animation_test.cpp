@@ -37,7 +37,8 @@ void runPattern(ProgressAnimation* dialog, std::thread* worker, const std::funct
   execProgressAnimation(worker, dialog);
 }
 
-TEST(ProgressAnimation, AFramelessTranslucentWindowCentredOverItsParent) {
+// Translucent only where a compositing manager blends it (busy_dialog_screen_test.cpp).
+TEST(ProgressAnimation, AFramelessWindowCentredOverItsParent) {
   QWidget parent;
   parent.setGeometry(100, 100, 800, 600);
   ProgressAnimation* dialog = createProgressAnimation("Busy", "Storing enclosure data", 1, &parent);
@@ -46,7 +47,6 @@ TEST(ProgressAnimation, AFramelessTranslucentWindowCentredOverItsParent) {
   EXPECT_EQ(dialog->pos(), QPoint(345, 365));
   EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground));
   EXPECT_FALSE(dialog->windowIcon().isNull());
   EXPECT_EQ(dialog->findChild<QLabel*>("m_Text")->text(), "Storing enclosure data");
   ASSERT_NE(dialog->findChild<QLabel*>("m_Pic")->movie(), nullptr);

@@ -161,6 +161,11 @@ class SystemModel : public IfSystemModel {
   // library), 10 (hardware unusable), 4 (no configuration path), 100 (no
   // versions), a failed initialisation's own code, or the demo tree's.
   std::int32_t initLocalSystem(bool simulateHardware);
+  // Whether simulated boards keep the emulated bus and settling times of
+  // real ones (the library's default) or run without them. The library
+  // forgets its settings at every stop, so the choice goes with every start.
+  void setEmulatedTimes(bool emulated) { emulatedTimes_ = emulated; }
+  bool emulatedTimes() const { return emulatedTimes_; }
   // Mode 0: the local node; mode 1: a node of the network client, held
   // with it, so that a node the client drops lives until the model lets
   // go. The connect result, else 0.
@@ -341,6 +346,8 @@ class SystemModel : public IfSystemModel {
   // Closes the boards when they were opened, then de-initialises.
   void stopLibrary();
   void sendTuningRequests();
+  // The timing settings of the user's choice, before each start.
+  void sendTimingRequests();
   void readListings();
   std::int32_t fillVersions();
   // The start after the local hardware was found unusable: back to forced
@@ -361,6 +368,7 @@ class SystemModel : public IfSystemModel {
   KORVANode* currentNodeRecord_ = nullptr;
   std::shared_ptr<korvanet_api::KORVANetLocalClientNode> localNode_;
   bool boardsOpened_ = false;
+  bool emulatedTimes_ = true;
   std::shared_ptr<korvanet_api::KORVANetClientNode> currentRemoteNode_;
   std::shared_ptr<KorvaNodeUtilWrapper> localLayer_;
   std::shared_ptr<KorvaNodeUtilWrapper> currentLayer_;

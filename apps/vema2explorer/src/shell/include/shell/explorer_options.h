@@ -14,6 +14,8 @@ struct ExplorerOptions {
   bool addFirewallRule = false;
   bool simAsHardware = false;
   std::optional<std::string> language;
+  // "sim-timing": true for "emulated", false for "none"; empty when not given.
+  std::optional<bool> emulatedTimes;
   // The parser's messages of the words it dropped, in order.
   std::vector<std::string> warnings;
 };

@@ -53,6 +53,11 @@ class VxAppData : public QObject {
   QSettings& settings() { return settings_; }
   bool simAsHardware() const { return simAsHardware_; }
   void setSimAsHardware(bool on) { simAsHardware_ = on; }
+  // Whether simulated boards keep the emulated bus and settling times
+  // (the stored "Settings/SimulationTiming", "emulated" or "none"); the
+  // setter stores the choice at once.
+  bool emulatedTimes() const { return emulatedTimes_; }
+  void setEmulatedTimes(bool emulated);
   bool showFactoryMenu() const { return showFactoryMenu_; }
   void setShowFactoryMenu(bool on) { showFactoryMenu_ = on; }
   QByteArray windowGeometry() const { return windowGeometry_; }
@@ -100,6 +105,7 @@ class VxAppData : public QObject {
  private:
   QSettings settings_;
   bool simAsHardware_ = false;
+  bool emulatedTimes_ = true;
   bool showFactoryMenu_ = false;
   QString colorTheme_;
   bool crashReporting_ = false;

@@ -383,6 +383,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   std::unique_ptr<CListViewModel> pickerListModel_;
   // ---- Start and node events ----
   bool appInitStarted_ = false;
+  // While the library starts on its own thread (accessLocalDevices).
+  bool localStartRunning_ = false;
   std::uint32_t remoteNodeShown_ = 0;
   SelectedNodeRef selectedNode_;
   VxNodeClientFactory clientFactory_;

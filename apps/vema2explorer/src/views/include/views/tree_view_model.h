@@ -41,6 +41,15 @@ class CTreeViewModel : public EntryModel<TreeModelEntry> {
   // The whole model anew: one row, the branch's root item with its shown
   // subtree. False, the model unchanged, for a branch other than 1, 2, 3.
   bool resetBranch(const std::shared_ptr<exq::SystemModel>& model, int branch);
+  // resetBranch in two halves, so that a large branch's rows are made off
+  // the GUI thread: `prepareBranch` makes the row of the branch's root item
+  // with its shown subtree, on any thread while nothing changes the items
+  // (null for a branch other than 1, 2, 3); `installBranch` makes it the
+  // model's one row (GUI thread; false, the model unchanged, for null).
+  static std::unique_ptr<TreeModelEntry> prepareBranch(const std::shared_ptr<exq::SystemModel>& model, int branch);
+  bool installBranch(std::unique_ptr<TreeModelEntry> branchEntry);
+  // The row of an entry the model holds.
+  QModelIndex indexOfEntry(TreeModelEntry* entry) const { return parentIndexOf(entry); }
   // No rows; when the branch's root item has children, the system model's
   // remote branch is emptied too. False as resetBranch.
   bool clearBranch(const std::shared_ptr<exq::SystemModel>& model, int branch);
