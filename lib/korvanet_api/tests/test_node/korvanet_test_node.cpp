@@ -113,7 +113,15 @@ std::string answer(int result, const char* valueName = nullptr, const std::strin
   pugi::xml_document document;
   pugi::xml_node rsp = document.append_child("Rsp");
   rsp.append_child("Result").text().set(result);
-  if (valueName != nullptr) rsp.append_child(valueName).text().set(value.c_str());
+  if (valueName != nullptr) {
+    // A document goes as CDATA, which neither side escapes; a text that
+    // would end the section goes as character data.
+    pugi::xml_node holder = rsp.append_child(valueName);
+    if (value.find('<') != std::string::npos && value.find("]]>") == std::string::npos)
+      holder.append_child(pugi::node_cdata).set_value(value.c_str());
+    else
+      holder.text().set(value.c_str());
+  }
   return toXml(document);
 }
 
