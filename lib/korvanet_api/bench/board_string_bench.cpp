@@ -9,8 +9,12 @@
 // simulated 4130 LV boards in a platform root of the benchmark's own. A
 // second thread stays alive throughout, as in the explorer, so that locks
 // and reference counts take their multi-threaded paths.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -132,6 +136,109 @@ void BM_RemoteFacadeGetBoardString(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RemoteFacadeGetBoardString)->UseRealTime();
+
+// A small request and answer through the facade and a remote node (the
+// test node answers an item it does not know with a short text).
+void BM_RemoteFacadeSmallRequest(benchmark::State& state) {
+  korvanet_api_test::TestNode testNode;
+  auto node = std::make_shared<korvanet_api::KORVANetClientNode>(1, "127.0.0.1", testNode.port());
+  if (testNode.port() == 0 || node->connect() != 0) {
+    state.SkipWithError("the test node did not start");
+    return;
+  }
+  auto wrapper = korvanet_api::KORVANetClientNodeWrapper::create(node);
+  std::string text;
+  for (auto _ : state) {
+    if (wrapper->getBoardString(0, "", "serial", text) != 0) state.SkipWithError("getBoardString failed");
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_RemoteFacadeSmallRequest)->UseRealTime();
+
+// The floor of the two above: a 64-byte request answered with the
+// argument's number of bytes over a plain loopback TCP connection, without
+// frames, digests or documents.
+class PlainServer {
+ public:
+  explicit PlainServer(std::size_t answer) : answer_(answer, 'x') {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PlainServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    if (thread_.joinable()) thread_.join();
+  }
+  PlainServer(const PlainServer&) = delete;
+  PlainServer& operator=(const PlainServer&) = delete;
+  int port() const { return port_; }
+
+ private:
+  void serve() {
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    const int on = 1;
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    char request[64];
+    while (receiveAll(connection, request, sizeof request) &&
+           ::send(connection, answer_.data(), answer_.size(), 0) == static_cast<ssize_t>(answer_.size())) {
+    }
+    ::close(connection);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::string answer_;
+  std::thread thread_;
+
+ public:
+  static bool receiveAll(int socket, char* buffer, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+      const ssize_t read = ::recv(socket, buffer + got, size - got, 0);
+      if (read <= 0) return false;
+      got += static_cast<std::size_t>(read);
+    }
+    return true;
+  }
+};
+
+void BM_PlainTcpRoundTrip(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  PlainServer server(size);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+  if (server.port() == 0 || ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    state.SkipWithError("no loopback connection");
+    ::close(client);
+    return;
+  }
+  const int on = 1;
+  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  char request[64] = {};
+  std::vector<char> answer(size);
+  for (auto _ : state) {
+    if (::send(client, request, sizeof request, 0) != static_cast<ssize_t>(sizeof request) ||
+        !PlainServer::receiveAll(client, answer.data(), answer.size()))
+      state.SkipWithError("the round trip failed");
+    benchmark::DoNotOptimize(answer.data());
+  }
+  ::close(client);
+}
+// The remote document's answer (its text, escaped, in the frame) and a
+// small answer.
+BENCHMARK(BM_PlainTcpRoundTrip)->Arg(36400)->Arg(64)->UseRealTime();
 
 // The length once, outside the loop: the host already knows it.
 void BM_DirectSizedRead(benchmark::State& state) {

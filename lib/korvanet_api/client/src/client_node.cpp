@@ -22,10 +22,16 @@ constexpr int kReceiveSliceMs = 100;
 constexpr std::int32_t kTimedOut = interfaceCode(uni::Failure::Error);
 constexpr std::int32_t kDamaged = interfaceCode(uni::Failure::Checksum);
 
+// Straight into the text, without a stream's copy of it.
+struct TextWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 std::string toXml(const pugi::xml_document& document) {
-  std::ostringstream out;
+  TextWriter out;
   document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  return std::move(out.text);
 }
 
 // <Cmd> with one child per (name, value) pair, in order.
@@ -48,6 +54,8 @@ struct KORVANetClientNode::Record {
 };
 
 struct KORVANetClientNode::Answer {
+  // The answer's bytes, parsed in place: the document points into them.
+  std::string bytes;
   pugi::xml_document document;
   pugi::xml_node rsp() const { return document.child("Rsp"); }
 };
@@ -100,13 +108,13 @@ void KORVANetClientNode::disconnect() {
   connected_.store(false);
 }
 
-std::int32_t KORVANetClientNode::request(std::uint16_t command, const std::string& payload, Answer& answer) {
+std::int32_t KORVANetClientNode::request(std::uint16_t command, std::string payload, Answer& answer) {
   std::lock_guard<std::mutex> lock(requestLock_);
   if (!connected_.load()) return kNotConnected;
   protocol::Frame frame;
   frame.frameId = static_cast<std::uint16_t>(uni::random32());
   frame.command = command;
-  frame.payload = payload;
+  frame.payload = std::move(payload);
   const auto lose = [this](std::int32_t code) {
     socket_->closeSocket();
     connected_.store(false);
@@ -130,7 +138,9 @@ std::int32_t KORVANetClientNode::request(std::uint16_t command, const std::strin
                                  << " while waiting for 0x" << (command | protocol::kAnswer);
       continue;
     }
-    if (!answer.document.load_buffer(reply.payload.data(), reply.payload.size()) || !answer.rsp().child("Result")) {
+    answer.bytes = std::move(reply.payload);
+    if (!answer.document.load_buffer_inplace(answer.bytes.data(), answer.bytes.size()) ||
+        !answer.rsp().child("Result")) {
       UNI_LOG(KORVANET, error) << "Answer to 0x" << std::hex << command << " is no Rsp document with a Result";
       answer.document.reset();
       return interfaceCode(uni::Failure::Format);

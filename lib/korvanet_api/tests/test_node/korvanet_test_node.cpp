@@ -97,17 +97,31 @@ constexpr const char* kEnclosureProperties =
     "<UserSlotCnt>2</UserSlotCnt></EnclosureInfo></Properties>";
 constexpr const char* kEnclosureKey = "<KEY EncName=\"01FFFFF0\"/>";
 
+// Straight into the text, without a stream's copy of it.
+struct TextWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 std::string toXml(const pugi::xml_document& document) {
-  std::ostringstream out;
+  TextWriter out;
   document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  return std::move(out.text);
 }
 
 std::string answer(int result, const char* valueName = nullptr, const std::string& value = "") {
   pugi::xml_document document;
   pugi::xml_node rsp = document.append_child("Rsp");
   rsp.append_child("Result").text().set(result);
-  if (valueName != nullptr) rsp.append_child(valueName).text().set(value.c_str());
+  if (valueName != nullptr) {
+    // A document goes as CDATA, which neither side escapes; a text that
+    // would end the section goes as character data.
+    pugi::xml_node holder = rsp.append_child(valueName);
+    if (value.find('<') != std::string::npos && value.find("]]>") == std::string::npos)
+      holder.append_child(pugi::node_cdata).set_value(value.c_str());
+    else
+      holder.text().set(value.c_str());
+  }
   return toXml(document);
 }
 
@@ -246,7 +260,8 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
   if (item == "close") return false;
   if (item == "late") std::this_thread::sleep_for(std::chrono::seconds(6));
 
-  protocol::Frame reply{request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer), payload};
+  protocol::Frame reply{request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer),
+                        std::move(payload)};
   std::vector<std::uint8_t> bytes = protocol::encodeFrame(reply);
   if (item == "corrupt") bytes.back() ^= 0x01;
   if (item == "huge") {

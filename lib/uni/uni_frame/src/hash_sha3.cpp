@@ -16,37 +16,90 @@ constexpr std::array<std::uint64_t, 24> kRoundConstants = {
     0x8000000000008003ULL, 0x8000000000008002ULL, 0x8000000000000080ULL, 0x000000000000800aULL, 0x800000008000000aULL,
     0x8000000080008081ULL, 0x8000000000008080ULL, 0x0000000080000001ULL, 0x8000000080008008ULL,
 };
-// Lane i = x + 5 y: its rotation (rho) and the lane it moves to (pi takes
-// (x, y) to (y, 2 x + 3 y)).
-constexpr std::array<int, 25> kRho = {0,  1,  62, 28, 27, 36, 44, 6,  55, 20, 3,  10, 43,
-                                      25, 39, 41, 45, 15, 21, 8,  18, 2,  61, 56, 14};
-constexpr std::array<int, 25> kPi = {0,  10, 20, 5, 15, 16, 1,  11, 21, 6, 7,  17, 2,
-                                     12, 22, 23, 8, 18, 3,  13, 14, 24, 9, 19, 4};
+// One round from the lanes `a` into the lanes `e` (lane i = x + 5 y): theta,
+// then rho and pi as the rotation of each lane into its place, then chi
+// row by row; iota is left to the caller. Written out lane by lane so that
+// the compiler keeps the lanes in registers and needs no moving step
+// between rounds: two rounds turn `a` into `e` and back.
+[[gnu::always_inline]] inline void keccakRound(const std::uint64_t* a, std::uint64_t* e) {
+  const std::uint64_t c0 = a[0] ^ a[5] ^ a[10] ^ a[15] ^ a[20];
+  const std::uint64_t c1 = a[1] ^ a[6] ^ a[11] ^ a[16] ^ a[21];
+  const std::uint64_t c2 = a[2] ^ a[7] ^ a[12] ^ a[17] ^ a[22];
+  const std::uint64_t c3 = a[3] ^ a[8] ^ a[13] ^ a[18] ^ a[23];
+  const std::uint64_t c4 = a[4] ^ a[9] ^ a[14] ^ a[19] ^ a[24];
+  const std::uint64_t d[5] = {c4 ^ std::rotl(c1, 1), c0 ^ std::rotl(c2, 1), c1 ^ std::rotl(c3, 1),
+                              c2 ^ std::rotl(c4, 1), c3 ^ std::rotl(c0, 1)};
+  const std::uint64_t b00 = a[0] ^ d[0];
+  const std::uint64_t b10 = std::rotl(a[6] ^ d[1], 44);
+  const std::uint64_t b20 = std::rotl(a[12] ^ d[2], 43);
+  const std::uint64_t b30 = std::rotl(a[18] ^ d[3], 21);
+  const std::uint64_t b40 = std::rotl(a[24] ^ d[4], 14);
+  e[0] = b00 ^ (~b10 & b20);
+  e[1] = b10 ^ (~b20 & b30);
+  e[2] = b20 ^ (~b30 & b40);
+  e[3] = b30 ^ (~b40 & b00);
+  e[4] = b40 ^ (~b00 & b10);
+  const std::uint64_t b01 = std::rotl(a[3] ^ d[3], 28);
+  const std::uint64_t b11 = std::rotl(a[9] ^ d[4], 20);
+  const std::uint64_t b21 = std::rotl(a[10] ^ d[0], 3);
+  const std::uint64_t b31 = std::rotl(a[16] ^ d[1], 45);
+  const std::uint64_t b41 = std::rotl(a[22] ^ d[2], 61);
+  e[5] = b01 ^ (~b11 & b21);
+  e[6] = b11 ^ (~b21 & b31);
+  e[7] = b21 ^ (~b31 & b41);
+  e[8] = b31 ^ (~b41 & b01);
+  e[9] = b41 ^ (~b01 & b11);
+  const std::uint64_t b02 = std::rotl(a[1] ^ d[1], 1);
+  const std::uint64_t b12 = std::rotl(a[7] ^ d[2], 6);
+  const std::uint64_t b22 = std::rotl(a[13] ^ d[3], 25);
+  const std::uint64_t b32 = std::rotl(a[19] ^ d[4], 8);
+  const std::uint64_t b42 = std::rotl(a[20] ^ d[0], 18);
+  e[10] = b02 ^ (~b12 & b22);
+  e[11] = b12 ^ (~b22 & b32);
+  e[12] = b22 ^ (~b32 & b42);
+  e[13] = b32 ^ (~b42 & b02);
+  e[14] = b42 ^ (~b02 & b12);
+  const std::uint64_t b03 = std::rotl(a[4] ^ d[4], 27);
+  const std::uint64_t b13 = std::rotl(a[5] ^ d[0], 36);
+  const std::uint64_t b23 = std::rotl(a[11] ^ d[1], 10);
+  const std::uint64_t b33 = std::rotl(a[17] ^ d[2], 15);
+  const std::uint64_t b43 = std::rotl(a[23] ^ d[3], 56);
+  e[15] = b03 ^ (~b13 & b23);
+  e[16] = b13 ^ (~b23 & b33);
+  e[17] = b23 ^ (~b33 & b43);
+  e[18] = b33 ^ (~b43 & b03);
+  e[19] = b43 ^ (~b03 & b13);
+  const std::uint64_t b04 = std::rotl(a[2] ^ d[2], 62);
+  const std::uint64_t b14 = std::rotl(a[8] ^ d[3], 55);
+  const std::uint64_t b24 = std::rotl(a[14] ^ d[4], 39);
+  const std::uint64_t b34 = std::rotl(a[15] ^ d[0], 41);
+  const std::uint64_t b44 = std::rotl(a[21] ^ d[1], 2);
+  e[20] = b04 ^ (~b14 & b24);
+  e[21] = b14 ^ (~b24 & b34);
+  e[22] = b24 ^ (~b34 & b44);
+  e[23] = b34 ^ (~b44 & b04);
+  e[24] = b44 ^ (~b04 & b14);
+}
 
-// The lanes are worked on as locals, the loops unrolled, so that the state
-// stays in registers through the 24 rounds (several times faster than
-// rounds over the member array).
+// Eight data bytes as a lane, the first the least significant.
+std::uint64_t loadLane(const std::uint8_t* bytes) {
+  std::uint64_t lane;
+  std::memcpy(&lane, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) lane = __builtin_bswap64(lane);
+  return lane;
+}
+
 void keccakF(std::array<std::uint64_t, 25>& state) {
   std::uint64_t a[25];
-  std::copy(state.begin(), state.end(), a);
-  for (std::uint64_t roundConstant : kRoundConstants) {
-    std::uint64_t c[5];
-    std::uint64_t d[5];
-    std::uint64_t b[25];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) d[x] = c[(x + 4) % 5] ^ std::rotl(c[(x + 1) % 5], 1);
-#pragma GCC unroll 25
-    for (int i = 0; i < 25; ++i) b[kPi[i]] = std::rotl(a[i] ^ d[i % 5], kRho[i]);
-#pragma GCC unroll 25
-    for (int i = 0; i < 25; ++i) {
-      const int row = i - i % 5;
-      a[i] = b[i] ^ (~b[row + (i + 1) % 5] & b[row + (i + 2) % 5]);
-    }
-    a[0] ^= roundConstant;
+  std::uint64_t e[25];
+  std::memcpy(a, state.data(), sizeof a);
+  for (std::size_t round = 0; round < kRoundConstants.size(); round += 2) {
+    keccakRound(a, e);
+    e[0] ^= kRoundConstants[round];
+    keccakRound(e, a);
+    a[0] ^= kRoundConstants[round + 1];
   }
-  std::copy(a, a + 25, state.begin());
+  std::memcpy(state.data(), a, sizeof a);
 }
 
 }  // namespace
@@ -100,6 +153,16 @@ void HashSHA3::absorb(std::uint8_t byte) {
   }
 }
 
+void HashSHA3::absorbLane(const std::uint8_t* bytes) {
+  lanes_[blockPosition_ / 8] ^= loadLane(bytes);
+  absorbed_ += 8;
+  blockPosition_ += 8;
+  if (blockPosition_ == rate_) {
+    permute();
+    blockPosition_ = 0;
+  }
+}
+
 void HashSHA3::addByte(std::uint8_t byte) {
   if (finalized_) return;
   absorb(byte);
@@ -109,19 +172,22 @@ void HashSHA3::update(const void* data, std::size_t length) {
   if (finalized_) return;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::size_t i = 0;
-  // Byte by byte up to a lane border, then whole lanes, then the rest.
+  // Byte by byte up to a lane border, whole lanes up to a block border,
+  // then whole blocks straight from the data, then lanes and bytes again.
   while (i < length && blockPosition_ % 8 != 0) absorb(bytes[i++]);
+  while (length - i >= 8 && blockPosition_ != 0) {
+    absorbLane(bytes + i);
+    i += 8;
+  }
+  const std::size_t lanesPerBlock = rate_ / 8;
+  while (blockPosition_ == 0 && length - i >= rate_) {
+    for (std::size_t lane = 0; lane < lanesPerBlock; ++lane) lanes_[lane] ^= loadLane(bytes + i + 8 * lane);
+    absorbed_ += rate_;
+    permute();
+    i += rate_;
+  }
   while (length - i >= 8) {
-    std::uint64_t lane;
-    std::memcpy(&lane, bytes + i, 8);
-    if constexpr (std::endian::native == std::endian::big) lane = __builtin_bswap64(lane);
-    lanes_[blockPosition_ / 8] ^= lane;
-    absorbed_ += 8;
-    blockPosition_ += 8;
-    if (blockPosition_ == rate_) {
-      permute();
-      blockPosition_ = 0;
-    }
+    absorbLane(bytes + i);
     i += 8;
   }
   while (i < length) absorb(bytes[i++]);

@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kSettingsForm = "DialogSettings";
 constexpr const char* kAutomatic = "Automatic";
 constexpr const char* kNoNetwork = "No Network";
-constexpr const char* kManual = "Manual Configuration";
+constexpr const char* kManual = kManualConfigurationName;
 
 QLabel* label(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
@@ -67,7 +67,9 @@ DialogSettings::DialogSettings(const net::NetworkInterfaceModelDataSource* sourc
   QMetaObject::connectSlotsByName(this);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setWindowTitle(tr("Settings"));
-  setNetworkInterface({0, 0, "127.0.1.1", "255.255.255.0", kManual});
+  // The first fill offers the manual choice only with Shift: the manual
+  // item's address until the window names the setting in force.
+  setNetworkInterface({0, 0, "127.0.1.1", "255.255.255.0", QString()});
 }
 
 DialogSettings::~DialogSettings() = default;
@@ -228,9 +230,13 @@ void DialogSettings::setNetworkInterface(const NetInterfaces& current) {
   const int off = nodeInterface_->count();
   nodeInterface_->addItem("Off", QString(kNoNetwork));
   int manual = -1;
-  if (openedWithShift_) {
+  // The manual setting asks the nodes at the typed addresses and nothing
+  // else, so it is not the automatic choice; once in force it stays on
+  // offer, so that the dialog shows what is in force.
+  const bool manualInForce = current.mode != 1 && current.name == kManual;
+  if (openedWithShift_ || manualInForce) {
     manual = nodeInterface_->count();
-    NetInterfaces entry{1, current.index, current.address, current.netmask, current.name};
+    NetInterfaces entry{0, current.index, current.address, current.netmask, kManual};
     nodeInterface_->addItem(kManual, QVariant::fromValue(entry));
   }
   int selected = 0;
@@ -238,6 +244,8 @@ void DialogSettings::setNetworkInterface(const NetInterfaces& current) {
     selected = 0;
   else if (current.name == "Off")
     selected = off;
+  else if (manualInForce)
+    selected = manual;
   else if (matching >= 0)
     selected = matching;
   else if (manual >= 0)

@@ -78,11 +78,19 @@ TEST_F(DialogSettingsTest, SelectsTheSettingInForce) {
        false,
        {0, -1, "10.0.0.6", "255.255.0.0", "eth1"}},
       {{0, -1, "10.9.9.9", "255.0.0.0", "gone"}, false, "AUTO", false, {1, -1, "", "", ""}},
+      // The manual choice asks the typed addresses only: it is handed back
+      // as no automatic choice, under its own name.
       {{0, 7, "10.9.9.9", "255.0.0.0", "gone"},
        true,
        "Manual Configuration",
        true,
-       {1, 7, "10.9.9.9", "255.0.0.0", "gone"}},
+       {0, 7, "10.9.9.9", "255.0.0.0", "Manual Configuration"}},
+      // A manual setting in force is offered and selected without Shift.
+      {{0, -1, "127.0.0.1 10.9.9.9", "255.0.0.0", "Manual Configuration"},
+       false,
+       "Manual Configuration",
+       true,
+       {0, -1, "127.0.0.1 10.9.9.9", "255.0.0.0", "Manual Configuration"}},
   };
   for (const auto& c : cases) {
     DialogSettings dialog(&source_, nullptr);
@@ -114,7 +122,8 @@ TEST_F(DialogSettingsTest, ManualConfigurationHandsBackWhatTheUserTyped) {
   });
   EXPECT_EQ(result, 1);
   dialog.networkInterface(out);
-  EXPECT_EQ(out.mode, 1);
+  EXPECT_EQ(out.mode, 0);
+  EXPECT_EQ(out.name, "Manual Configuration");
   EXPECT_EQ(out.address, "192.168.7.1");
   EXPECT_EQ(out.netmask, "255.255.255.0");
 }

@@ -38,73 +38,64 @@ class RequiredNames {
   std::set<std::string_view> unseen_;
 };
 
+// The entries hold what the device library needs of them; what the
+// explorer writes besides (the serial number, the firmware revision, the
+// listing's names) is checked where it is given, so that an entry written
+// by hand as the library's documentation shows it passes.
+
 bool boardKeyHolds(const pugi::xml_node& key) {
-  RequiredNames required{"FamilyName", "Type", "ConBv", "DisplayName"};
+  for (const char* attribute : {"BaseModel", "BaseVersion", "ConModel"})
+    if (xpugi::getAttributeValue(key, attribute).empty()) return false;
+  if (key.attribute("ConVersion") && xpugi::getAttributeValue(key, "ConVersion").empty()) return false;
   for (pugi::xml_node child : key.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "FamilyName" || name == "Type" || name == "DisplayName") {
-      if (textOf(child).empty()) return false;
-      required.see(name);
-    } else if (name == "ConBv") {
-      required.see(name);
-    }
+    if ((name == "FamilyName" || name == "Type" || name == "DisplayName") && textOf(child).empty()) return false;
   }
-  return required.allSeen();
+  return true;
 }
 
 bool enclosureKeyHolds(const pugi::xml_node& key) {
-  RequiredNames required{"Name", "SubVersion", "UserSlotCnt", "SlotNoOffset", "StarHubSlot", "SystemInfo"};
+  if (xpugi::getAttributeValue(key, "EncName").empty()) return false;
   for (pugi::xml_node child : key.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    if (name == "Name") {
-      if (textOf(child).empty()) return false;
-      required.see(name);
-    } else if (name == "SubVersion" || name == "UserSlotCnt" || name == "SlotNoOffset" || name == "StarHubSlot") {
-      if (isInteger(child)) required.see(name);
-    } else if (name == "SystemInfo") {
-      required.see(name);
-    }
+    if (name == "Name" && textOf(child).empty()) return false;
+    if ((name == "SubVersion" || name == "UserSlotCnt" || name == "SlotNoOffset" || name == "StarHubSlot") &&
+        !isInteger(child))
+      return false;
   }
-  return required.allSeen();
+  return true;
 }
 
 bool boardEntryHolds(const pugi::xml_node& entry) {
-  RequiredNames required{"EncNumber", "SlotNumber", "FWRevision", "SerialNumber"};
+  RequiredNames required{"EncNumber", "SlotNumber"};
   for (pugi::xml_node child : entry.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
     if (name == "KEY") {
-      for (const char* attribute : {"BaseModel", "BaseVersion", "ConModel", "ConVersion"})
-        if (xpugi::getAttributeValue(child, attribute).empty()) return false;
       if (!boardKeyHolds(child)) return false;
     } else if (name == "EncNumber" || name == "SlotNumber") {
       if (!isInteger(child)) return false;
       required.see(name);
     } else if (name == "FWRevision" || name == "SerialNumber") {
       if (textOf(child).empty()) return false;
-      required.see(name);
     }
   }
   return required.allSeen();
 }
 
 bool enclosureEntryHolds(const pugi::xml_node& entry) {
-  RequiredNames required{"SerialNumber", "UserData", "EncType", "EncVersion"};
   for (pugi::xml_node child : entry.children()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
     if (name == "KEY") {
-      if (xpugi::getAttributeValue(child, "EncName").empty() || !enclosureKeyHolds(child)) return false;
+      if (!enclosureKeyHolds(child)) return false;
     } else if (name == "SerialNumber" || name == "EncType" || name == "EncVersion") {
       if (textOf(child).empty()) return false;
-      required.see(name);
-    } else if (name == "UserData") {
-      required.see(name);
     }
   }
-  return required.allSeen();
+  return true;
 }
 
 std::string elementPath(const pugi::xml_node& element) {

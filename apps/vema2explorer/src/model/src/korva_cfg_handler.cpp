@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -85,6 +87,61 @@ bool sameFile(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
 }
 
+// Copies what `from` holds into `into`, element by element: an element is
+// matched with the template's of the same name and position among its
+// namesakes; the file's attributes and values replace the template's; what
+// the template lacks is appended.
+void overlay(pugi::xml_node into, const pugi::xml_node& from) {
+  for (const pugi::xml_attribute& attribute : from.attributes()) {
+    pugi::xml_attribute target = into.attribute(attribute.name());
+    if (!target) target = into.append_attribute(attribute.name());
+    target.set_value(attribute.value());
+  }
+  const auto holdsElements = [](const pugi::xml_node& node) {
+    return static_cast<bool>(node.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }));
+  };
+  if (!holdsElements(from)) {
+    // An empty section leaves the template's; a value (an empty one too)
+    // is the file's text and comments in place of the template's.
+    if (holdsElements(into)) return;
+    xpugi::removeChildren(into);
+    for (const pugi::xml_node& child : from.children()) into.append_copy(child);
+    return;
+  }
+  std::map<std::string, int> seen;
+  for (const pugi::xml_node& child : from.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const int position = seen[child.name()]++;
+    pugi::xml_node match;
+    int found = 0;
+    for (pugi::xml_node candidate : into.children(child.name()))
+      if (found++ == position) {
+        match = candidate;
+        break;
+      }
+    if (match)
+      overlay(match, child);
+    else
+      into.append_copy(child);
+  }
+}
+
+// The template with the file's values over it. The mode's two switches mean
+// the same, and the newer one wins: the template's are dropped when the
+// file names either, so that the file's choice stays in force.
+bool completeFromTemplate(const pugi::xml_document& file, pugi::xml_document& completed) {
+  if (!completed.load_string(kKorvaCfgTemplate, kConfigParseOptions)) return false;
+  const pugi::xml_node fileRoot = file.child("vmpxi_api_config");
+  if (!fileRoot) return false;
+  const pugi::xml_node fileSimulation = fileRoot.child("Configuration").child("Simulation");
+  if (fileSimulation.child("SimulationMode") || fileSimulation.child("Enabled")) {
+    pugi::xml_node simulation = completed.child("vmpxi_api_config").child("Configuration").child("Simulation");
+    for (const char* name : {"SimulationMode", "Enabled"}) simulation.remove_child(name);
+  }
+  overlay(completed.child("vmpxi_api_config"), fileRoot);
+  return true;
+}
+
 }  // namespace
 
 bool KorvaCfgHandler::loadConfiguration(const std::string& path) {
@@ -99,7 +156,19 @@ bool KorvaCfgHandler::loadConfiguration(const std::string& path) {
   } else if (!parsed) {
     fallbackReason_ = "not well-formed at offset " + std::to_string(parsed.offset) + " (" + parsed.description() + ")";
   } else if (!checker_.check(document_)) {
-    fallbackReason_ = "failed the check";
+    // A document that holds only some sections (as a user writes one for
+    // the library) keeps every value it holds; the template gives the
+    // rest. The file is kept as it was at the next save all the same.
+    pugi::xml_document completed;
+    if (completeFromTemplate(document_, completed) && checker_.check(completed)) {
+      document_.reset(completed);
+      unacceptedFile_ = path;
+      UNI_LOG(EXQ, info) << "loadConfiguration: '" << path
+                         << "' lacks sections; the built-in template gives them and the next save keeps the file as '"
+                         << path << ".bak'";
+    } else {
+      fallbackReason_ = "failed the check";
+    }
   }
   if (!fallbackReason_.empty()) {
     document_.reset();

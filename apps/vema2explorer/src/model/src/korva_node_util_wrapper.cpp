@@ -125,6 +125,14 @@ std::int32_t KorvaNodeUtilWrapper::getApiConfigFile(std::string& path) {
   return 0;
 }
 
+std::int32_t KorvaNodeUtilWrapper::getApiFolder(const std::string& kind, std::string& path) {
+  auto* node = gate("getApiFolder");
+  if (!node) return kNotAttached;
+  path.clear();
+  if (node->getParamStruct_Str("System/" + kind, "Path", path) != 0 || path.empty()) return kConfigFolderFailed;
+  return 0;
+}
+
 std::int32_t KorvaNodeUtilWrapper::getPeripheralEntries(std::string& text) {
   return getStruct("getPeripheralEntries", "BoardListing/Peripherals", "entries", text);
 }

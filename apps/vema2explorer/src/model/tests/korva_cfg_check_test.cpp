@@ -101,7 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"scale with two signs", settingText(kBoards + "/AIScale", "+-80"), false},
         Case{"board without key", boardEntry(kBoardValues), true},
         Case{"board with empty revision", boardEntry(kPlaces + "<FWRevision/><SerialNumber>S</SerialNumber>"), false},
-        Case{"board without serial", boardEntry(kPlaces + "<FWRevision>0010</FWRevision>"), false},
+        // What the explorer writes besides the library's needs is optional.
+        Case{"board without serial", boardEntry(kPlaces + "<FWRevision>0010</FWRevision>"), true},
+        Case{"board as the library's documentation writes it",
+             boardEntry("<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>" +
+                        kPlaces),
+             true},
+        Case{"board without slot", boardEntry("<EncNumber>0</EncNumber><FWRevision>1</FWRevision>"), false},
+        Case{"board key without model", boardEntry(boardKey("BaseVersion='01000' ConModel='FFFFFFFF'", "") + kPlaces),
+             false},
         Case{"board slot no integer",
              boardEntry("<EncNumber>0</EncNumber><SlotNumber>two</SlotNumber><FWRevision>1</FWRevision>"
                         "<SerialNumber>S</SerialNumber>"),
@@ -110,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"board key with empty ConBv", boardEntry(boardKey(kKeyAttributes, kKeyNames + "<ConBv/>") + kBoardValues),
              true},
-        Case{"board key without ConBv", boardEntry(boardKey(kKeyAttributes, kKeyNames) + kBoardValues), false},
+        Case{"board key without ConBv", boardEntry(boardKey(kKeyAttributes, kKeyNames) + kBoardValues), true},
         Case{"board key with empty display name",
              boardEntry(boardKey(kKeyAttributes, "<FamilyName>F</FamilyName><Type>T</Type><DisplayName/><ConBv/>") +
                         kBoardValues),
@@ -118,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"board key without ConVersion",
              boardEntry(boardKey("BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF'",
                                  kKeyNames + "<ConBv/>") +
+                        kBoardValues),
+             true},
+        Case{"board key with empty ConVersion",
+             boardEntry(boardKey("BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' ConVersion=''", "") +
                         kBoardValues),
              false},
         Case{"an ID with letters is an entry", appending(kBoards, "<IDab><FWRevision/></IDab>"), false},
@@ -130,14 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
              enclosureEntry("<SerialNumber>1</SerialNumber><UserData/><EncType>1</EncType><EncVersion>2</EncVersion>"),
              true},
         Case{"enclosure without user data",
-             enclosureEntry("<SerialNumber>1</SerialNumber><EncType>1</EncType><EncVersion>2</EncVersion>"), false},
+             enclosureEntry("<SerialNumber>1</SerialNumber><EncType>1</EncType><EncVersion>2</EncVersion>"), true},
+        Case{"enclosure as the library's documentation writes it", enclosureEntry("<KEY EncName='01FFFFF0'/>"), true},
         Case{"enclosure slot count a word",
              enclosureEntry(enclosureKey("four") + kEnclosureValues + "<EncVersion>2</EncVersion>"), false},
         Case{"enclosure key without name",
              enclosureEntry("<KEY EncName='01FFFFF0'><SubVersion>0</SubVersion><UserSlotCnt>4</UserSlotCnt>"
                             "<SlotNoOffset>0</SlotNoOffset><StarHubSlot>0</StarHubSlot><SystemInfo/></KEY>" +
                             kEnclosureValues + "<EncVersion>2</EncVersion>"),
-             false},
+             true},
+        Case{"enclosure key with empty name",
+             enclosureEntry("<KEY EncName='01FFFFF0'><Name/></KEY>" + kEnclosureValues), false},
         Case{"enclosure key without model",
              enclosureEntry("<KEY><Name>N</Name><SubVersion>0</SubVersion><UserSlotCnt>4</UserSlotCnt>"
                             "<SlotNoOffset>0</SlotNoOffset><StarHubSlot>0</StarHubSlot><SystemInfo/></KEY>" +

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "exq_log.h"
 #include "scratch_folder.h"
@@ -367,9 +368,79 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnacceptedConfiguration,
     ::testing::Values(Unaccepted{"malformed", "<vmpxi_api_config><Definition>", "not well-formed at offset"},
                       Unaccepted{"empty", "", "not well-formed at offset 0"},
-                      Unaccepted{"failing", "<vmpxi_api_config><Definition/><Configuration/></vmpxi_api_config>",
+                      Unaccepted{"failing",
+                                 "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_ON"
+                                 "</SimulationMode></Simulation></Configuration></vmpxi_api_config>",
                                  "failed the check"}),
     [](const ::testing::TestParamInfo<Unaccepted>& info) { return std::string(info.param.what); });
+
+// Documents as users write them for the library, with only the sections
+// they need: every value they hold is kept, the template gives the rest,
+// and the save keeps the file as it was beside it.
+TEST_F(ConfigurationEditor, APartialDocumentKeepsItsValuesAndGetsTheRest) {
+  const std::string board =
+      "<ID0><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+      "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0>";
+  const struct {
+    const char* what;
+    std::string configuration;
+    const char* mode;
+    const char* enabled;
+    const char* logLevel;
+    const char* logFile;
+  } cases[] = {
+      {"simulation only",
+       "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/>"
+       "</ID0></SimulatedEnclosures><SimulatedBoards>" +
+           board + "</SimulatedBoards></Simulation>",
+       "SIMMODE_FORCE", "", "LogOnError", "VeMaKorva_Dev.Log"},
+      {"the old switch only",
+       "<Simulation><Enabled>force</Enabled><SimulatedBoards>" + board + "</SimulatedBoards></Simulation>", "", "force",
+       "LogOnError", "VeMaKorva_Dev.Log"},
+      {"an empty logger and an empty log file",
+       "<Logger/><Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>"
+       "<Misc><ResultType>Terse</ResultType></Misc>",
+       "SIMMODE_OFF", "", "LogOnError", "VeMaKorva_Dev.Log"},
+      {"a logger of its own", "<Logger><LogLevel>LogCommand</LogLevel><LogFile></LogFile></Logger>", "SIMMODE_NORMAL",
+       "true", "LogCommand", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    exq_test::ScratchFolder scratch;
+    const std::string file = scratch.file("vmpxi_api_config.xml");
+    const std::string original =
+        "<vmpxi_api_config><Configuration>" + c.configuration + "</Configuration></vmpxi_api_config>";
+    writeFile(file, original);
+    KorvaCfgHandler partial;
+    ASSERT_TRUE(partial.loadConfiguration(file));
+    EXPECT_TRUE(partial.fallbackReason().empty()) << partial.fallbackReason();
+    ASSERT_TRUE(partial.saveConfiguration(file));
+    EXPECT_EQ(readFile(file + ".bak"), original);
+
+    pugi::xml_document saved;
+    ASSERT_TRUE(saved.load_file(file.c_str()));
+    EXPECT_TRUE(KorvaCfgCheck().check(saved));
+    const pugi::xml_node configuration = saved.child("vmpxi_api_config").child("Configuration");
+    const pugi::xml_node simulation = configuration.child("Simulation");
+    EXPECT_EQ(xpugi::getChildText(simulation.child("SimulationMode")), c.mode);
+    EXPECT_EQ(xpugi::getChildText(simulation.child("Enabled")), c.enabled);
+    EXPECT_EQ(xpugi::getChildText(configuration.child("Logger").child("LogLevel")), c.logLevel);
+    EXPECT_EQ(xpugi::getChildText(configuration.child("Logger").child("LogFile")), c.logFile);
+    if (c.configuration.find(board) != std::string::npos) {
+      const pugi::xml_node entry = simulation.child("SimulatedBoards").child("ID0");
+      EXPECT_STREQ(entry.child("KEY").attribute("FeatureSet").value(), "00000000");
+      EXPECT_EQ(xpugi::getChildText(entry.child("SlotNumber")), "2");
+      EXPECT_EQ(xpugi::getChildText(simulation.child("SimulatedBoards").child("AIScale")), "80");
+    }
+    if (c.configuration.find("Terse") != std::string::npos) {
+      EXPECT_EQ(xpugi::getChildText(configuration.child("Misc").child("ResultType")), "Terse");
+    }
+    // Read back as it was written: no second backup over the first.
+    KorvaCfgHandler again;
+    ASSERT_TRUE(again.loadConfiguration(file));
+    EXPECT_TRUE(again.fallbackReason().empty());
+  }
+}
 
 TEST_F(ConfigurationEditor, AMissingFileIsCreatedWithoutBackup) {
   exq_test::ExqLog log;

@@ -1,11 +1,15 @@
-// The report package: the walk over the configuration folder, the archive
-// written with libzip and the move to the user's target.
+// The report package: the walks over its folders, the archive written with
+// libzip and the move to the user's target.
 #include "shell/report_package.h"
 
 #include <zip.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "support/shell_loggers.h"
@@ -87,7 +91,53 @@ FileList collectReportFiles(const std::string& folder) {
   return list;
 }
 
-int writePackage(const std::string& folder, const std::vector<std::string>& files, const std::string& zipPath) {
+bool isProgramFile(const std::string& path) {
+  std::array<char, 4> magic{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(magic.data(), magic.size())) return false;
+  const auto is = [&magic](const char* bytes, std::size_t size) { return std::memcmp(magic.data(), bytes, size) == 0; };
+  // ELF; PE ("MZ"); Mach-O, 32 and 64 bits, either byte order, and fat.
+  return is("\x7f"
+            "ELF",
+            4) ||
+         is("MZ", 2) || is("\xfe\xed\xfa\xce", 4) || is("\xfe\xed\xfa\xcf", 4) || is("\xce\xfa\xed\xfe", 4) ||
+         is("\xcf\xfa\xed\xfe", 4) || is("\xca\xfe\xba\xbe", 4);
+}
+
+PackageFiles collectPackageFiles(const std::vector<PackageSource>& sources) {
+  PackageFiles package;
+  std::set<std::string> names;
+  const auto add = [&](const PackageSource& source, const std::string& relative) {
+    const std::string name = source.archiveFolder.empty() ? relative : source.archiveFolder + "/" + relative;
+    if (isProgramFile((fs::path(source.folder) / relative).string())) {
+      skip(name, "a program or library");
+      return;
+    }
+    if (names.insert(name).second) package.files.push_back({source.folder, relative, name});
+  };
+  for (const PackageSource& source : sources) {
+    std::error_code error;
+    if (source.folder.empty() || !fs::is_directory(source.folder, error)) {
+      UNI_LOG(olv, info) << "Report package: no folder '" << source.folder << "' to collect";
+      continue;
+    }
+    if (!source.onlyFile.empty()) {
+      const fs::path file = fs::path(source.folder) / source.onlyFile;
+      const fs::file_status status = fs::symlink_status(file, error);
+      if (!error && fs::is_regular_file(status))
+        add(source, source.onlyFile);
+      else
+        skip(source.onlyFile, "not found");
+      continue;
+    }
+    const FileList list = collectReportFiles(source.folder);
+    if (list.walkFailed) return {{}, true};
+    for (const std::string& relative : list.files) add(source, relative);
+  }
+  return package;
+}
+
+int writePackage(const std::vector<PackageFile>& files, const std::string& zipPath) {
   std::error_code error;
   fs::remove(zipPath, error);
   if (error) return kPackageFailed;
@@ -97,23 +147,22 @@ int writePackage(const std::string& folder, const std::vector<std::string>& file
     UNI_LOG(olv, error) << "Report package: cannot create " << zipPath << " (libzip " << openError << ")";
     return kPackageFailed;
   }
-  const fs::path base = fs::canonical(folder, error);
-  if (error) return kPackageFailed;
-  for (const std::string& relative : files) {
+  for (const PackageFile& file : files) {
     // Resolved again: a file replaced by a link since the walk must not
     // bring another file in.
-    const fs::path source = fs::canonical(base / relative, error);
+    const fs::path base = fs::canonical(file.folder, error);
+    const fs::path source = error ? fs::path() : fs::canonical(base / file.relative, error);
     const bool inside = !error && liesBelow(source, base);
     zip_source_t* data = inside ? zip_source_file(archive.get(), source.c_str(), 0, -1) : nullptr;
     if (!data) {
-      UNI_LOG(olv, error) << "Report package: cannot read " << relative;
+      UNI_LOG(olv, error) << "Report package: cannot read " << file.archiveName;
       return kPackageFailed;
     }
-    const zip_int64_t index = zip_file_add(archive.get(), relative.c_str(), data, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(archive.get(), file.archiveName.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) zip_source_free(data);
     if (index < 0 || zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                               kCompressionLevel) != 0) {
-      UNI_LOG(olv, error) << "Report package: cannot add " << relative << ": " << zip_strerror(archive.get());
+      UNI_LOG(olv, error) << "Report package: cannot add " << file.archiveName << ": " << zip_strerror(archive.get());
       return kPackageFailed;
     }
   }
@@ -125,6 +174,12 @@ int writePackage(const std::string& folder, const std::vector<std::string>& file
   }
   archive.release();
   return kPacked;
+}
+
+int writePackage(const std::string& folder, const std::vector<std::string>& files, const std::string& zipPath) {
+  std::vector<PackageFile> package;
+  for (const std::string& relative : files) package.push_back({folder, relative, relative});
+  return writePackage(package, zipPath);
 }
 
 bool movePackage(const std::string& from, const std::string& to) {

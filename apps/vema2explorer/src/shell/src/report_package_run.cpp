@@ -15,10 +15,10 @@ constexpr int kCircleFace = 1;
 // The worker's body. `run` is the worker's alone until the join.
 std::int32_t packFolder(ReportPackageRun& run) {
   run.tempPath = vema2explorer::makeUniqueTempPath();
-  const report_package::FileList list = report_package::collectReportFiles(run.folder);
-  run.walkFailed = list.walkFailed;
-  if (list.files.empty()) return report_package::kNothingToCollect;
-  return report_package::writePackage(run.folder, list.files, run.tempPath);
+  const report_package::PackageFiles package = report_package::collectPackageFiles(run.sources);
+  run.walkFailed = package.walkFailed;
+  if (package.files.empty()) return report_package::kNothingToCollect;
+  return report_package::writePackage(package.files, run.tempPath);
 }
 
 }  // namespace

@@ -3,17 +3,20 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTranslator>
 
 #include "crash_monitor/crash_monitor.h"
 #include "dialogs/dialog_settings.h"
 #include "exq/system_model.h"
+#include "korvanet_api/client.h"
 #include "shell/shell_resources.h"
 #include "support/app_paths.h"
 #include "support/shell_loggers.h"
 #include "support/translation_manager.h"
 #include "uni/net_if_monitor.h"
+#include "uni/network_interfaces.h"
 
 namespace {
 
@@ -25,6 +28,38 @@ constexpr const char* kNoTiming = "none";
 constexpr const char* kDefaultTheme = "default";
 
 }  // namespace
+
+std::vector<std::string> manualNodeAddresses(const QString& text) {
+  std::vector<std::string> addresses;
+  for (const QString& word : text.split(QRegularExpression("[\\s,;]+"), Qt::SkipEmptyParts)) {
+    const std::string address = word.toStdString();
+    // The parser's "no address" is also the all-ones broadcast, which names
+    // no node either.
+    if (uni::inetAddr(address) != 0xFFFFFFFFu)
+      addresses.push_back(address);
+    else
+      UNI_LOG(olv, warning) << "Manual node address '" << address << "' is no IPv4 address and is not asked";
+  }
+  return addresses;
+}
+
+korvanet_api::KORVANetClientParameters nodeClientParameters(const NetworkSettings& network) {
+  korvanet_api::KORVANetClientParameters parameters;
+  parameters.discoveryEnabled = network.enabled == 1 ? 1 : 0;
+  if (network.interfaceName == kManualConfigurationName) {
+    // Only the nodes at the typed addresses are asked, one request each
+    // round: nodes behind a router and on this computer's loopback, which
+    // no broadcast reaches.
+    const std::uint32_t mask = uni::inetAddr(network.netmask.toStdString());
+    for (const std::string& address : manualNodeAddresses(network.address))
+      parameters.addresses.emplace_back(address, mask);
+  } else if (network.enabled != 1 && !network.address.isEmpty()) {
+    parameters.addresses.emplace_back(network.address.toStdString(), uni::inetAddr(network.netmask.toStdString()));
+  }
+  parameters.discoveryMode = 0;
+  if (network.interfaceName == "Off" && network.interfaceIndex == -1) parameters.identificationMode = 0;
+  return parameters;
+}
 
 uni::NetworkInterfaceList DefaultNetworkInterfacesDataSource::networkInterfaces() const {
   return uni::getNetworkInterfaces();
@@ -77,10 +112,23 @@ void VxAppData::loadNetworkSettings() {
   stored.enabled = 1;
   settings_.beginGroup("Options");
   stored.interfaceName = settings_.value("NetIfName", "None").toString();
-  stored.interfaceIndex = settings_.value("NetIfIndex", 0).toInt();
+  // Written as an unsigned value: -1 comes back as 4294967295.
+  stored.interfaceIndex =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(settings_.value("NetIfIndex", 0).toULongLong()));
   stored.address = settings_.value("NetAddress", "127.0.1.1").toString();
   stored.netmask = settings_.value("NetMask", "255.255.255.0").toString();
   settings_.endGroup();
+  // No network and the manual addresses are kept as they were chosen; the
+  // name tells them apart from an interface.
+  if (stored.interfaceName == "Off") {
+    networkSettings_ = {0, -1, QString(), QString(), "Off"};
+    return;
+  }
+  if (stored.interfaceName == kManualConfigurationName) {
+    stored.enabled = 0;
+    networkSettings_ = stored;
+    return;
+  }
 
   // The interfaces as the settings dialog lists them, from a dialog that is
   // never shown.

@@ -25,6 +25,8 @@ namespace {
 constexpr std::int32_t kNoNodeAttached = 5000;
 constexpr std::int32_t kLoadFailedStatus = 501;
 constexpr std::int32_t kImportFailedStatus = 500;
+// askYesNo's answer for a confirmation.
+constexpr int kYes = 3;
 const char* const kFilter = "Config Files (*.xml)";
 
 // One model call on a worker behind the busy dialog; its code after the join.
@@ -136,6 +138,16 @@ int VxMainWindow::hdl_SaveConfiguration() {
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
   if (!logger) return 0;
+  // A document that could not be used is rebuilt from the built-in
+  // defaults: the user decides before it is written over.
+  const std::shared_ptr<exq::KorvaCfgHandler>& handler = model->getConfigurationHandler();
+  if (handler && handler->savingReplacesAFile()) {
+    const QString question =
+        tr("The configuration '%1' could not be used (%2).\nSaving writes the built-in defaults with your logger "
+           "settings and demo system there and keeps the old file as '%1.bak'.\nSave the configuration?")
+            .arg(QString::fromStdString(handler->path()), QString::fromStdString(handler->fallbackReason()));
+    if (vema2explorer::askYesNo("System", question.toStdString(), this) != kYes) return 0;
+  }
   const LoggerSettingsSnapshot& kept = loggerSettingsSnapshot_;
   logger->cmdLogFile = kept.cmdLogFile;
   logger->logLevel = kept.logLevel;

@@ -237,13 +237,7 @@ void VxMainWindow::queueStatusMessage(const QString& title, std::int32_t code) {
 
 void VxMainWindow::resetKorvaNetNodes() {
   removeRemoteNodeEntries();
-  const NetworkSettings& network = appData_.networkSettings();
-  korvanet_api::KORVANetClientParameters parameters;
-  parameters.discoveryEnabled = network.enabled == 1 ? 1 : 0;
-  if (network.enabled != 1)
-    parameters.addresses.emplace_back(network.address.toStdString(), uni::inetAddr(network.netmask.toStdString()));
-  parameters.discoveryMode = 0;
-  if (network.interfaceName == "Off" && network.interfaceIndex == -1) parameters.identificationMode = 0;
+  const korvanet_api::KORVANetClientParameters parameters = nodeClientParameters(appData_.networkSettings());
 
   std::unique_ptr<VxNodeClient> fresh = clientFactory_ ? clientFactory_(parameters) : makeNetworkClient(parameters);
   {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "exq/korva_node_util_wrapper.h"
@@ -19,6 +20,7 @@
 #include "shell/tree_item_index.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_main_window.h"
+#include "support/app_paths.h"
 #include "support/shell_loggers.h"
 #include "support/status_texts.h"
 #include "views/tree_view_model.h"
@@ -44,6 +46,26 @@ std::vector<SystemReportRow> reportRowsOf(const exq::SystemTreeItemPtr& root) {
   return item ? item->getReportRows() : std::vector<SystemReportRow>{};
 }
 
+// What support needs, wherever the configuration lies: the configuration
+// document, the device library's log files, system documents and saved
+// self-test results, and the explorer's own log. The configuration's
+// folder itself is not packed: beside the library it holds the library.
+std::vector<report_package::PackageSource> reportSources(exq::SystemModel& model, const std::string& configFolder) {
+  std::vector<report_package::PackageSource> sources{{configFolder, "", "vmpxi_api_config.xml"}};
+  const std::shared_ptr<exq::KorvaNodeUtilWrapper> layer = model.getCommandLayer();
+  const std::pair<const char*, const char*> libraryFolders[] = {
+      {"Log", "LogFiles"}, {"SystemXML", "SystemXML"}, {"TestResults", "HWTest_Results"}};
+  for (const auto& [kind, archiveFolder] : libraryFolders) {
+    std::string folder;
+    if (layer && layer->getApiFolder(kind, folder) == 0)
+      sources.push_back({folder, archiveFolder, ""});
+    else
+      UNI_LOG(olv, warning) << "Report package: the device library names no " << kind << " folder";
+  }
+  sources.push_back({vema2explorer::resolveAppPath(vema2explorer::AppPathKind::Log).string(), "vema2explorer/log", ""});
+  return sources;
+}
+
 }  // namespace
 
 int VxMainWindow::hdl_ButtonClicked_Collect() {
@@ -51,6 +73,7 @@ int VxMainWindow::hdl_ButtonClicked_Collect() {
   if (!model) return 0;
   ReportPackageRun run;
   run.folder = model->getConfigFolder();
+  run.sources = reportSources(*model, run.folder);
   const std::int32_t result = collectReportPackage(this, run);
 
   if (run.walkFailed)

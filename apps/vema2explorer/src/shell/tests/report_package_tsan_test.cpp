@@ -28,6 +28,7 @@ TEST_F(ReportPackageRunTest, TheWorkerPacksWhileTheDialogRuns) {
   for (int round = 0; round < 3; ++round) {
     ReportPackageRun run;
     run.folder = folder.string();
+    run.sources = {{folder.string(), "config", ""}};
     EXPECT_EQ(collectReportPackage(nullptr, run), report_package::kPacked);
     EXPECT_FALSE(run.walkFailed);
     ASSERT_FALSE(run.tempPath.empty());
@@ -36,10 +37,12 @@ TEST_F(ReportPackageRunTest, TheWorkerPacksWhileTheDialogRuns) {
     EXPECT_EQ(fs::path(run.tempPath).parent_path(), root() / "Temp");
     fs::remove(run.tempPath);
   }
+  // A folder that is not there gives no files, and no package.
   ReportPackageRun missing;
   missing.folder = (root() / "gone").string();
+  missing.sources = {{missing.folder, "", ""}};
   EXPECT_EQ(collectReportPackage(nullptr, missing), report_package::kNothingToCollect);
-  EXPECT_TRUE(missing.walkFailed);
+  EXPECT_FALSE(missing.walkFailed);
   std::error_code error;
   EXPECT_FALSE(fs::exists(missing.tempPath, error));
 }

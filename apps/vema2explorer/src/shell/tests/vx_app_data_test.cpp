@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QFont>
 #include <QTranslator>
+#include <string>
+#include <vector>
 
 #include "exq/system_model.h"
 #include "fixed_interfaces.h"
 #include "korva_test/plat_root.h"
+#include "korvanet_api/client.h"
 #include "shell/high_dpi_util.h"
 #include "support/translation_manager.h"
+#include "uni/network_interfaces.h"
 
 namespace {
 
@@ -93,6 +97,8 @@ TEST_F(VxAppDataTest, SavedSettingsReadBack) {
   EXPECT_EQ(settings.value("Options/NetIfIndex").toULongLong(), 4294967295ull);
   VxAppData data(source_);
   EXPECT_EQ(data.networkSettings().interfaceName, "Off");
+  EXPECT_EQ(data.networkSettings().enabled, 0) << "no network stays off, not automatic";
+  EXPECT_EQ(data.networkSettings().interfaceIndex, -1);
   EXPECT_EQ(data.language(), "de");
   EXPECT_EQ(data.colorTheme(), "dark");
   EXPECT_TRUE(data.showFactoryMenu());
@@ -101,6 +107,44 @@ TEST_F(VxAppDataTest, SavedSettingsReadBack) {
   EXPECT_FALSE(data.emulatedTimes());
   data.createSystemModel();
   EXPECT_FALSE(data.systemModel()->emulatedTimes());
+}
+
+// Each network choice as the next start reads it back, and what the
+// network client is then told to do.
+TEST_F(VxAppDataTest, NetworkChoicesSurviveARestartAndTellTheClient) {
+  const struct {
+    NetworkSettings chosen;
+    std::int32_t discovery;
+    std::vector<std::string> asked;
+    std::int32_t identification;
+  } cases[] = {
+      {{1, -1, "", "", ""}, 1, {}, 3},
+      {{0, -1, "", "", "Off"}, 0, {}, 0},
+      {{0, -1, "127.0.0.1, 10.20.30.40;bad 192.168.1.300  10.0.0.9", "255.255.255.0", "Manual Configuration"},
+       0,
+       {"127.0.0.1", "10.20.30.40", "10.0.0.9"},
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen.interfaceName.toStdString());
+    {
+      VxAppData data(source_);
+      data.setNetworkSettings(c.chosen);
+      data.saveNetworkSettings();
+    }
+    VxAppData data(source_);
+    const NetworkSettings& read = data.networkSettings();
+    EXPECT_EQ(read.enabled, c.chosen.enabled);
+    EXPECT_EQ(read.interfaceIndex, c.chosen.interfaceIndex);
+    EXPECT_EQ(read.address, c.chosen.address);
+    EXPECT_EQ(read.interfaceName, c.chosen.interfaceName);
+    const korvanet_api::KORVANetClientParameters parameters = nodeClientParameters(read);
+    EXPECT_EQ(parameters.discoveryEnabled, c.discovery);
+    std::vector<std::string> asked;
+    for (const uni::IpAddress& address : parameters.addresses) asked.push_back(address.address());
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(parameters.identificationMode, c.identification);
+  }
 }
 
 TEST_F(VxAppDataTest, Translations) {

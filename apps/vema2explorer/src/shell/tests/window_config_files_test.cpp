@@ -5,15 +5,18 @@
 // saved with the window's logger settings.
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "demo_window_fixture.h"
 #include "dialog_host_support.h"
+#include "exq/korva_cfg_check.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "support/status_texts.h"
+#include "xpugi/text.h"
 
 namespace demo_window_test {
 
@@ -121,7 +124,8 @@ TEST_F(ConfigFilesTest, TheDemoIsNeverSavedOverTheLibrarysConfiguration) {
   EXPECT_EQ(contents(configFile()), protectedBefore);
   const std::string written = contents(other_ / "vmpxi_api_config.xml");
   EXPECT_NE(written.find("<Simulation"), std::string::npos) << written;
-  EXPECT_NE(written.find("KORVA-4130-LV"), std::string::npos) << written;
+  // The demo system: the configuration's own boards, as it holds them.
+  EXPECT_NE(written.find("<KEY BaseModel=\"02000001\" BaseVersion=\"01100\""), std::string::npos) << written;
   EXPECT_FALSE(window_->configurationChanged());
 }
 
@@ -241,6 +245,82 @@ TEST_F(ConfigFilesTest, SavingTheConfigurationKeepsEachLogSize) {
     EXPECT_NE(written.find(std::to_string(c.logSize)), std::string::npos) << written;
     EXPECT_NE(written.find(std::to_string(c.cmdLogSize)), std::string::npos) << written;
   }
+}
+
+// The library's configuration as the tests and the README write it, with
+// the simulation section alone: saving it keeps what it held (forced
+// simulation, the enclosures and boards) and gives it the sections it
+// lacked; the file as it was is kept beside it.
+TEST_F(ConfigFilesTest, SavingTheConfigurationKeepsTheUsersSettings) {
+  const std::string original = contents(configFile());
+  ASSERT_NE(original.find("SIMMODE_FORCE"), std::string::npos);
+  const QStringList demoBefore = demoRows(tree(), QModelIndex());
+  window_->setConfigurationChanged(true);
+  ui().action_Save_Configuration->trigger();
+  EXPECT_EQ(ui().m_MainStatus->currentMessage(), "API configuration saved.");
+
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file(configFile().c_str()));
+  EXPECT_TRUE(exq::KorvaCfgCheck().check(saved)) << contents(configFile());
+  const pugi::xml_node simulation = saved.child("vmpxi_api_config").child("Configuration").child("Simulation");
+  EXPECT_EQ(xpugi::getChildText(simulation.child("SimulationMode")), "SIMMODE_FORCE") << contents(configFile());
+  const pugi::xml_node boards = simulation.child("SimulatedBoards");
+  for (const char* entry : {"ID0", "ID1"}) {
+    EXPECT_TRUE(boards.child(entry).child("KEY")) << entry << "\n" << contents(configFile());
+    EXPECT_EQ(xpugi::getChildText(boards.child(entry).child("EncNumber")), "0") << entry;
+  }
+  EXPECT_TRUE(simulation.child("SimulatedEnclosures").child("ID0").child("KEY")) << contents(configFile());
+  EXPECT_EQ(contents(folder_ / "vmpxi_api_config.xml.bak"), original);
+  // The next load takes the saved file as it is, with the same system.
+  exq::KorvaCfgHandler next;
+  ASSERT_TRUE(next.loadConfiguration(configFile().string()));
+  EXPECT_TRUE(next.fallbackReason().empty()) << next.fallbackReason();
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), demoBefore);
+}
+
+// A configuration the explorer cannot use at all (here a simulation mode
+// the check refuses): before Save Configuration writes the built-in
+// defaults there, the window says so and where the old file is kept; a
+// "Cancel" writes nothing.
+TEST_F(ConfigFilesTest, AConfigurationThatCannotBeUsedIsToldBeforeItIsReplaced) {
+  const std::string unusable =
+      "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_ON</SimulationMode></Simulation>"
+      "</Configuration></vmpxi_api_config>\n";
+  std::ofstream(configFile(), std::ios::binary) << unusable;
+  // As the start reads it.
+  ASSERT_TRUE(model().getConfigurationHandler()->loadConfiguration(configFile().string()));
+  const auto press = [](const char* button) {
+    return [button](QWidget* active) {
+      auto* pressed = active->findChild<QPushButton*>(button);
+      if (!pressed) return false;
+      pressed->click();
+      return true;
+    };
+  };
+  for (const char* button : {"m_Btn_Cancel", "m_Btn_OK"}) {
+    SCOPED_TRACE(button);
+    window_->setConfigurationChanged(true);
+    ModalAnswers answers;
+    answers.then(press(button));
+    ui().action_Save_Configuration->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    ASSERT_EQ(answers.messages.size(), 1u);
+    const std::string& told = answers.messages[0];
+    EXPECT_NE(told.find("'" + configFile().string() + "' could not be used (failed the check)"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find("'" + configFile().string() + ".bak'"), std::string::npos) << told;
+    const bool saved = std::string(button) == "m_Btn_OK";
+    EXPECT_EQ(window_->configurationChanged(), !saved);
+    EXPECT_EQ(contents(configFile()) == unusable, !saved);
+    if (saved) {
+      EXPECT_EQ(ui().m_MainStatus->currentMessage(), "API configuration saved.");
+      EXPECT_EQ(contents(folder_ / "vmpxi_api_config.xml.bak"), unusable);
+    }
+  }
+  // Once replaced, a further save asks nothing.
+  ModalAnswers none;
+  ui().action_Save_Configuration->trigger();
+  EXPECT_TRUE(none.messages.empty());
 }
 
 // A node that is not attached answers 5000 for its board count: no count

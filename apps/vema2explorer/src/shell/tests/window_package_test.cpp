@@ -1,7 +1,8 @@
 // The report package as a user makes it from the logging dialog's "Collect
-// data": what the archive holds and leaves out of one folder fixture, the
-// dialogs of the road, a target that exists or lies on another file system,
-// a cancelled save and a folder without files.
+// data": what the archive holds and leaves out, with the configuration in
+// the library's data folder and beside the library, the dialogs of the
+// road, a target that exists or lies on another file system, a cancelled
+// save and folders without files.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -12,9 +13,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "shell/vx_log_view.h"
 #include "window_reports_fixture.h"
@@ -52,6 +55,7 @@ std::map<std::string, std::string> readArchive(const fs::path& path) {
 // The regular files below the folder, relative, "/" separated.
 std::set<std::string> regularFilesBelow(const fs::path& folder) {
   std::set<std::string> names;
+  if (!fs::is_directory(folder)) return names;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file() && !entry.is_symlink())
       names.insert(entry.path().lexically_relative(folder).generic_string());
@@ -110,26 +114,49 @@ ModalScript::Step closeBox(QString& title, QString& text) {
 
 }  // namespace
 
+// The package's folders as a fresh 2-board start leaves them, with the
+// files a user's system gathers: nested logs, lock files, a link that
+// leads out, a program among the logs, a saved self-test result and the
+// explorer's log.
 class PackageTest : public ReportsWindowTest {
  protected:
   void SetUp() override {
     ReportsWindowTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(start());
-    // The library's own files in the folder go into the package too.
-    own_ = regularFilesBelow(dataFolder());
     const std::string repeated(4000, 'k');
-    write(dataFolder() / "a" / "b.txt", "board b\n" + repeated);
-    write(dataFolder() / "lock_file" / "x.txt", "x\n" + repeated);
-    write(dataFolder() / "c_lock_file.txt", "c\n" + repeated);
-    write(dataFolder() / "LOCK_FILE.txt", "upper case\n" + repeated);
+    write(logFiles() / "a" / "b.txt", "board b\n" + repeated);
+    write(logFiles() / "lock_file" / "x.txt", "x\n" + repeated);
+    write(logFiles() / "c_lock_file.txt", "c\n" + repeated);
+    write(logFiles() / "LOCK_FILE.txt", "upper case\n" + repeated);
     write(root() / "private" / "secret.txt", "not for support\n" + repeated);
-    fs::create_symlink(root() / "private" / "secret.txt", dataFolder() / "secret_link.txt");
-    fs::create_directories(dataFolder() / "empty");
+    fs::create_symlink(root() / "private" / "secret.txt", logFiles() / "secret_link.txt");
+    fs::copy_file(KORVANET_DEVICE_LIBRARY, logFiles() / "libcopy.so");
+    write(dataFolder() / "HWTest_Results" / "Results_Brd0.xml", "<Results/>\n" + repeated);
+    write(explorerLog() / "vema2explorer.log", "explorer log\n" + repeated);
+    fs::create_directories(logFiles() / "empty");
     tempBefore_ = regularFilesBelow(tempFolder());
   }
+  fs::path logFiles() const { return dataFolder() / "LogFiles"; }
+  fs::path explorerLog() const { return root() / "PublicDocuments" / "Velmaris" / "vema2explorer" / "log"; }
+  // Where the configuration lies.
+  virtual fs::path configFolder() const { return dataFolder(); }
+
+  // Archive name to the file it must hold.
+  std::map<std::string, fs::path> expectedFiles() const {
+    std::map<std::string, fs::path> expected{{"vmpxi_api_config.xml", configFolder() / "vmpxi_api_config.xml"}};
+    const std::pair<fs::path, std::string> folders[] = {{logFiles(), "LogFiles"},
+                                                        {dataFolder() / "SystemXML", "SystemXML"},
+                                                        {dataFolder() / "HWTest_Results", "HWTest_Results"},
+                                                        {explorerLog(), "vema2explorer/log"}};
+    for (const auto& [folder, name] : folders)
+      for (const std::string& file : regularFilesBelow(folder))
+        if (file.find("lock_file") == std::string::npos && file != "libcopy.so")
+          expected[name + "/" + file] = folder / file;
+    return expected;
+  }
   std::set<std::string> expectedNames() const {
-    std::set<std::string> names = own_;
-    names.insert({"a/b.txt", "LOCK_FILE.txt"});
+    std::set<std::string> names;
+    for (const auto& [name, file] : expectedFiles()) names.insert(name);
     return names;
   }
   void collect(std::vector<ModalScript::Step> steps) {
@@ -138,42 +165,72 @@ class PackageTest : public ReportsWindowTest {
     EXPECT_TRUE(script.done());
   }
 
-  std::set<std::string> own_;
+  void collectDataPacksWhatSupportNeeds() {
+    ShownDialogs shown;
+    QStringList asked;
+    const fs::path target = root() / "support.zip";
+    std::chrono::steady_clock::duration took{};
+    ModalScript script({
+        [&took](QWidget& modal) {
+          ASSERT_EQ(modal.objectName(), "DialogLogging");
+          // The package is made within the click; the logging dialog stays
+          // open until closed.
+          const auto clicked = std::chrono::steady_clock::now();
+          QTest::mouseClick(modal.findChild<QPushButton*>("m_Butt_Collect"), Qt::LeftButton);
+          took = std::chrono::steady_clock::now() - clicked;
+          EXPECT_TRUE(modal.isVisible());
+          static_cast<QDialog&>(modal).reject();
+        },
+        saveAs(target, asked),
+    });
+    window_->form().action_Logging->trigger();
+    EXPECT_TRUE(script.done());
+
+    const ShownDialog* busy = shown.find("ProgressAnimation");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->title, "System");
+    EXPECT_TRUE(busy->texts.contains("Collecting report package files.")) << busy->texts.join("|").toStdString();
+    EXPECT_EQ(asked, (QStringList{"Select File to Save", "Package Files (*.zip)",
+                                  QString::fromStdString(configFolder().string())}));
+
+    const std::map<std::string, std::string> entries = readArchive(target);
+    EXPECT_EQ(namesOf(entries), expectedNames());
+    EXPECT_FALSE(expectedFiles().count("LogFiles/a/b.txt") == 0) << "the nested log";
+    for (const auto& [name, file] : expectedFiles())
+      if (entries.count(name)) {
+        EXPECT_EQ(entries.at(name), fileText(file)) << name;
+      }
+    for (const auto& [name, bytes] : entries)
+      EXPECT_FALSE(bytes.rfind("\x7f"
+                               "ELF",
+                               0) == 0)
+          << name << " is a program or library";
+    EXPECT_LT(fs::file_size(target), 5u * 1024 * 1024);
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the click took the package's making and the save dialog";
+    // The link and the library are left out, and said so.
+    const QString log = window_->logView()->textEdit()->toPlainText();
+    EXPECT_TRUE(log.contains("olv: Report package: secret_link.txt left out (a link)")) << log.toStdString();
+    EXPECT_TRUE(log.contains("olv: Report package: LogFiles/libcopy.so left out (a program or library)"))
+        << log.toStdString();
+    EXPECT_EQ(regularFilesBelow(tempFolder()), tempBefore_);
+  }
+
   std::set<std::string> tempBefore_;
 };
 
-TEST_F(PackageTest, CollectDataPacksTheFolderButLinksAndLockFiles) {
-  ShownDialogs shown;
-  QStringList asked;
-  const fs::path target = root() / "support.zip";
-  ModalScript script({
-      [](QWidget& modal) {
-        ASSERT_EQ(modal.objectName(), "DialogLogging");
-        // The package is made within the click; the logging dialog stays
-        // open until closed.
-        QTest::mouseClick(modal.findChild<QPushButton*>("m_Butt_Collect"), Qt::LeftButton);
-        EXPECT_TRUE(modal.isVisible());
-        static_cast<QDialog&>(modal).reject();
-      },
-      saveAs(target, asked),
-  });
-  window_->form().action_Logging->trigger();
-  EXPECT_TRUE(script.done());
+// As the README sets a new user up: the configuration beside the library.
+class PackageBesideLibraryTest : public PackageTest {
+ protected:
+  void beforeWindow() override {}
+  fs::path configFolder() const override { return korvanet_test::privateLibraryFolder(); }
+};
 
-  const ShownDialog* busy = shown.find("ProgressAnimation");
-  ASSERT_NE(busy, nullptr);
-  EXPECT_EQ(busy->title, "System");
-  EXPECT_TRUE(busy->texts.contains("Collecting report package files.")) << busy->texts.join("|").toStdString();
-  EXPECT_EQ(asked, (QStringList{"Select File to Save", "Package Files (*.zip)",
-                                QString::fromStdString(dataFolder().string())}));
+TEST_F(PackageTest, CollectDataPacksWhatSupportNeeds) { collectDataPacksWhatSupportNeeds(); }
 
-  const std::map<std::string, std::string> entries = readArchive(target);
-  EXPECT_EQ(namesOf(entries), expectedNames());
-  for (const auto& [name, bytes] : entries) EXPECT_EQ(bytes, fileText(dataFolder() / name)) << name;
-  // The link is left out, and said so.
-  const QString log = window_->logView()->textEdit()->toPlainText();
-  EXPECT_TRUE(log.contains("olv: Report package: secret_link.txt left out (a link)")) << log.toStdString();
-  EXPECT_EQ(regularFilesBelow(tempFolder()), tempBefore_);
+TEST_F(PackageBesideLibraryTest, CollectDataPacksWhatSupportNeedsAndNotTheLibrary) {
+  ASSERT_TRUE(fs::exists(configFolder() / "vmpxi_api_config.xml"));
+  ASSERT_EQ(configFolder(), fs::path(korvanet_test::privateLibraryFolder()));
+  collectDataPacksWhatSupportNeeds();
 }
 
 TEST_F(PackageTest, TargetsCancelAndAFolderWithoutFiles) {
@@ -202,9 +259,11 @@ TEST_F(PackageTest, TargetsCancelAndAFolderWithoutFiles) {
   collect({cancelSave()});
   EXPECT_EQ(regularFilesBelow(root()), rootBefore);
 
-  // A folder of folders only.
+  // Folders of folders only.
   for (const auto& entry : fs::directory_iterator(dataFolder())) fs::remove_all(entry.path());
-  fs::create_directories(dataFolder() / "only" / "folders");
+  fs::remove_all(explorerLog());
+  fs::create_directories(logFiles() / "only" / "folders");
+  fs::create_directories(explorerLog());
   QString title, text;
   collect({closeBox(title, text)});
   EXPECT_EQ(title, "System");

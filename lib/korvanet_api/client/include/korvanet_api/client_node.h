@@ -91,7 +91,7 @@ class KORVANetClientNode : public KORVANetIfClientNode {
 
   // Sends one request and waits for its answer; the answer's Result or a
   // transport code.
-  std::int32_t request(std::uint16_t command, const std::string& payload, Answer& answer);
+  std::int32_t request(std::uint16_t command, std::string payload, Answer& answer);
   std::int32_t readNodeInformation();
   std::int32_t multicastIpConfig(const std::string& payload);
   // Runs read on the record under its lock and answers what it answers.

@@ -66,6 +66,8 @@ class HashSHA3 : public Hash {
 
  private:
   void absorb(std::uint8_t byte);
+  // Eight bytes at a lane border of the block.
+  void absorbLane(const std::uint8_t* bytes);
   void permute();
 
   std::uint64_t absorbed_ = 0;       // bytes absorbed since reset, padding included

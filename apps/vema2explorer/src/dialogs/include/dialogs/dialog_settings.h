@@ -24,8 +24,12 @@ namespace net {
 class NetworkInterfaceModelDataSource;
 }
 
+// The name of the manual configuration: its address text lists the nodes'
+// addresses, separated by blanks, commas or semicolons.
+inline constexpr const char* kManualConfigurationName = "Manual Configuration";
+
 struct NetInterfaces {
-  std::int32_t mode = 1;  // 1 automatic (or manual), 0 an interface or off
+  std::int32_t mode = 1;  // 1 automatic, 0 an interface, off or manual
   std::int32_t index = -1;
   QString address;
   QString netmask;
@@ -41,7 +45,8 @@ class DialogSettings : public QDialog {
   DialogSettings(const net::NetworkInterfaceModelDataSource* source, QWidget* parent);
   ~DialogSettings() override;
 
-  // Offers "Manual Configuration" from the next refill of the list on.
+  // Offers "Manual Configuration" from the next refill of the list on (a
+  // setting in force that is the manual one offers it in any case).
   void setOpenedWithShift(bool shift) { openedWithShift_ = shift; }
   void setSimAsHardware(bool on) { simAsHw_ = on; }
   void setShowFactoryMenu(bool on) { factoryMenu_ = on; }

@@ -42,8 +42,10 @@ class KorvaCfgHandler {
   KorvaCfgHandler& operator=(const KorvaCfgHandler&) = delete;
 
   // The file, or the template when the file is missing, not well-formed or
-  // fails the check (a warning names the path and the reason). The path is
-  // kept either way; false only when the template itself does not load.
+  // fails the check (a warning names the path and the reason). A file that
+  // fails only for the sections it lacks is completed from the template,
+  // every value it holds kept. The path is kept either way; false only when
+  // the template itself does not load.
   bool loadConfiguration(const std::string& path);
   // Writes the document, tab-indented. The first save over a file that was
   // there but not accepted copies it to "<name>.bak" beside it first (an
@@ -76,6 +78,9 @@ class KorvaCfgHandler {
   pugi::xml_document& document() { return document_; }
   // Why the last load took the template; empty when it took the file.
   const std::string& fallbackReason() const { return fallbackReason_; }
+  // The next save writes the template over a file that was there and could
+  // not be used (keeping it as "<name>.bak").
+  bool savingReplacesAFile() const { return !fallbackReason_.empty() && !unacceptedFile_.empty(); }
 
  private:
   void writeEnclosureEntry(pugi::xml_node entry, EnclosureItem& enclosure);

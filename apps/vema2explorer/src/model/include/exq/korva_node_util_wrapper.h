@@ -81,6 +81,10 @@ class KorvaNodeUtilWrapper {
   std::int32_t getSystemVersions(std::string& text);
   // The configuration document's path in the node's configuration folder.
   std::int32_t getApiConfigFile(std::string& path);
+  // The node's data folder of that kind as its device library names it:
+  // "Log" (its LogFiles), "SystemXML", "TestResults" (the saved self-test
+  // results); kConfigFolderFailed when the library names none.
+  std::int32_t getApiFolder(const std::string& kind, std::string& path);
   std::int32_t getPeripheralEntries(std::string& text);
   std::int32_t getBaseEepromEntries(std::string& text);
   std::int32_t getConEepromEntries(std::string& text);

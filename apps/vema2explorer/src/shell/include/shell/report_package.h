@@ -1,7 +1,7 @@
-// The report package for service and support: the files below the device
-// library's configuration folder packed into one zip archive, and the
-// archive moved to where the user wants it. Free of Qt and of state; any
-// thread.
+// The report package for service and support: the configuration document,
+// the device library's log, system and self-test result folders and the
+// explorer's log packed into one zip archive, and the archive moved to where
+// the user wants it. Free of Qt and of state; any thread.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,6 +29,43 @@ bool isLockFilePath(const std::string& relative);
 // folder are left out and logged on "olv" (a package meant for support
 // must not carry any other file the user can read), as are lock files.
 FileList collectReportFiles(const std::string& folder);
+
+// Where a package's files come from: every file below `folder`, or only its
+// file `onlyFile`; in the archive below `archiveFolder` ("" the top).
+struct PackageSource {
+  std::string folder;
+  std::string archiveFolder;
+  std::string onlyFile;
+};
+
+// One file of the package: its folder, its path relative to that folder and
+// its name in the archive.
+struct PackageFile {
+  std::string folder;
+  std::string relative;
+  std::string archiveName;
+};
+
+struct PackageFiles {
+  std::vector<PackageFile> files;
+  // Set when a folder's walk failed; `files` is then empty.
+  bool walkFailed = false;
+};
+
+// Whether the file is a program or a library (an ELF, PE or Mach-O image),
+// which a package for support never carries.
+bool isProgramFile(const std::string& path);
+
+// The files of the sources in their order, each as collectReportFiles
+// lists a folder's, programs and libraries left out (and logged); a source
+// folder that does not exist gives none. Two sources' files of the same
+// archive name are packed once, the first.
+PackageFiles collectPackageFiles(const std::vector<PackageSource>& sources);
+
+// Writes the files into a new archive at `zipPath`, each deflated at level 9
+// under its archive name, with the checks and results of the writePackage
+// below.
+int writePackage(const std::vector<PackageFile>& files, const std::string& zipPath);
 
 // Writes the listed files (relative to `folder`) into a new archive at
 // `zipPath`, each deflated at level 9 under its relative path; anything at

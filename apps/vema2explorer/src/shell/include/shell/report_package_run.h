@@ -1,20 +1,26 @@
 // The report package made on a worker thread behind the busy dialog: the
 // GUI thread runs the dialog's modal loop while the worker lists and packs
-// the folder into a temporary archive; what the worker found is read only
+// the sources into a temporary archive; what the worker found is read only
 // after the join. GUI thread.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "shell/report_package.h"
 
 class QWidget;
 
 struct ReportPackageRun {
-  // The folder packed; set by the caller.
+  // The configuration folder, where the save dialog starts; set by the
+  // caller.
   std::string folder;
+  // What is packed, in this order; set by the caller.
+  std::vector<report_package::PackageSource> sources;
   // The temporary archive in the platform's private temporary folder (set
   // by the worker; empty when it could not be named).
   std::string tempPath;
-  // The walk over the folder failed.
+  // The walk over a folder failed.
   bool walkFailed = false;
 };
 

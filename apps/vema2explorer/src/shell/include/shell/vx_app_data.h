@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/eeprom_backup_helper.h"
 #include "support/network_interface_source.h"
@@ -25,13 +27,25 @@ namespace exq {
 class SystemModel;
 }
 
+namespace korvanet_api {
+struct KORVANetClientParameters;
+}
+
 struct NetworkSettings {
-  int enabled = 1;  // 0: no network
+  int enabled = 1;  // 1: automatic choice; 0: an interface, no network or the manual addresses
   std::int32_t interfaceIndex = -1;
-  QString address;
+  QString address;  // the manual configuration's addresses, separated by blanks, commas or semicolons
   QString netmask;
-  QString interfaceName;  // "Off" for no network
+  QString interfaceName;  // "Off" for no network, "Manual Configuration" for the manual addresses
 };
+
+// The IPv4 addresses of a manual configuration's address text, in order;
+// words that are none are logged and left out.
+std::vector<std::string> manualNodeAddresses(const QString& text);
+// The network client's parameters for a network choice: broadcast discovery
+// for the automatic choice, the typed addresses alone for the manual one,
+// no node taken for "Off".
+korvanet_api::KORVANetClientParameters nodeClientParameters(const NetworkSettings& network);
 
 // The machine's adapters.
 class DefaultNetworkInterfacesDataSource : public net::NetworkInterfaceModelDataSource {
