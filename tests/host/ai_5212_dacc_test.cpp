@@ -237,8 +237,10 @@ TEST_F(Dacc5212, TheReferenceTakesTheHighestLevelNotAboveItsValue) {
   EXPECT_EQ(referenceByte(), 0xE6u) << "10 V (ID0, code 6)";
   EXPECT_EQ(reference("RefPosOutEn", "5000 mV"), 0);
   EXPECT_EQ(referenceByte(), 0xCFu) << "5 V is not above 5000 mV";
-  EXPECT_EQ(reference("RefPosOutEn", "0.5 V"), ERR_INTERNAL_ERROR);
-  EXPECT_EQ(referenceByte(), 0xCFu) << "no level low enough: nothing written";
+  EXPECT_EQ(setText("BoardId0/ARef0", "Value", "0.5 V"), ERROR_AREF_VALUE_NOT_VALID) << "no level low enough";
+  EXPECT_EQ(getText("BoardId0/ARef0", "Value").text, "5000 mV");
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 100000), 0);
+  EXPECT_EQ(referenceByte(), 0xCFu);
   EXPECT_EQ(reference("Disable", nullptr), 0);
   EXPECT_EQ(referenceByte(), 0x00u);
   EXPECT_EQ(api().SetParam_i32(0, 0x0433, 5), ERR_COMMAND_INVALID) << "no calibration PWM";
@@ -276,8 +278,8 @@ TEST_F(Dacc5212, DisableNeedsNoReferenceLevels) {
     return;
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefPosOutEn"), 0);
-  ASSERT_EQ(setText("BoardId0/ARef0", "Value", "5 V"), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 100000), ERR_INTERNAL_ERROR) << "no levels";
+  EXPECT_EQ(setText("BoardId0/ARef0", "Value", "5 V"), ERROR_AREF_VALUE_NOT_VALID) << "no levels";
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 100000), ERR_INTERNAL_ERROR) << "the default has none";
   ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "Disable"), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 100000), 0);
   EXPECT_EQ(referenceByte(), 0x00u);

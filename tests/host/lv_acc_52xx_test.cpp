@@ -381,6 +381,36 @@ TEST_F(LvAcc52xx, TheFirCascadeFollowsTheSampleRatesPreset) {
   }
 }
 
+// Without oversampling the converter runs at the sample rate: of the
+// 20 kHz preset only the stage whose cut-off lies below half that rate
+// runs. The items read what runs: the bypassed stages off, the delay half
+// the 255 taps at 20 kHz, the pass frequency 0.4 of the 5 kHz the stage
+// leaves; and so they read after the sample rate's refresh of the delay
+// compensation too.
+TEST_F(LvAcc52xx, TheFirItemsReadTheStagesThatRun) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  set("BoardId0/AcqProp", {{"SampleRate", "20000"}, {"OverSampling", "Off"}});
+  set(0, {{"firfilter_advantialiasing", "On"}, {"firfilter_delaycompensation", "On"}});
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), WARNING_AI_FIRFILTER_VAL_ADJUSTED) << developerLog();
+  EXPECT_EQ(simulatedBar1Register(0x790), 0x030000u);
+  const double rate = 20000.0, taps = 255.0, decimation = 3.0 + 1.0;
+  const double delay = taps / 2.0 / rate * 1e6, pass = 0.4 * rate / decimation;
+  for (const char* when : {"after the update", "after the sample rate's refresh"}) {
+    SCOPED_TRACE(when);
+    const char* lows[] = {"Off", "Off", "8900"};
+    const char* skippers[] = {"0", "0", "3"};
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(getText("BoardId0/AI0", "firfilter_lowcutofffreq_" + n).text, lows[i]) << i;
+      EXPECT_EQ(getText("BoardId0/AI0", "firfilter_skipper_" + n).text, skippers[i]) << i;
+    }
+    EXPECT_NEAR(std::stod(getText("BoardId0/AI0", "firfilter_delay").text), delay, 0.05);
+    EXPECT_NEAR(std::stod(getText("BoardId0/AI0", "firfilter_passfreq").text), pass, 0.05);
+    set("BoardId0/AcqProp", {{"SampleRate", "20000"}});
+  }
+}
+
 // Manual stages: window 9 designs as Kaiser and 300 taps as 255, so the
 // words are those of the preset's stage 0 at 20 kHz; a positive tap is
 // t x 16777215 rounded down, the others t x 16777216 rounded up.

@@ -5,6 +5,7 @@
 // 43XX_MULTI a bridge channel's ADC, excitation, completion and sense
 // lines are measured against the simulator's bridge, on idle boards or
 // beside the host's own acquisition.
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <pugixml.hpp>
@@ -255,6 +256,72 @@ TEST_F(ModeChecksOnMulti, TheCompletionAndTheSenseLinesOfTheBridge) {
   EXPECT_NEAR(number(line.child_value()), lineOhms, 0.01 * lineOhms);
   EXPECT_STREQ(line.attribute("Unit").value(), "Ohm");
   EXPECT_EQ(getText("BoardId0/AI0", "modecheck", 1 << 20).text, modeCheck) << "each class its own documents";
+}
+
+// Every attribute value and text of the document whose words hold one
+// that reads as no number ("nan", "-nan", "inf", "-inf").
+std::vector<std::string> wordsThatAreNoNumber(const pugi::xml_node& node) {
+  std::vector<std::string> found;
+  const auto check = [&](const std::string& text) {
+    std::string word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != ' ') {
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        continue;
+      }
+      const std::string bare = !word.empty() && (word[0] == '-' || word[0] == '+') ? word.substr(1) : word;
+      if (bare == "nan" || bare == "inf" || bare == "infinity") found.push_back(text);
+      word.clear();
+    }
+  };
+  for (const pugi::xml_attribute a : node.attributes()) check(a.value());
+  if (node.type() == pugi::node_pcdata) check(node.value());
+  for (const pugi::xml_node child : node.children()) {
+    const std::vector<std::string> inner = wordsThatAreNoNumber(child);
+    found.insert(found.end(), inner.begin(), inner.end());
+  }
+  return found;
+}
+
+// The line resistance is the sense lines' drop over the bridge current.
+// At the Bridge default excitation of 0 V no current flows: the case ends
+// as not set up and reads "NA", and its group does not pass; no document of the three checks carries a
+// value that is no number. At 5 V the simulated 2 Ohm read 2.011 Ohm
+// (the completion read over the nominal bridge resistance).
+TEST_F(ModeChecksOnMulti, TheLineResistanceNeedsACurrent) {
+  ASSERT_NO_FATAL_FAILURE(openBoards(1));
+  const struct Case {
+    int channel;
+    const char* excitation;  // none: the listing's default
+    double ohms;             // the value read; < 0: "NA", and the group does not pass
+  } cases[] = {{0, nullptr, -1.0}, {1, "5 V", 2.011}};
+  for (const Case& c : cases) {
+    const std::string target = "BoardId0/AI" + std::to_string(c.channel);
+    SCOPED_TRACE(target);
+    for (const auto& [item, value] : kBridge) {
+      if (item == "Excitation" && !c.excitation) continue;
+      ASSERT_EQ(setText(target, item, item == "Excitation" ? c.excitation : value), 0) << item;
+    }
+    if (!c.excitation) ASSERT_EQ(getText(target, "Excitation").text, "0 V");
+    ASSERT_EQ(setText(kSystemSimBehaviour, target, R"(<AI line_resistance="2"/>)"), 0);
+    for (const ModeCheckItem& item : kItems) {
+      ASSERT_EQ(setText(target, item.item, ""), 0) << item.item;
+      pugi::xml_document doc;
+      const pugi::xml_node root = answerOf(doc, target, item.item);
+      EXPECT_EQ(wordsThatAreNoNumber(root), std::vector<std::string>{}) << item.item;
+      if (std::string(item.item) != "LineResistanceMeasurement") continue;
+      const pugi::xml_node line = root.select_node("//*[@Device='LineResistance']/LineResistance").node();
+      ASSERT_TRUE(line);
+      if (c.ohms < 0) {
+        EXPECT_STRNE(line.parent().attribute("Passed").value(), "True");
+        EXPECT_STREQ(line.child_value(), "NA");
+      } else {
+        EXPECT_STREQ(line.parent().attribute("Passed").value(), "True");
+        EXPECT_NEAR(number(line.child_value()), c.ohms, 0.0005) << line.child_value();
+        EXPECT_STREQ(line.attribute("Unit").value(), "Ohm");
+      }
+    }
+  }
 }
 
 TEST_F(ModeChecksOnMulti, OneChannelOverItsLimitFailsTheBoard) {

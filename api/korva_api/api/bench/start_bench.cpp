@@ -4,7 +4,9 @@
 // the floor it is judged against: pugixml parsing the documents the start
 // reads: the board and enclosure listings, the configuration, and every
 // board's merged description and property document (the ones it writes
-// into SystemXML as it reads them).
+// into SystemXML as it reads them). One row puts the two together: what
+// each added board costs a start, and the start of 16 boards over the
+// parse of its documents.
 //
 // The library is linked as hosts load it (the shared object with its
 // listings beside it), in a fresh platform root of its own. The stop after
@@ -29,6 +31,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -105,15 +108,12 @@ bool startBoards(int boards) {
   return VeMaDriverInit(&found) == 0 && found == -boards;
 }
 
-void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
-  const int boards = static_cast<int>(state.range(0));
-  StartRoot root(boards);
+// The texts of the documents a start of `boards` boards in the root read;
+// empty when the start failed.
+std::vector<std::string> documentsTheStartReads(const StartRoot& root, int boards) {
   const bool started = emulationOff() && startBoards(boards);
   VeMaDriverDeInit();
-  if (!started) {
-    state.SkipWithError("the start did not bring up the boards");
-    return;
-  }
+  if (!started) return {};
   const fs::path folder = fs::path(KORVA_LIBRARY_FOLDER);
   std::vector<std::string> texts = {fileText(folder / "BoardListing.xml"), fileText(folder / "EnclosureListing.xml"),
                                     root.configuration()};
@@ -122,14 +122,36 @@ void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
     texts.push_back(fileText(systemXml / ("Board" + std::to_string(i) + "_MergeResult.XML")));
     texts.push_back(fileText(systemXml / ("Board" + std::to_string(i) + "_Properties.XML")));
   }
+  return texts;
+}
+
+// Parses every text once; the bytes parsed.
+std::size_t parseAll(const std::vector<std::string>& texts) {
   std::size_t bytes = 0;
-  for (auto _ : state) {
-    for (const std::string& text : texts) {
-      pugi::xml_document document;
-      benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size()));
-      bytes += text.size();
-    }
+  for (const std::string& text : texts) {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size()));
+    bytes += text.size();
   }
+  return bytes;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
+  const int boards = static_cast<int>(state.range(0));
+  StartRoot root(boards);
+  const std::vector<std::string> texts = documentsTheStartReads(root, boards);
+  if (texts.empty()) {
+    state.SkipWithError("the start did not bring up the boards");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes += parseAll(texts);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ParseTheDocumentsTheStartReads)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
@@ -164,6 +186,56 @@ void runStarts(benchmark::State& state, int boards, bool emulated) {
 
 void BM_DriverInit4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), false); }
 BENCHMARK(BM_DriverInit4130Lv)->Arg(1)->Arg(16)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The wall times of `starts` starts of `boards` boards with the emulation
+// off, in milliseconds; empty when one failed.
+std::vector<double> startTimes(int boards, int starts) {
+  StartRoot root(boards);
+  std::vector<double> times;
+  for (int i = 0; i < starts; ++i) {
+    if (!emulationOff()) return {};
+    const double before = wallSeconds();
+    const bool started = startBoards(boards);
+    times.push_back((wallSeconds() - before) * 1e3);
+    VeMaDriverDeInit();
+    if (!started) return {};
+  }
+  return times;
+}
+
+// What each board added to a start costs, from five starts each of 16 and
+// of 128 boards in one process: "ms_per_added_board" is (median of 128 -
+// median of 16) / 112. Beside it the start of 16 boards against its floor:
+// "start16_per_parse" is the median start of 16 over the median parse of
+// the documents that start reads (five parses).
+void BM_DriverInitPerAddedBoard4130Lv(benchmark::State& state) {
+  constexpr int kStarts = 5, kFew = 16, kMany = 128;
+  double perAdded = 0, perParse = 0;
+  for (auto _ : state) {
+    const std::vector<double> few = startTimes(kFew, kStarts), many = startTimes(kMany, kStarts);
+    StartRoot root(kFew);
+    const std::vector<std::string> texts = documentsTheStartReads(root, kFew);
+    if (few.empty() || many.empty() || texts.empty()) {
+      state.SkipWithError("the start did not bring up the boards");
+      return;
+    }
+    std::vector<double> parses;
+    for (int i = 0; i < kStarts; ++i) {
+      const double before = wallSeconds();
+      parseAll(texts);
+      parses.push_back((wallSeconds() - before) * 1e3);
+    }
+    perAdded = (median(many) - median(few)) / (kMany - kFew);
+    perParse = median(few) / median(parses);
+    state.counters["start16_ms"] = median(few);
+    state.counters["start128_ms"] = median(many);
+    state.counters["parse16_ms"] = median(parses);
+  }
+  state.counters["ms_per_added_board"] = perAdded;
+  state.counters["start16_per_parse"] = perParse;
+  state.SetLabel("emulation off");
+}
+BENCHMARK(BM_DriverInitPerAddedBoard4130Lv)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DriverInitEmulated4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), true); }
 // 128 boards take a minute and more to start at the defaults: one start,

@@ -65,6 +65,15 @@ struct LvAccFirStages {
 };
 LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double clock);
 
+// After a preset was applied and designed at `clock`: when the design
+// bypasses a stage the preset switches on, the record reads what runs. The
+// bypassed stages read off (cut-offs off, decimation 0) and, with delay
+// compensation, the delay (us) and pass frequency are those of the stages
+// that run, by the presets' own rule: half the taps of a stage at its input
+// rate, and 0.4 of the rate the cascade leaves, below its lowest cut-off.
+// A design that runs every preset stage leaves the preset as it is.
+void keepStagesThatRun(BOARD_AI_CHANNEL_PROP& record, const LvAccFirStages& designed, double clock);
+
 class ChannelUpdateAI_52XX_LV_ACC final : public IfChannelUpdate {
  public:
   explicit ChannelUpdateAI_52XX_LV_ACC(int board);

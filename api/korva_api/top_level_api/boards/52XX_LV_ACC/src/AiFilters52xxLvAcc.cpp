@@ -221,6 +221,10 @@ int ChannelUpdateAI_52XX_LV_ACC::updateEffectiveDelayCompensation(int channel, B
   if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) {
     const BOARD_PROP* board = boardRecord();
     applyAntiAliasingPreset(findAntiAliasingPreset(board ? board->SampleRateInfo[0].SampleRate : 0.0), record);
+    // The refreshed preset reads what the cascade runs at the board's clock,
+    // once there is one.
+    const double clock = getBoardMgr().part<BoardRings>(m_boardno)->getRealSampleRate(0);
+    if (clock > 0.0 && std::isfinite(clock)) keepStagesThatRun(record, designLvAccFirStages(record, clock), clock);
   }
   return 0;
 }
@@ -316,6 +320,40 @@ LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double 
   return out;
 }
 
+void keepStagesThatRun(BOARD_AI_CHANNEL_PROP& record, const LvAccFirStages& designed, double clock) {
+  if (designed.stages.size() != kFirStages) return;
+  bool bypassed = false;
+  for (std::size_t i = 0; i < kFirStages; ++i)
+    bypassed = bypassed || (designed.stages[i].bypass && usableCutOff(record.FIRLowCutOffFreq[i]));
+  if (!bypassed) return;
+  const double halfLength = static_cast<double>(korva_fir::limitTapCount(record.FIRTapsLength)) / 2.0;
+  double rate = clock;
+  double delay = 0.0;
+  double lowest = 0.0;
+  bool running = false;
+  for (std::size_t i = 0; i < kFirStages; ++i) {
+    if (designed.stages[i].bypass) {
+      record.FIRLowCutOffFreq[i] = kStageOff;
+      record.FIRHighCutOffFreq[i] = kStageOff;
+      record.FIRSkipper[i] = 0;
+      continue;
+    }
+    delay += halfLength / rate * 1e6;
+    const double cutOff = record.FIRLowCutOffFreq[i];
+    if (usableCutOff(cutOff) && (!running || cutOff < lowest)) lowest = cutOff;
+    running = true;
+    rate /= static_cast<double>(record.FIRSkipper[i] & 0xFFu) + 1.0;
+  }
+  const std::uint32_t compensation = record.FIRDelayCompensation;
+  if (compensation == 0 || compensation == static_cast<std::uint32_t>(kMarkerOff) ||
+      compensation == static_cast<std::uint32_t>(kMarkerNotSupported))
+    return;
+  double pass = running ? 0.4 * rate : 0.0;
+  if (lowest > 0.0 && lowest < pass) pass = lowest;
+  record.FIRDelay = running ? static_cast<float>(delay) : 0.0f;
+  record.FIRPassFreq = static_cast<float>(pass);
+}
+
 int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR", channelno);
@@ -340,6 +378,7 @@ int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
   // Manual, and any other setting, designs from the fields as they stand.
 
   LvAccFirStages designed = designLvAccFirStages(record, clock);
+  if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) keepStagesThatRun(record, designed, clock);
   int result = logMerge(trace, 0, designed.result);
   const std::vector<korva_fir::FIRFilterParams>& stages = designed.stages;
   result = logMerge(trace, result, firWriter().updateFIRFilter(m_boardno, channelno, stages));

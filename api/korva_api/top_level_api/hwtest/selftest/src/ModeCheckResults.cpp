@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "ModeChecksAI.h"
 #include "XMLResults.h"
@@ -32,17 +34,24 @@ const char* modeMemberElementName(int kind) {
   return kNames[kind - kModeGain];
 }
 
+// A reading that is no number (a division by a current of 0) reads "NA".
+std::string readingText(const VALUEUNIT& value) {
+  return std::isfinite(value.Val) ? valueUnitToText(value) : std::string("NA");
+}
+
 void appendModeMember(pugi::xml_node group, const ModeChecksAITestTest& member) {
   pugi::xml_node element = group.append_child(modeMemberElementName(member.kind));
-  const bool limited = isValidValueUnit(member.Limit);
+  const bool limited = isValidValueUnit(member.Limit) && std::isfinite(member.Limit.Val);
+  const bool result = limited && std::isfinite(member.resultValue.Val);
   element.append_attribute("Limit") = limited ? valueUnitToText(member.Limit).c_str() : "NA";
-  element.append_attribute("RawMeas") = valueUnitToText(member.rawValue).c_str();
-  if (member.kind == kModeGain) element.append_attribute("RefValRaw") = valueUnitToText(member.referenceValue).c_str();
-  element.append_attribute("Unit") = limited ? unitName(member.resultValue.Unit) : "NA";
-  element.text() = limited ? valueUnitToText(member.resultValue).c_str() : "NA";
+  element.append_attribute("RawMeas") = readingText(member.rawValue).c_str();
+  if (member.kind == kModeGain) element.append_attribute("RefValRaw") = readingText(member.referenceValue).c_str();
+  element.append_attribute("Unit") = result ? unitName(member.resultValue.Unit) : "NA";
+  element.text() = result ? valueUnitToText(member.resultValue).c_str() : "NA";
   if (member.kind == kModeLineResistance) {
     const VALUEUNIT& current = member.getMeasuredCurrent();
-    element.append_attribute("MeasuredCurrent") = isValidValueUnit(current) ? formatValueUnit(current).c_str() : "NA";
+    const bool measured = isValidValueUnit(current) && std::isfinite(current.Val);
+    element.append_attribute("MeasuredCurrent") = measured ? formatValueUnit(current).c_str() : "NA";
   }
   if (isValidValueUnit(member.MeasTime))
     element.append_attribute("Averaging") = valueUnitToText(member.MeasTime).c_str();

@@ -210,6 +210,13 @@ void ModeChecksAITestTest::evaluateLineResistance() {
   const float i = convertValueUnit(measuredCurrent_, kUnitA).Val;
   const float v = -rawValue.Val / 1000.0f * u;
   rawValue = VALUEUNIT{v, kUnitV};
+  // Without a current through the bridge (an excitation of 0 V) the lines
+  // drop nothing to measure: the case could not be set up.
+  if (!(i > 0.0f) || !std::isfinite(i)) {
+    resultValue = VALUEUNIT{std::nanf(""), makeUnitCode(UNITKIND_RESISTANCE, 0)};
+    setFinalState(kStateSetupError, -1);
+    return;
+  }
   resultValue = VALUEUNIT{v / i, makeUnitCode(UNITKIND_RESISTANCE, 0)};
   const VALUEUNIT lim{static_cast<float>(static_cast<double>(Limit.Val / 100.0f) * u), kUnitV};
   const VALUEUNIT volts = toBaseUnit(rawValue);

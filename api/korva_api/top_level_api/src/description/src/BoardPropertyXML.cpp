@@ -265,10 +265,12 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   }
 
   auto document = std::make_shared<pugi::xml_document>();
-  ResolvedPropertyDocuments& kept = resolvedPropertyDocuments();
-  if (!kept.copyInto(sources, *document)) {
-    const pugi::xml_node root = document->append_copy(templ);
+  // The built-in variables are the board's own (its slot, its EEPROM
+  // states): what names them is resolved for each board after the rest,
+  // which boards of one kind in other slots then share.
+  const auto resolveWith = [&](pugi::xml_node root, XMLImportResolver::SourceFilter filter) {
     XMLImportResolver resolver(0);
+    resolver.filterSource(kBoardSourceNames[kBuiltInVariables], filter);
     resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
     resolver.addDocument(selectXPathNode(sources.listing->document_element(), "GlobalUsedListing"),
                          "GlobalUsedListing");
@@ -276,11 +278,18 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
     resolver.addDocument(mergeResult, "XMLMergeResult");
     for (int i = kBaseEeprom; i < kBoardSources; ++i) resolver.addDocument(sources.board[i], kBoardSourceNames[i]);
     resolver.resolve(root);
+    return resolver;
+  };
+  ResolvedPropertyDocuments& kept = resolvedPropertyDocuments();
+  if (!kept.copyInto(sources, *document)) {
+    const XMLImportResolver resolver =
+        resolveWith(document->append_copy(templ), XMLImportResolver::SourceFilter::Leave);
     bool consulted[kBoardSources] = {};
     for (int i = 0; i < kBoardSources; ++i) consulted[i] = resolver.consulted(kBoardSourceNames[i]);
     kept.keep(sources, consulted, *document);
   }
   const pugi::xml_node root = document->document_element();
+  resolveWith(root, XMLImportResolver::SourceFilter::Only);
   if (g_simulatedMode.load()) addSimulationInfo(root, *boards.getSimulationInfo(nBoardNo));
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "End"));
   return document;

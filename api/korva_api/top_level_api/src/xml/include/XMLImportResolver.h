@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The node sets selected so far, by reference key ("Doc:xpath").
@@ -44,6 +45,14 @@ class XMLImportResolver {
   // Completes the element's subtree. Throws std::runtime_error "Recursion
   // error in <parent>/<name>" when resolves nest more than 10 deep.
   bool resolve(pugi::xml_node element);
+
+  // Splits a resolve in two: `Leave` leaves every import and attribute
+  // reference whose reference texts name the document ("Name:") as it
+  // stands, so the resolve neither consults nor depends on it; `Only`
+  // resolves those alone, as a later resolver of the same documents does
+  // to complete what the first one left.
+  enum class SourceFilter { Leave, Only };
+  void filterSource(const std::string& name, SourceFilter filter);
 
   int depth() const { return depth_; }
   bool unresolved() const { return unresolved_; }
@@ -107,6 +116,8 @@ class XMLImportResolver {
     pugi::xml_node root() const { return copy ? copy->first_child() : node; }
   };
   void makePrivateCopy(Source& source);
+  // Whether the source filter leaves the reference texts to another resolver.
+  bool filteredOut(std::string_view first, std::string_view second = {}) const;
 
   std::shared_ptr<XMLImportResolverCache> cache_;
   std::map<std::string, Source> documents_;
@@ -114,6 +125,8 @@ class XMLImportResolver {
   int depth_ = 0;
   pugi::xml_node currentChannel_;
   int passMode_;
+  std::string filteredSource_;  // "Name:", empty without a filter
+  SourceFilter sourceFilter_ = SourceFilter::Leave;
   bool unresolved_ = false;
   std::vector<pugi::xml_node> placeholders_;  // empty texts the walk went on from
   std::vector<pugi::xml_node> holders_;       // elements imports are resolved in, while they are

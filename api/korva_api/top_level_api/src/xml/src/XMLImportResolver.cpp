@@ -131,6 +131,18 @@ void XMLImportResolverCache::moveToCopy(const pugi::xml_node& from, const pugi::
 XMLImportResolver::XMLImportResolver(int passMode)
     : cache_(std::make_shared<XMLImportResolverCache>()), passMode_(passMode) {}
 
+void XMLImportResolver::filterSource(const std::string& name, SourceFilter filter) {
+  filteredSource_ = name.empty() ? std::string() : name + ":";
+  sourceFilter_ = filter;
+}
+
+bool XMLImportResolver::filteredOut(std::string_view first, std::string_view second) const {
+  if (filteredSource_.empty()) return false;
+  const bool names =
+      first.find(filteredSource_) != std::string_view::npos || second.find(filteredSource_) != std::string_view::npos;
+  return sourceFilter_ == SourceFilter::Leave ? names : !names;
+}
+
 bool XMLImportResolver::addDocument(const pugi::xml_node& node, const std::string& name) {
   if (!node || documents_.count(name)) return false;
   Source source;
@@ -283,6 +295,7 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     // Most values are plain: they are looked at in place and copied only
     // when they refer to something.
     const std::string_view valueText = attribute.value();
+    if (filteredOut(valueText)) continue;
     if (valueText == kCurrentParent || valueText == kCurrentChannel) {
       attribute.set_value(substituteVariables(element, std::string(valueText)).c_str());
       continue;
@@ -335,6 +348,7 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
       return;
   }
   if (!element.attribute("src")) return;
+  if (filteredOut(element.attribute("src").value(), element.attribute("default-src").value())) return;
   std::string documentName, xpath, secondName, secondXpath;
   if (!parseReference(element.attribute("src").value(), documentName, xpath)) return;
   const std::string defaultSource = element.attribute("default-src").value();

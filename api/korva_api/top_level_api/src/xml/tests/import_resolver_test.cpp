@@ -2,6 +2,9 @@
 // references, variables, the two passes and nesting.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "XMLImportResolver.h"
 #include "xpugi/serialize.h"
 
@@ -91,6 +94,42 @@ TEST(XmlImportResolver, DeferredWorkWaitsForTheDeferredPass) {
             "<T><ImportFrom src=\"Doc:/Root/A/B/C\" Deferred=\"TRUE\"/><E Values-Deferred=\"[Doc:/Root/V/X]\"/></T>");
   ResolverJob deferred(afterNormal.c_str(), 1);
   EXPECT_EQ(deferred.resolved(), "<T><C>y</C><E Values=\"12.5\"/></T>");
+}
+
+// A resolve split by a source: the first resolver leaves what names "Own"
+// as it stands and never consults it, also inside what it imports; the
+// second completes only that; together they give the resolve of both.
+TEST(XmlImportResolver, AResolveSplitBySourceCompletesAsOneResolve) {
+  pugi::xml_document own;
+  ASSERT_TRUE(own.load_string("<Own><Slot>7</Slot></Own>"));
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string(
+      "<Root><A><B>x<C>y</C></B></A><Part><S><ImportFrom src='Own:string(/Own/Slot)'/></S></Part></Root>"));
+  const char* target =
+      "<T><ImportFrom src='Doc:/Root/A/B/C'/><N><ImportFrom src='Own:string(/Own/Slot)'/></N>"
+      "<M><ImportFrom src='Own:/Own/Missing' default-src='Doc:/Root/A/B/C'/></M><E v='[Own:/Own/Slot]' w='[Doc:A/B]'/>"
+      "<ImportFrom src='Doc:/Root/Part/S'/></T>";
+  const auto resolve = [&](pugi::xml_document& document, std::optional<XMLImportResolver::SourceFilter> filter) {
+    XMLImportResolver resolver;
+    if (filter) resolver.filterSource("Own", *filter);
+    EXPECT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+    EXPECT_TRUE(resolver.addDocument(own.document_element(), "Own"));
+    resolver.resolve(document.document_element());
+    return resolver.consulted("Own");
+  };
+  pugi::xml_document whole, split;
+  ASSERT_TRUE(whole.load_string(target));
+  ASSERT_TRUE(split.load_string(target));
+  EXPECT_TRUE(resolve(whole, std::nullopt));
+  EXPECT_FALSE(resolve(split, XMLImportResolver::SourceFilter::Leave));
+  EXPECT_EQ(xpugi::toString(split.document_element(), false),
+            "<T><C>y</C><N><ImportFrom src=\"Own:string(/Own/Slot)\"/></N>"
+            "<M><ImportFrom src=\"Own:/Own/Missing\" default-src=\"Doc:/Root/A/B/C\"/></M>"
+            "<E v=\"[Own:/Own/Slot]\" w=\"xy\"/><S><ImportFrom src=\"Own:string(/Own/Slot)\"/></S></T>");
+  EXPECT_TRUE(resolve(split, XMLImportResolver::SourceFilter::Only));
+  EXPECT_EQ(xpugi::toString(split.document_element(), false), xpugi::toString(whole.document_element(), false));
+  EXPECT_EQ(xpugi::toString(whole.document_element(), false),
+            "<T><C>y</C><N>7</N><M><C>y</C></M><E v=\"7\" w=\"xy\"/><S>7</S></T>");
 }
 
 TEST(XmlImportResolver, AnImportCycleEndsAtTheEleventhNestedResolve) {
