@@ -146,7 +146,9 @@ void dmaTransactionDelete(DmaTransaction* transaction) { delete transaction; }
 
 namespace {
 
-std::uint8_t* mdlAddress(const Mdl* mdl) { return static_cast<std::uint8_t*>(mdl->startVa) + mdl->byteOffset; }
+std::uint8_t* mdlAddress(const Mdl* mdl) {
+  return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(mdl->startVa) + mdl->byteOffset);
+}
 
 // The runs of `length` bytes of the chain from `address`; false when the
 // chain is shorter or the bus cannot reach it.

@@ -228,8 +228,13 @@ void freeMdl(Mdl* mdl) {
 
 NTSTATUS probeAndLockPages(Mdl* mdl) {
   if (currentIrql() != Irql::Passive) fatal(FATAL_PROBE_ABOVE_PASSIVE);
-  void* address = static_cast<std::uint8_t*>(mdl->startVa) + mdl->byteOffset;
-  if (mdl->byteCount == 0 || !plat::IsVirtualAllocRange(address, static_cast<std::size_t>(mdl->byteCount)))
+  // The caller's address is any number: computed as an integer, so that
+  // the first page (a null page start) or the top of the address space is
+  // refused by the range check instead of being pointer arithmetic.
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mdl->startVa) + mdl->byteOffset;
+  const auto bytes = static_cast<std::uintptr_t>(mdl->byteCount);
+  if (bytes == 0 || bytes != mdl->byteCount || start + bytes < start ||
+      !plat::IsVirtualAllocRange(reinterpret_cast<const void*>(start), static_cast<std::size_t>(bytes)))
     return STATUS_ACCESS_VIOLATION;
   mdl->locked = true;
   mdl->process = currentProcess();
