@@ -5,13 +5,15 @@
 // which its isUserMemory service answers for.
 #pragma once
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/device_host.h"
@@ -33,11 +35,16 @@ class OtherProcess {
   // 4 blocks of 10 scans of 24 bytes fit.
   static constexpr std::size_t kRingBytes = 4 * 4096;
 
-  OtherProcess() : ring_(static_cast<uint8_t*>(std::aligned_alloc(4096, kRingBytes))) { self() = this; }
+  // A shared mapping, as VirtualAlloc gives the library's rings.
+  OtherProcess()
+      : ring_(static_cast<uint8_t*>(
+            ::mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    self() = this;
+  }
   ~OtherProcess() {
     detach();
     self() = nullptr;
-    std::free(ring_);
+    ::munmap(ring_, kRingBytes);
   }
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;

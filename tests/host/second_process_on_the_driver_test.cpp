@@ -5,6 +5,9 @@
 // both), opens the board's device as another process and sends the
 // driver's 32-byte request records. The sync context belongs to whoever
 // configured it until that process lets it go.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -119,6 +122,25 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessCannotChangeTheOwnersAcquisitionB
   const NumberAnswer later = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
   ASSERT_EQ(later.result, ERR_NONE);
   EXPECT_GT(later.value, first.value);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
+// The driver holds the pages it locked, as a kernel does: the board's DMA
+// goes on into them after the program released its own view of the ring.
+TEST_F(SecondProcessOnTheDriver, ARingReleasedWhileTheBoardStreamsKeepsTheProgramRunning) {
+  ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+  ASSERT_NO_FATAL_FAILURE(acquire());
+  int64_t start = 0;
+  int32_t bytes = 0;
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
+  ASSERT_EQ(api().GetParam_i32(0, CMD_BUFFER_TOTAL_MEM_SIZE, &bytes), ERR_NONE);
+  ASSERT_GT(bytes, 0);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = static_cast<uintptr_t>(start) & ~(page - 1);
+  const uintptr_t end = (static_cast<uintptr_t>(start) + static_cast<uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  ASSERT_EQ(::munmap(reinterpret_cast<void*>(first), end - first), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the board writes on
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
