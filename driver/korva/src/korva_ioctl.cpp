@@ -263,6 +263,16 @@ bool sync_operation(t_sync_dma* sync, const t_log* log, std::uint32_t code, t_io
   std::uint64_t n = 0;
   std::uint32_t rc = ApiSuccess;
   switch (code) {
+    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
+    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
+    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
+    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
+      sync_probe_board(sync);
+      break;
+    default:
+      break;
+  }
+  switch (code) {
     case KORVA_SYNC_DMA_BUFFER_INIT:
       data->set_result(sync_set_editable_params(sync, data->u64(8), data->u32(16), data->u32(20), data->u32(24)));
       return true;
