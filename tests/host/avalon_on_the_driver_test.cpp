@@ -243,5 +243,66 @@ TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
   stop();
 }
 
+// The host's pace: 8 frames every 4 ms for 2 s, read back between the
+// batches. The driver takes every frame the simulated board takes, and each
+// comes back once, in order, with its fields.
+TEST_F(AvalonOnTheDriver, CanFdFramesAtTwoThousandASecondAreAllTakenAndComeBackOnceInOrder) {
+  useDriver(kCanFdEntry, 4);
+  ASSERT_EQ(start().boards, 1);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
+  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+
+  constexpr int kBatches = 500, kBatch = 8;
+  std::vector<BOARD_CAN_FD_FRAME> accepted, received;
+  const auto readSome = [&] {
+    BOARD_CAN_FD_FRAME records[64] = {};
+    int32_t count = 0;
+    ASSERT_EQ(api().ReadCANEx(0, records, 64, &count), WARNING_FUNCTION_DEPRECATED);
+    for (int32_t i = 0; i < count; ++i)
+      if (records[i].Id != 0xFFFFFFFFu) received.push_back(records[i]);  // status records aside
+  };
+  uint32_t next = 1;
+  auto due = std::chrono::steady_clock::now();
+  for (int b = 0; b < kBatches; ++b) {
+    std::vector<BOARD_CAN_FD_FRAME> batch;
+    for (int i = 0; i < kBatch; ++i, ++next) batch.push_back(fdFrame(next, true, 8, 0));
+    int32_t written = 0;
+    const int result = api().WriteCANEx(0, batch.data(), kBatch, &written);
+    ASSERT_TRUE(result == ERR_NONE || result == ERR_BUFFER_NO_SPACE_LEFT) << result;
+    accepted.insert(accepted.end(), batch.begin(), batch.begin() + written);
+    due += std::chrono::milliseconds(4);
+    do {
+      ASSERT_NO_FATAL_FAILURE(readSome());
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    } while (std::chrono::steady_clock::now() < due);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (received.size() < accepted.size() && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_NO_FATAL_FAILURE(readSome());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NO_FATAL_FAILURE(readSome());
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().StopCAN(0, -1), ERR_NONE);
+  EXPECT_EQ(api().CloseCAN(0), ERR_NONE);
+
+  EXPECT_EQ(accepted.size(), std::size_t{kBatches * kBatch}) << "frames the driver took";
+  ASSERT_EQ(received.size(), accepted.size()) << "each taken frame comes back once";
+  for (std::size_t i = 0; i < accepted.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(received[i].Id, accepted[i].Id);
+    ASSERT_EQ(received[i].Extended, accepted[i].Extended);
+    ASSERT_EQ(received[i].Flags, accepted[i].Flags);
+    ASSERT_EQ(received[i].DataLength, accepted[i].DataLength);
+    ASSERT_EQ(std::memcmp(received[i].Data, accepted[i].Data, accepted[i].DataLength), 0);
+  }
+  stop();
+}
+
 }  // namespace
 }  // namespace korva_host

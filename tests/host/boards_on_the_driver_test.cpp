@@ -1,8 +1,14 @@
 // Boards found through the board driver: without simulation the library
 // counts and names the PCI functions of the machine description that the
 // device host started, as the same entries are named in simulation.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "driver_machine.h"
@@ -109,6 +115,51 @@ TEST_F(BoardsOnTheDriver, ABoardWithAnErasedEEPromIsDescribedAsInError) {
   const std::string name = getText("BoardId0", "boardname").text;
   EXPECT_EQ(name.find('['), std::string::npos) << name;
   EXPECT_EQ(getXml("BoardId0/BoardProperties", "BoardInfo/BoardName").text, "[E2PROM-ERROR]" + name);
+}
+
+// What the process writes to its standard error while `run` runs.
+template <class Run>
+std::string standardErrorOf(const std::filesystem::path& file, Run run) {
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int capture = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(capture, 2);
+  ::close(capture);
+  run();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A description that is no machine: no boards, and one line that names
+// the file and what is wrong with it.
+TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
+  const struct {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"<machine><device instance='PCI\\VEN_1172&amp;DEV_0006\\4&amp;1' service='korva'>", "at offset"},
+      {"<machin><device instance='x'/></machin>", "no <machine> element"},
+      {"<machine><device instance='PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000&amp;REV_01\\4&amp;1&amp;0&amp;10' "
+       "bus='three' service='korva'/></machine>",
+       "bus 'three' does not read"},
+      {"<machine><service name='vmencdrv'/></machine>", "a service needs a name and a driver"},
+  };
+  writeConfiguration(kBoardsOnTheDriver);
+  const std::filesystem::path description = root() / "machine" / "devices.xml";
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(description.parent_path());
+    std::ofstream(description) << c.text;
+    Start s{};
+    const std::string lines = standardErrorOf(root() / "stderr.txt", [&] { s = start(); });
+    stop();
+    EXPECT_EQ(s.boards, 0) << c.text;
+    const std::vector<std::string> named = linesWith(lines, description.string());
+    ASSERT_EQ(named.size(), 1u) << c.text << "\n" << lines;
+    EXPECT_NE(named[0].find(c.fault), std::string::npos) << named[0];
+  }
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 // updater, which relaunches itself elevated and adds the filter; the
 // bridge's stack restarts with vema2 and the enclosure reads its name from
 // the bridge's EEPROM image, while the board stays found.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver_machine.h"
@@ -55,6 +60,22 @@ std::string bridgeDevice() {
   return "<device instance='" + escaped + "' bus='2' address='0' secondary_bus='3'/>";
 }
 
+// What the process writes to its standard output while `run` runs.
+template <class Run>
+std::string standardOutputOf(const std::filesystem::path& file, Run run) {
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  const int capture = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(capture, 1);
+  ::close(capture);
+  run();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class EnclosuresOnTheDriver : public HostTest {
  protected:
   void SetUp() override {
@@ -69,9 +90,12 @@ class EnclosuresOnTheDriver : public HostTest {
 };
 
 TEST_F(EnclosuresOnTheDriver, TheUpdaterAddsTheFilterAndTheEnclosureReadsItsImage) {
-  Start s = start();
+  Start s{};
+  const std::string output = standardOutputOf(root() / "stdout.txt", [&] { s = start(); });
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.boards, 1);
+  // The updater's lines are the library's, not the host program's.
+  EXPECT_EQ(output.find("Driver install omitted"), std::string::npos) << output;
 
   // The updater ran elevated and restarted the bridge with the filter.
   EXPECT_NE(description().find("upperFilters=\"vmencdrv\""), std::string::npos) << description();
@@ -97,6 +121,28 @@ TEST_F(EnclosuresOnTheDriver, AFilteredBridgeStartsNoUpdater) {
   ASSERT_EQ(start().result, 0);
   EXPECT_EQ(journal().find("ShellExecuteExA"), std::string::npos) << journal();
   EXPECT_EQ(getText("EnclosureId0", "EncName").text, "1A2B3C40");
+}
+
+// A VEMA3 enclosure controller forbids adding the filter: the updater's
+// error reaches the library's log, and so does the warning that a bridge
+// still lacks the filter, with the updater's exit code.
+TEST_F(EnclosuresOnTheDriver, AFilterStillMissingAfterTheUpdaterIsWarnedWithItsExitCode) {
+  writeDriverMachine(root(), "<service name='vmencdrv' driver='vema2' installed='true'/>" + bridgeDevice() +
+                                 "<device instance='PCI\\VEN_1172&amp;DEV_0DE6\\5&amp;1'/>" +
+                                 driverDevice(kLegacyFunctionA, kSlot2Entry, 2));
+  writeConfiguration(std::string(kBoardsOnTheDriver) + loggerSection("LogDeveloperDebug"));
+  Start s{};
+  const std::string output = standardOutputOf(root() / "stdout.txt", [&] { s = start(); });
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.boards, 1);
+  stop();
+  EXPECT_EQ(output.find("VEMA3"), std::string::npos) << output;
+  const std::string log = developerLog();
+  EXPECT_EQ(linesWith(log, "Bridge filter updater: ERROR      :--add not possible for VEMA3 enclosures.").size(), 1u)
+      << log;
+  EXPECT_EQ(linesWith(log, "ended with exit code 1; a present bridge still lacks the filter vmencdrv").size(), 1u)
+      << log;
+  EXPECT_EQ(description().find("upperFilters"), std::string::npos);
 }
 
 }  // namespace

@@ -5,111 +5,20 @@
 // both), opens the board's device as another process and sends the
 // driver's 32-byte request records. The sync context belongs to whoever
 // configured it until that process lets it go.
-#include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include "driver_machine.h"
-#include "plat/device_host.h"
+#include "other_process_on_the_driver.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
-
-// The driver's requests and answers this test uses.
-constexpr uint32_t requestCode(uint32_t n) { return 0x222004u + 4u * n; }
-constexpr uint32_t kBufferInit = requestCode(12), kDmaStart = requestCode(15), kGetAvail = requestCode(21),
-                   kSetFree = requestCode(22);
-constexpr uint32_t kApiSuccess = 512, kApiNotOwner = 803;
-constexpr uint32_t kLayoutRingSetup = 3, kLayoutBuffer = 16, kLayoutBufferFlow = 4;
-
-// The other process's ring: 4 blocks of 10 scans of 24 bytes, in memory
-// of its own (its isUserMemory service answers for it).
-constexpr std::size_t kRingBytes = 4 * 4096;
-
-// Another process's device library on the shared device host.
-class OtherProcess {
- public:
-  OtherProcess() : ring_(static_cast<uint8_t*>(std::aligned_alloc(4096, kRingBytes))) { self() = this; }
-  ~OtherProcess() {
-    detach();
-    self() = nullptr;
-    std::free(ring_);
-  }
-
-  bool attach() {
-    const std::string path = (std::filesystem::path(libraryPath()).parent_path() / plat::kDeviceHostLibrary).string();
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // the instance the library loaded
-    if (!library) return false;
-    auto attach = reinterpret_cast<PlatDeviceHostAttach>(::dlsym(library, plat::kDeviceHostEntry));
-    static const PlatDeviceHostServices services = {sizeof(PlatDeviceHostServices),
-                                                    [](const char*) {},
-                                                    [](const void* address, std::size_t bytes) {
-                                                      const auto* at = static_cast<const uint8_t*>(address);
-                                                      return self() && at >= self()->ring_ &&
-                                                             at + bytes <= self()->ring_ + kRingBytes;
-                                                    },
-                                                    [](const char* instance, const char*, const char*) {
-                                                      if (self()) self()->instances_.emplace_back(instance);
-                                                    },
-                                                    [](const char*) {},
-                                                    [](const char*) { return false; }};
-    ops_ = {};
-    ops_.size = sizeof ops_;
-    attached_ = attach && attach(&services, &ops_);
-    return attached_;
-  }
-  // The end of the process: the host closes its files.
-  void detach() {
-    if (attached_) ops_.detach();
-    attached_ = false;
-  }
-  bool told(const std::string& instance) const {
-    for (const std::string& i : instances_)
-      if (i == instance) return true;
-    return false;
-  }
-  bool open(const std::string& instance) {
-    uint32_t error = 0;
-    file_ = ops_.open(instance.c_str(), kProcess, &error);
-    return file_ != 0;
-  }
-  // The answer of a request with the layout tag and words from byte 8.
-  uint32_t send(uint32_t code, uint32_t layout, std::vector<uint32_t> words) {
-    uint32_t record[8] = {0, layout};
-    std::memcpy(record + 2, words.data(), 4 * words.size());
-    uint32_t information = 0;
-    if (ops_.ioControl(file_, code, record, sizeof record, record, sizeof record, kProcess, &information) != 0)
-      return 0;
-    return record[0];
-  }
-  uint32_t configureRing() {
-    const auto at = reinterpret_cast<uint64_t>(ring_);
-    return send(kBufferInit, kLayoutRingSetup,
-                {static_cast<uint32_t>(at), static_cast<uint32_t>(at >> 32), 24, 10, 4, 0});
-  }
-
- private:
-  // Not the library's process.
-  static inline const uint32_t kProcess = static_cast<uint32_t>(::getpid()) ^ 0x40000000u;
-  static OtherProcess*& self() {
-    static OtherProcess* current = nullptr;
-    return current;
-  }
-  uint8_t* ring_;
-  PlatDeviceHostOps ops_{};
-  bool attached_ = false;
-  uint64_t file_ = 0;
-  std::vector<std::string> instances_;
-};
 
 class SecondProcessOnTheDriver : public HostTest {
  protected:
@@ -163,16 +72,133 @@ TEST_F(SecondProcessOnTheDriver, TheContextIsItsOwnersUntilTheOwnerLetsItGo) {
   ASSERT_EQ(other.configureRing(), kApiSuccess);
   ASSERT_EQ(other.send(kDmaStart, kLayoutBuffer, {0}), kApiSuccess);
 
-  // Now the other process's running context keeps the library out.
-  ASSERT_NO_FATAL_FAILURE(openBoard());
-  EXPECT_EQ(buildRingOfBoard0(1000, 4), ERR_BUFFER_INVALID_BLOCK_COUNT) << "the driver refuses its ring";
+  // Now the other process's running context keeps the library out, and
+  // the library says so.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  EXPECT_EQ(buildRingOfBoard0(1000, 4), ERR_HARDWARE_ALREADY_IN_USE) << "the driver refuses its ring";
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_HARDWARE_ALREADY_IN_USE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_HARDWARE_ALREADY_IN_USE);
+  EXPECT_STREQ(api().ErrorConstantToString(ERR_HARDWARE_ALREADY_IN_USE), "ERR_HARDWARE_ALREADY_IN_USE (0x0001)");
 
   // That process ends with its context running (state 3): the end closes
   // its last handle, and the library configures and acquires again.
   other.detach();
+  ASSERT_NO_FATAL_FAILURE(openBoard());
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
   ASSERT_NO_FATAL_FAILURE(acquire());
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
+TEST_F(SecondProcessOnTheDriver, AnotherProcessCannotChangeTheOwnersAcquisitionButMayReadIt) {
+  ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+  ASSERT_NO_FATAL_FAILURE(acquire());
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(kLegacyFunctionA));
+
+  const auto [read, control] = other.readRegister(1, 0x7C);
+  ASSERT_EQ(read, kApiSuccess) << "reads stay allowed";
+  ASSERT_TRUE(control & 0x100) << "the acquisition runs";
+  const struct {
+    uint32_t bar, offset, value;
+  } writes[] = {
+      {1, 0x7C, control & ~0x100u},  // acquisition enable off
+      {1, 0x08, 0x100},              // acquisition reset
+      {1, 0x8C, 0},                  // no converter
+      {1, 0x68, 1},                  // another clock division
+      {0, 0x000, 0},                 // the DMA engines' control
+  };
+  for (const auto& w : writes) {
+    const uint32_t before = other.readRegister(w.bar, w.offset).second;
+    EXPECT_EQ(other.writeRegister(w.bar, w.offset, w.value), kApiNotOwner)
+        << "BAR " << w.bar << " 0x" << std::hex << w.offset;
+    EXPECT_EQ(other.readRegister(w.bar, w.offset).second, before) << "BAR " << w.bar << " 0x" << std::hex << w.offset;
+  }
+
+  // The owner's scans keep arriving.
+  const NumberAnswer first = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(first.result, ERR_NONE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const NumberAnswer later = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(later.result, ERR_NONE);
+  EXPECT_GT(later.value, first.value);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
+// The driver holds the pages it locked, as a kernel does: the board's DMA
+// goes on into them after the program released its own view of the ring.
+TEST_F(SecondProcessOnTheDriver, ARingReleasedWhileTheBoardStreamsKeepsTheProgramRunning) {
+  ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+  ASSERT_NO_FATAL_FAILURE(acquire());
+  int64_t start = 0;
+  int32_t bytes = 0;
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
+  ASSERT_EQ(api().GetParam_i32(0, CMD_BUFFER_TOTAL_MEM_SIZE, &bytes), ERR_NONE);
+  ASSERT_GT(bytes, 0);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = static_cast<uintptr_t>(start) & ~(page - 1);
+  const uintptr_t end = (static_cast<uintptr_t>(start) + static_cast<uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  ASSERT_EQ(::munmap(reinterpret_cast<void*>(first), end - first), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the board writes on
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
+// The diagnostic requests of a board another process runs on.
+class DiagnosticsOnTheDriver : public SecondProcessOnTheDriver {
+ protected:
+  void SetUp() override {
+    SecondProcessOnTheDriver::SetUp();
+    ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+    ASSERT_TRUE(other.attach());
+    ASSERT_TRUE(other.open(kLegacyFunctionA));
+  }
+  static constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108, kUserMemoryAccess = 0x222114,
+                            kReadFirmwareFlash = 0x22216C;
+  static constexpr uint32_t kLayoutFlash = 12, kApiMemoryError = 769, kApiInvalidValue = 530, kApiFixmeError = 772;
+};
+
+TEST_F(DiagnosticsOnTheDriver, AWaitAboveTheLimitIsRefusedAtOnceAndAReadWaitsAtMostTheLimit) {
+  const struct {
+    uint32_t code, value;
+  } tooLong[] = {{kWaitForTimer, 1001}, {kUdelay, 1000001}, {kWaitForTimer, 0xFFFFFFFF}, {kUdelay, 0xFFFFFFFF}};
+  for (const auto& c : tooLong) {
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(other.send(c.code, kLayoutWords, {c.value}), kApiInvalidValue) << std::hex << c.code << " " << c.value;
+    ASSERT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+  }
+
+  // The longest wait allowed: a register read sent meanwhile is answered
+  // once it ends.
+  for (const auto& c : {std::pair{kWaitForTimer, 1000u}, std::pair{kUdelay, 1000000u}}) {
+    const auto sent = std::chrono::steady_clock::now();
+    uint32_t waited = 0;
+    std::thread diagnostic([&] { waited = other.send(c.first, kLayoutWords, {c.second}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(other.readRegister(1, 0x7C).first, kApiSuccess);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1800));
+    diagnostic.join();
+    EXPECT_EQ(waited, kApiSuccess);
+  }
+}
+
+// The addresses a hostile caller may send: null, the first page, the top
+// of the address space.
+TEST_F(DiagnosticsOnTheDriver, AnyUserAddressIsAnsweredInTheRecord) {
+  for (const uint64_t address : {uint64_t{0}, uint64_t{0x10}, uint64_t{0x510}, uint64_t{0xFFF}, uint64_t{0x1000},
+                                 uint64_t{0xFFFFFFFFFFFFF000}, uint64_t{0xFFFFFFFFFFFFFFF0}}) {
+    const auto low = static_cast<uint32_t>(address), high = static_cast<uint32_t>(address >> 32);
+    EXPECT_EQ(other.send(kUserMemoryAccess, kLayoutWords, {low, high, 16, 0}), kApiFixmeError) << std::hex << address;
+    EXPECT_EQ(other.send(kReadFirmwareFlash, kLayoutFlash, {low, high, 0, 16}), kApiMemoryError) << std::hex << address;
+  }
+  // The process's own memory is reached.
+  std::memset(other.ring(), 0xFF, 16);
+  const auto ring = reinterpret_cast<uint64_t>(other.ring());
+  EXPECT_EQ(other.send(kUserMemoryAccess, kLayoutWords,
+                       {static_cast<uint32_t>(ring), static_cast<uint32_t>(ring >> 32), 16, 0xFF}),
+            kApiSuccess);
+  EXPECT_EQ(other.ring()[15], 0);
 }
 
 }  // namespace

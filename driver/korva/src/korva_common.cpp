@@ -198,7 +198,8 @@ bool t_mem_write(t_mem* mem, std::uint64_t offset, const void* source, std::size
   if (!mem->mdl) kos::fatal(FATAL_MEM_NOT_LOCKED);
   const std::uint64_t length = mem->locked_length;
   if (!(offset < length && length - offset >= n)) return false;
-  auto* to = mem->system ? static_cast<std::uint8_t*>(mem->system) : reinterpret_cast<std::uint8_t*>(mem->user);
+  // The held pages, never the application's view, which it may release.
+  auto* to = mem->system ? static_cast<std::uint8_t*>(mem->system) : kos::lockedPagesAddress(mem->mdl);
   std::memcpy(to + offset, source, n);
   return true;
 }
@@ -207,8 +208,7 @@ bool t_mem_read(t_mem* mem, std::uint64_t offset, void* destination, std::size_t
   if (!mem->mdl) kos::fatal(FATAL_MEM_NOT_LOCKED);
   const std::uint64_t length = mem->locked_length;
   if (!(offset < length && length - offset >= n)) return false;
-  const auto* from =
-      mem->system ? static_cast<const std::uint8_t*>(mem->system) : reinterpret_cast<const std::uint8_t*>(mem->user);
+  const auto* from = mem->system ? static_cast<const std::uint8_t*>(mem->system) : kos::lockedPagesAddress(mem->mdl);
   std::memcpy(destination, from + offset, n);
   return true;
 }

@@ -56,6 +56,41 @@ bool bar_get(t_ioctl* ctx, t_ioctl_data* data) {
   return true;
 }
 
+// The registers that run an acquisition: BAR 0 (the DMA engines and their
+// interrupts) and, of BAR 1, the reset requests, the acquisition clock's
+// division, the ADC control word with the acquisition enable, the start
+// counter and delay and the converter enables.
+bool changes_the_acquisition(std::uint32_t index, std::uint32_t offset) {
+  if (index == 0) return true;
+  if (index != 1) return false;
+  switch (offset) {
+    case 0x08:
+    case 0x68:
+    case 0x6C:
+    case 0x70:
+    case 0x74:
+    case 0x7C:
+    case 0x80:
+    case 0x84:
+    case 0x8C:
+    case 0x90:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The process that owns a synchronous context other than the caller, or 0.
+kos::ProcessId other_acquisition_owner(const t_ioctl* ctx) {
+  const kos::ProcessId caller = kos::currentProcess();
+  for (const t_sync_ctx* sync : ctx->sync) {
+    if (!sync || !sync->owner.owned) continue;
+    const kos::ProcessId owner = sync->owner.owner.load();
+    if (owner != caller) return owner;
+  }
+  return 0;
+}
+
 bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
   const std::uint32_t index = data->u32(8), offset = data->u32(12), value = data->u32(16);
   t_bar* bar = bar_at(ctx, index);
@@ -68,6 +103,16 @@ bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
     log_error(ctx->log, "ioctl: BAR set: barno %d, offset %d: 4 byte boundary violated", index, offset);
     data->set_result(ApiUnalignedBARAccess);
     return true;
+  }
+  // While another process owns the acquisition, it alone may change it;
+  // the board's other registers stay open to every process.
+  if (changes_the_acquisition(index, offset)) {
+    if (const kos::ProcessId owner = other_acquisition_owner(ctx)) {
+      log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: the acquisition is owned by process %llu", index,
+                offset, static_cast<unsigned long long>(owner));
+      data->set_result(ApiNotOwner);
+      return true;
+    }
   }
   if (index == 1 && offset == I2C_CTRL_REG) {
     // The I2C master owns its control register: a write that selects a bus
@@ -217,6 +262,16 @@ void params_answer(t_ioctl_data* data, const t_sync_dma_params& p) {
 bool sync_operation(t_sync_dma* sync, const t_log* log, std::uint32_t code, t_ioctl_data* data) {
   std::uint64_t n = 0;
   std::uint32_t rc = ApiSuccess;
+  switch (code) {
+    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
+    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
+    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
+    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
+      sync_probe_board(sync);
+      break;
+    default:
+      break;
+  }
   switch (code) {
     case KORVA_SYNC_DMA_BUFFER_INIT:
       data->set_result(sync_set_editable_params(sync, data->u64(8), data->u32(16), data->u32(20), data->u32(24)));

@@ -38,6 +38,11 @@ t_os_test* t_os_test_new(KORVA_DEVICE_OBJECT* device, const t_log* log) {
 void t_os_test_delete(t_os_test* test) { pool_delete(test); }
 
 std::uint32_t t_os_test_udelay(t_os_test* test, std::uint32_t microseconds) {
+  if (microseconds > OS_TEST_MAX_UDELAY_US) {
+    log_error(test->log, "t_os_test_udelay: %u us is longer than the limit of %u us", microseconds,
+              OS_TEST_MAX_UDELAY_US);
+    return ApiInvalidValue;
+  }
   log_debug(test->log, "t_os_test_udelay: %d", microseconds);
   kos::stallUs(microseconds);
   log_debug(test->log, "t_os_test_udelay: done");
@@ -59,6 +64,11 @@ std::uint32_t t_os_test_mutex_lock_unlock(t_os_test* test) {
 }
 
 std::uint32_t t_os_test_wait_for_timer(t_os_test* test, std::uint32_t milliseconds) {
+  if (milliseconds > OS_TEST_MAX_TIMER_MS) {
+    log_error(test->log, "t_os_test_wait_for_timer: %u ms is longer than the limit of %u ms", milliseconds,
+              OS_TEST_MAX_TIMER_MS);
+    return ApiInvalidValue;
+  }
   test->lock.acquire();
   test->timer_pending = 1;
   test->timer.start(milliseconds);

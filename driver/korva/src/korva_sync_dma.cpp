@@ -303,6 +303,16 @@ std::uint32_t sync_start_session(t_sync_dma* ctx) {
   return rc;
 }
 
+void sync_probe_board(t_sync_dma* ctx) {
+  ctx->lock.acquire();
+  const bool running = ctx->state == SYNC_RUNNING;
+  ctx->lock.release();
+  // The channel's fill level is a register of the board: one that reads
+  // all ones fails the device (the board is gone), and the request then
+  // answers so instead of counting what no board delivers any more.
+  if (running && ctx->channel) ctx->channel->ops->bytes_available(ctx->channel);
+}
+
 std::uint32_t sync_get_available_samples(t_sync_dma* ctx, std::uint64_t* samples) {
   return sync_count_query(ctx, false, samples);
 }

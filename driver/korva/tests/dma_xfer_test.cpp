@@ -9,6 +9,7 @@
 #include "board_fixture.h"
 #include "korva/korva_dma_xfer.h"
 #include "korva/korva_fatal.h"
+#include "kos/memory.h"
 #include "kos/test_dma_bus.h"
 #include "sample_fakes.h"
 
@@ -35,7 +36,7 @@ class DmaXfer : public testing::Test {
     ASSERT_TRUE(board_.add());
     object_.device = board_.device();
     kos::setDeviceDmaBus(board_.device(), &bus_);
-    bus_.origin = buffer_.mem.user;
+    bus_.origin = reinterpret_cast<std::uint64_t>(kos::lockedPagesAddress(buffer_.mem.mdl));  // the held pages
   }
   void TearDown() override {
     if (made_) korva::t_dma_xfer_destroy(&xfer_);

@@ -14,6 +14,7 @@
 #include "completion_calls.h"
 #include "korva/korva_results.h"
 #include "korva/leg_dma_channel.h"
+#include "kos/memory.h"
 #include "kos/test_dma_bus.h"
 #include "sample_fakes.h"
 
@@ -90,7 +91,7 @@ class LegacyDma : public testing::Test {
   }
   void make_channel(std::uint64_t buffer_bytes) {
     buffer_ = std::make_unique<korva_test::LockedBuffer>(buffer_bytes);
-    bus_.origin = buffer_->mem.user;
+    bus_.origin = reinterpret_cast<std::uint64_t>(kos::lockedPagesAddress(buffer_->mem.mdl));  // the held pages
     bus_.stride = kLegPage;  // contiguous, so elements pass one descriptor
     kos::setDeviceDmaBus(board_.device(), &bus_);
     channel_ = korva::leg_dma_channel_new(0, board_.context()->device, &log_, bar0_, csr_, dispatch_);
@@ -455,7 +456,7 @@ class GroupedBus : public kos::DmaBus {
 TEST_F(LegacyDma, AStageTheTableCannotHoldEndsInAnOverflow) {
   make_channel(8 << 20);
   GroupedBus grouped;
-  grouped.origin = buffer_->mem.user;
+  grouped.origin = reinterpret_cast<std::uint64_t>(kos::lockedPagesAddress(buffer_->mem.mdl));  // the held pages
   kos::setDeviceDmaBus(board_.device(), &grouped);
   ch()->ops->start_session(ch(), 1000, 24, 5);
   korva::t_ring_chunks reservation;

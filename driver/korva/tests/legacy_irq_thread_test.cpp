@@ -16,6 +16,7 @@
 
 #include "board_fixture.h"
 #include "korva/leg_dma_channel.h"
+#include "kos/memory.h"
 #include "kos/test_dma_bus.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(KorvaLegacyIrqThreads, CompletionsRaceStoppingSessions) {
   korva::leg_irq_dispatch* dispatch = korva::leg_irq_dispatch_new(ctx->irq, &powers, &log, bar0);
   korva_test::LockedBuffer buffer(1 << 16);
   kos::PageDmaBus bus;
-  bus.origin = buffer.mem.user;
+  bus.origin = reinterpret_cast<std::uint64_t>(kos::lockedPagesAddress(buffer.mem.mdl));  // the held pages
   kos::setDeviceDmaBus(board.device(), &bus);
   korva::leg_dma_channel* channel = korva::leg_dma_channel_new(0, ctx->device, &log, bar0, csr, dispatch);
   korva::t_dma_channel* ch = &channel->channel;

@@ -5,6 +5,7 @@
 // completions stand for the board's transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "board_fixture.h"
@@ -226,7 +227,12 @@ TEST_F(SyncDma, AnInjectedHardwareOverflowGives544UntilCleared) {
   EXPECT_EQ(op(korva::KORVA_SYNC_DMA_CLEAR_OVERFLOW), korva::ApiSuccess);
   EXPECT_EQ(count(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, &n), korva::ApiSuccess);
   EXPECT_EQ(n, 0u);
-  EXPECT_EQ(board_.sync_channels[0].calls.back(), "start_dma 0+240");  // an empty ring again
+  // An empty ring again (the polls since read only the board's fill level).
+  const std::vector<std::string>& calls = board_.sync_channels[0].calls;
+  const auto started =
+      std::find_if(calls.rbegin(), calls.rend(), [](const std::string& c) { return c != "bytes_available"; });
+  ASSERT_NE(started, calls.rend());
+  EXPECT_EQ(*started, "start_dma 0+240");
 }
 
 // On a board that stopped answering every request answers 513, and runs

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "device_host_state.h"
@@ -115,15 +117,50 @@ void applyDeviceHost(Machine& machine, const std::string& text) {
   }
 }
 
+// Why the description's text cannot serve as a machine; empty when it can.
+std::string descriptionFault(const std::string& text, const pugi::xml_document& doc,
+                             const pugi::xml_parse_result& parsed) {
+  if (!parsed)
+    return std::string("machine description: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
+  if (!doc.child("machine")) return "machine description: no <machine> element";
+  std::string error;
+  std::vector<PciFunctionEntry> functions;
+  if (!parsePciFunctions(text, functions, error)) return error;
+  std::vector<MachineService> services;
+  if (!parseMachineServices(text, services, error)) return error;
+  return {};
+}
+
+// One line per description that does not serve (the lists are made
+// often): the file and what is wrong with it.
+void reportDescriptionFault(const std::string& path, const std::string& text, const std::string& fault) {
+  static std::mutex reportedMutex;
+  static std::string reported;  // guarded by reportedMutex: the text last reported
+  {
+    std::lock_guard lock(reportedMutex);
+    if (fault.empty()) {
+      reported.clear();
+      return;
+    }
+    if (reported == text) return;
+    reported = text;
+  }
+  deviceLog("device layer: " + path + ": " + fault);
+}
+
 Machine loadMachine() {
   Machine machine;
-  std::ifstream file(machineDescriptionPath(), std::ios::binary);
+  const std::string path = machineDescriptionPath();
+  std::ifstream file(path, std::ios::binary);
   if (!file) return machine;
   std::ostringstream read;
   read << file.rdbuf();
   const std::string text = read.str();
+  if (text.empty()) return machine;  // as a missing file: no devices
   pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size())) return machine;
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+  reportDescriptionFault(path, text, descriptionFault(text, doc, parsed));
+  if (!parsed) return machine;
   pugi::xml_node root = doc.child("machine");
   for (pugi::xml_node c : root.children("class")) {
     if (auto guid = guidFromString(c.attribute("guid").as_string()))

@@ -1,18 +1,24 @@
 // Program start without a shell, and waits on the started process.
 #include "plat/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "plat/devices.h"
 #include "plat/journal.h"
@@ -199,6 +205,117 @@ bool ShellExecuteExA(SHELLEXECUTEINFOA* info) {
     info->hProcess = nullptr;  // the handle object reaps it when it ends
   SetLastError(ERROR_SUCCESS);
   return true;
+}
+
+HiddenRun runHiddenProgram(const std::string& file, const std::string& parameters, DWORD milliseconds,
+                           const std::function<void(std::string_view line)>& line) {
+  HiddenRun run;
+  journalCall("ShellExecuteExA", {{"verb", ""}, {"file", file}, {"parameters", parameters}});
+  const std::string program = findProgramFile(file);
+  struct stat st {};
+  if (program.empty() || ::stat(program.c_str(), &st) != 0) {
+    failWith(ERROR_FILE_NOT_FOUND);
+    return run;
+  }
+  if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) {
+    failWith(ERROR_ACCESS_DENIED);
+    return run;
+  }
+  std::vector<std::string> args{program};
+  for (std::string& a : splitCommandLine(parameters)) args.push_back(std::move(a));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    failWith(errorFromErrno(errno));
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (err != 0) {
+    ::close(pipeFds[0]);
+    failWith(errorFromErrno(err));
+    return run;
+  }
+  run.started = true;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto left = [&] {
+    if (milliseconds == INFINITE) return -1;
+    const auto rest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(0, rest.count()));
+  };
+  std::string pending;
+  bool open = true;
+  int status = 0;
+  for (;;) {
+    if (open) {
+      pollfd readable{pipeFds[0], POLLIN, 0};
+      const int wait = left();
+      const int ready = ::poll(&readable, 1, wait < 0 ? -1 : std::min(wait, 50));
+      if (ready > 0) {
+        char chunk[4096];
+        const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+        if (n > 0) {
+          pending.append(chunk, static_cast<std::size_t>(n));
+          for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            line(std::string_view(pending).substr(0, end));
+            pending.erase(0, end + 1);
+          }
+        } else if (n == 0 || errno != EINTR) {
+          open = false;  // every writer is gone
+        }
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      run.ended = true;
+      break;
+    }
+    if (r < 0 && errno != EINTR) {
+      run.ended = true;  // not our child any more
+      status = 1 << 8;
+      break;
+    }
+    if (left() == 0) break;
+  }
+  if (!run.ended) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  // What the program wrote before it ended (a program it started may
+  // still hold the pipe: nothing is waited for).
+  for (;;) {
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    if (!open || ::poll(&readable, 1, 0) <= 0) break;
+    char chunk[4096];
+    const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    pending.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  for (std::size_t start = 0; start < pending.size();) {
+    const std::size_t end = std::min(pending.find('\n', start), pending.size());
+    line(std::string_view(pending).substr(start, end - start));
+    start = end + 1;
+  }
+  run.exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+                                   : 128u + static_cast<DWORD>(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  SetLastError(ERROR_SUCCESS);
+  return run;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {

@@ -5,6 +5,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "ApiReturnCode.h"
 #include "DevAccess.h"
 #include "FunctionTraceScope.h"
 #include "KorvaBoard.h"
@@ -180,6 +181,11 @@ int devInitSelectedDma(int boardIndex, int ring) {
 
   std::int32_t rc = devDmaBufferInit(board.getDeviceHandle(), ring, reinterpret_cast<std::uint64_t>(buffer->address()),
                                      static_cast<std::uint32_t>(scanSize), blockSize, blockCount);
+  // The driver keeps another program's ring: the board is in that
+  // program's use, which no other block count would change.
+  if (rc == ApiNotOwner)
+    return logRingFailure("Error DevDmaBufferInit(): the board is in use by another program\n",
+                          ERR_HARDWARE_ALREADY_IN_USE);
   if (rc != ApiSuccess) return logRingFailure("Error DevDmaBufferInit()\n", ERR_BUFFER_INVALID_BLOCK_COUNT);
   return kept;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "NotOwnerWatch.h"
 #include "plat/device_io.h"
 #include "plat/memory.h"
 #include "plat/system.h"
@@ -145,11 +146,15 @@ const KorvaRequestInfo kRequests[kKorvaRequestCount] = {
 
 // Zeroed record with its tag, sent; the outputs are read by the caller only
 // on 512.
+// The refusals of this thread's requests as not the owner's (NotOwnerWatch).
+thread_local std::uint64_t notOwnerRefusals = 0;
+
 std::int32_t transact(plat::HANDLE h, std::uint32_t code, KorvaRequestRecord& record) {
   if (!sendKorvaRequest(h, code, record)) {
     (void)plat::GetLastError();  // the system's reason is not passed on
     return ApiIoctlError;
   }
+  if (record.result() == ApiNotOwner) ++notOwnerRefusals;
   return record.result();
 }
 
@@ -520,3 +525,6 @@ void* allocDmaMemory(std::size_t bytes) {
 }
 
 bool freeDmaMemory(void* address) { return plat::VirtualFree(address, 0, plat::MEM_RELEASE); }
+
+NotOwnerWatch::NotOwnerWatch() : start_(notOwnerRefusals) {}
+bool NotOwnerWatch::refusedAsNotOwner() const { return notOwnerRefusals != start_; }

@@ -127,7 +127,12 @@ void enumerateKorvaDevices(UpdaterOptions& options, plat::HDEVINFO set, Hardware
     }
   }
   if (vema3Seen) {
-    if (options.opt_add) std::cout << "--add not possible for VEMA3 enclosures.\n";
+    // The asked-for change is not made: an error, and the run does not end
+    // with 0.
+    if (options.opt_add) {
+      report_error("--add not possible for VEMA3 enclosures.");
+      changeFailed = true;
+    }
     options.opt_add = false;
   }
 }
@@ -268,13 +273,16 @@ HardwareScan scanHardwareAll(UpdaterOptions& options) {
   HardwareScan scan;
   plat::HDEVINFO set = pciDevices(plat::DIGCF_ALLCLASSES);
   if (set == plat::INVALID_HANDLE_VALUE) return scan;
+  // A filter whose driver could not be installed is not named in any
+  // bridge: its bridges would no longer start.
+  UpdaterOptions edits = options;
   if (options.opt_add) {
-    if (!options.opt_inf_file.empty())
-      installDriverInf(options.opt_inf_file);
-    else
+    if (options.opt_inf_file.empty())
       announceOmittedInstall();
+    else if (!installDriverInf(options.opt_inf_file))
+      edits.opt_add = false;
   }
-  enumeratePciBridges(options, set, scan);
+  enumeratePciBridges(edits, set, scan);
   if (options.opt_remove) {
     if (!options.opt_inf_file.empty())
       uninstallDriverInf(options.opt_inf_file);
@@ -349,27 +357,32 @@ std::string joinMultiSz(const char* buffer, std::uint32_t size, const std::strin
   return joined;
 }
 
-void installDriverInf(const std::string& path) {
+bool installDriverInf(const std::string& path) {
   report_verbose(1, "INFO: Hinf Install Section launched %s", path.c_str());
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    report_error("Could not open %s. Driver install failed.", path.c_str());
-    return;
+    report_error("Could not open %s. Driver install failed; no bridge gets the filter %s.", path.c_str(),
+                 filterDriverName.c_str());
+    changeFailed = true;
+    return false;
   }
   runInfSection("DefaultInstall", path);
   plat::Sleep(1000);
+  return true;
 }
 
-void uninstallDriverInf(const std::string& path) {
+bool uninstallDriverInf(const std::string& path) {
   report_verbose(1, "INFO: Hinf Uninstall Section launched %s", path.c_str());
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     report_error("Could not open %s. Driver uninstall failed.", path.c_str());
-    return;
+    changeFailed = true;
+    return false;
   }
   plat::Sleep(1000);
   runInfSection("DefaultUninstall", path);
   plat::Sleep(1000);
+  return true;
 }
 
 }  // namespace bridge_updater

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "plat/error.h"
 #include "plat/process.h"
 #include "plat/system.h"
 #include "uni/option_error_text.h"
@@ -24,9 +25,13 @@ constexpr char kNoElevation[] = "--no-elevation";
 
 const std::string kRule(78, '-');
 
+// The exit code of a run whose changes needed rights it did not get.
+constexpr int kElevationRefused = 5;
+
 // The elevated run of the same program with the same arguments, each
 // quoted so that it arrives as it came, and never allowed to start itself
-// again. Its exit code; 0 when it could not be started.
+// again. Its exit code; when it cannot be started (the rights prompt was
+// declined), the changes are left undone: reported, kElevationRefused.
 int relaunchElevated(int argc, char** argv) {
   std::string parameters;
   bool noElevation = false;
@@ -46,7 +51,11 @@ int relaunchElevated(int argc, char** argv) {
   info.lpParameters = parameters.c_str();
   info.lpDirectory = nullptr;
   info.nShow = plat::SW_HIDE;
-  if (!plat::ShellExecuteExA(&info) || !info.hProcess) return 0;
+  if (!plat::ShellExecuteExA(&info) || !info.hProcess) {
+    report_error("The changes need administrator rights and the elevated run could not be started (code %u).",
+                 static_cast<unsigned>(plat::GetLastError()));
+    return kElevationRefused;
+  }
   plat::WaitForSingleObject(info.hProcess, plat::INFINITE);
   plat::DWORD code = 0;
   if (!plat::GetExitCodeProcess(info.hProcess, &code)) code = 0;
@@ -147,7 +156,7 @@ int main(int argc, char** argv) {
   if (elevationNeeded) {
     if (record.opt_no_elevation) {
       report_error("Elevation needed but not allowed by --no-elevation option");
-      return 5;
+      return kElevationRefused;
     }
     return relaunchElevated(argc, argv);
   }

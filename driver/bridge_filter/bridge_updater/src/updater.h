@@ -22,8 +22,9 @@ extern std::string filterDriverName;
 extern unsigned verbosityLevel;
 // A bridge's upper-filter write was refused for want of rights.
 extern bool elevationNeeded;
-// An upper-filter write or a bridge restart failed (and was reported): the
-// run did not do what it was asked, so it does not end with 0.
+// A requested change was left undone (and reported): an upper-filter
+// write or a bridge restart failed, the INF could not be opened, or a VEMA3
+// controller forbids adding. The run does not end with 0.
 extern bool changeFailed;
 
 // "ERROR      :" and the text on the error stream, as one write.
@@ -61,7 +62,8 @@ void AddFilterEntry(std::vector<char>& list, std::uint32_t& size);
 bool RemoveFilterEntry(std::vector<char>& list, std::uint32_t& size);
 std::string joinMultiSz(const char* buffer, std::uint32_t size, const std::string& separator);
 
-void installDriverInf(const std::string& path);
-void uninstallDriverInf(const std::string& path);
+// False (reported, changeFailed set) when the INF cannot be opened.
+bool installDriverInf(const std::string& path);
+bool uninstallDriverInf(const std::string& path);
 
 }  // namespace bridge_updater

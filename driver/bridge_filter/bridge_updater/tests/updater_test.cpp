@@ -251,27 +251,38 @@ TEST_F(Updater, AddWithoutInfSaysSoAndAddsTheFilterToEveryBridge) {
   EXPECT_NE(description().find("present=\"false\" upperFilters=\"X,vmencdrv\""), std::string::npos) << description();
 }
 
+// Adding is refused: an error, and the run ends with 1.
 TEST_F(Updater, Vema3ControllerForbidsAdding) {
   describe(machine("", "  <device instance=\"PCI\\VEN_1172&amp;DEV_0DE6\\5&amp;1\"/>\n"));
   const std::string before = description();
   ProgramRun r = run({"--add", "--inf-file", "/nowhere.inf"}, {kElevated});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "--add not possible for VEMA3 enclosures.\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR      :--add not possible for VEMA3 enclosures.\n");
   EXPECT_EQ(description(), before);
   r = run({"--list"});
   // Indices are positions in the present list, without the absent E112.
   EXPECT_NE(r.out.find("[2]:\tPCI\\VEN_1172&DEV_0DE6\tyes\n"), std::string::npos) << r.out;
 }
 
-TEST_F(Updater, MissingInfIsReportedAndTheFiltersAreStillEdited) {
-  describe(machine(""));
+// A driver that could not be installed is named in no bridge, whose stack
+// would otherwise no longer start; the run ends with 1. A missing INF of a
+// removal leaves the driver installed: 1 as well.
+TEST_F(Updater, MissingInfIsReportedAndEndsWithOne) {
   const std::string inf = (root() / "no such" / "vema2.inf").string();
-  const ProgramRun r = run({"--add", "--inf-file", inf}, {kElevated});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, "ERROR      :Could not open " + inf + ". Driver install failed.\n");
-  EXPECT_NE(description().find("upperFilters=\"vmencdrv\""), std::string::npos);
+  describe(machine(""));
+  const std::string before = description();
+  ProgramRun r = run({"--add", "--inf-file", inf}, {kElevated});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "ERROR      :Could not open " + inf + ". Driver install failed; no bridge gets the filter vmencdrv.\n");
+  EXPECT_EQ(description(), before);
   EXPECT_EQ(journal().find("InstallHinfSectionW"), std::string::npos);
+
+  describe(machine(" upperFilters=\"vmencdrv\""));
+  r = run({"--remove", "--inf-file", inf}, {kElevated});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "ERROR      :Could not open " + inf + ". Driver uninstall failed.\n");
 }
 
 // A failed write stops the bridge loop; a failed restart goes on. Both are
@@ -329,12 +340,16 @@ TEST_F(Updater, RelaunchesElevatedWithItsArgumentsAndEndsWithTheChildsCode) {
   EXPECT_NE(r.err.find("SetupDiChangeState failed"), std::string::npos);
 }
 
-TEST_F(Updater, DeclinedPromptEndsWithZeroAndChangesNothing) {
+// The rights were not had: the same exit code as a relaunch forbidden.
+TEST_F(Updater, DeclinedPromptEndsWithFiveAndChangesNothing) {
   std::string text = machine("");
   text.replace(text.find("<machine>"), 9, "<machine elevationPrompt=\"decline\">");
   describe(text);
   const ProgramRun r = run({"--add"});
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 5);
+  EXPECT_EQ(
+      r.err,
+      "ERROR      :The changes need administrator rights and the elevated run could not be started (code 1223).\n");
   EXPECT_EQ(description(), text);
   EXPECT_EQ(count(journal(), "\"verb\":\"runas\""), 1u);
 }

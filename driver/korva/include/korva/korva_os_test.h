@@ -19,6 +19,12 @@ struct t_os_test {
   const t_log* log;
 };
 
+// The longest wait a diagnostic request may ask for. Every request of the
+// board waits behind the one that runs, so a longer busy wait or timer
+// test is refused at once with ApiInvalidValue and waits nothing.
+inline constexpr std::uint32_t OS_TEST_MAX_UDELAY_US = 1000000;
+inline constexpr std::uint32_t OS_TEST_MAX_TIMER_MS = 1000;
+
 t_os_test* t_os_test_new(KORVA_DEVICE_OBJECT* device, const t_log* log);
 void t_os_test_delete(t_os_test* test);
 

@@ -63,6 +63,9 @@ std::uint32_t sync_set_editable_params(t_sync_dma* ctx, std::uint64_t user_addr,
                                        std::uint32_t block_size, std::uint32_t block_count);
 std::uint32_t sync_dma_alloc(t_sync_dma* ctx);
 std::uint32_t sync_start_session(t_sync_dma* ctx);
+// The polls read the board once while the context runs, so that a board
+// that is gone fails the device within one poll (the channel notices).
+void sync_probe_board(t_sync_dma* ctx);
 std::uint32_t sync_get_available_samples(t_sync_dma* ctx, std::uint64_t* samples);
 std::uint32_t sync_wait_available_samples(t_sync_dma* ctx, std::uint64_t* samples);
 std::uint32_t sync_consume_samples(t_sync_dma* ctx, std::uint64_t samples);

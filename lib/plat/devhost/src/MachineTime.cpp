@@ -1,6 +1,11 @@
 // The machine's clock in real time and the functions' way into host memory.
 #include "devhost/MachineTime.h"
 
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace devhost {
 
 bool IommuBus::map(const void* address, std::uint64_t length, unsigned addressBits, std::vector<kos::DmaRun>* runs) {
@@ -13,25 +18,48 @@ bool IommuBus::map(const void* address, std::uint64_t length, unsigned addressBi
 void MachineClock::start() {
   if (thread_.joinable()) return;
   running_ = true;
+  machine_.setWakeHook([this] {
+    {
+      std::lock_guard lock(wakeMutex_);
+      woken_ = true;
+    }
+    wakeChanged_.notify_one();
+  });
   thread_ = std::thread([this] { run(); });
 }
 
 void MachineClock::stop() {
-  running_ = false;
+  {
+    std::lock_guard lock(wakeMutex_);
+    running_ = false;
+  }
+  wakeChanged_.notify_one();
   if (thread_.joinable()) thread_.join();
+  machine_.setWakeHook(nullptr);
 }
 
 void MachineClock::run() {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
+  std::chrono::nanoseconds wait = kPeriod;
   while (running_.load(std::memory_order_acquire)) {
-    std::this_thread::sleep_for(kPeriod);
+    {
+      std::unique_lock lock(wakeMutex_);
+      wakeChanged_.wait_for(lock, wait, [this] { return woken_ || !running_.load(std::memory_order_acquire); });
+      woken_ = false;
+    }
     const auto now = clock::now();
     const auto passed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
     // The machine moves by what really passed, however late this thread
     // woke, so the boards' sample rates hold on a loaded computer.
     if (passed > 0) machine_.advance(static_cast<std::uint64_t>(passed));
     last = now;
+    wait = kPeriod;
+    if (const std::optional<std::uint64_t> next = machine_.nextEventTicks()) {
+      const std::uint64_t reading = machine_.now();
+      const std::chrono::nanoseconds until(*next > reading ? *next - reading : 0);
+      if (until < wait) wait = until;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "board_sim/KorvaBoardSim.h"
 #include "host_fixture.h"
 #include "korva/korva_results.h"
+#include "pcisim/AvalonFunction.h"
 #include "plat/device_host.h"
 #include "plat/memory.h"
 
@@ -265,6 +266,45 @@ TEST_F(DeviceHostRequests, DiagnosticsReadTheDescriptionsLocationAndTheCallersMe
   EXPECT_EQ(send(handle_, korva::KORVA_OS_TEST_WAIT_FOR_TIMER, record(5, {10})).record.result(), korva::ApiSuccess);
   EXPECT_TRUE(traced("os_test: timer expired"));
   EXPECT_EQ(send(handle_, korva::KORVA_OS_TEST_CRASH, record(1)).record.result(), korva::ApiUnsupportedFunction);
+}
+
+// An Avalon board that disappears while its ring runs (every register
+// reads all ones): the next poll answers that the device failed, and so
+// does every poll after it, instead of counting scans no board delivers.
+TEST_F(HostFixture, AnAvalonBoardGoneWhileItsRingRunsFailsTheNextPoll) {
+  const char kAvalon[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&20";
+  writeMachine(korvaDevice(kAvalon,
+                           "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"));
+  plat::HANDLE h = open(0);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  constexpr std::size_t kRingBytes = 4 * 4096;
+  void* ring = plat::VirtualAlloc(nullptr, kRingBytes, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+  ASSERT_NE(ring, nullptr);
+  const auto at = reinterpret_cast<std::uint64_t>(ring);
+  ASSERT_EQ(send(h, korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                 record(3, {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at >> 32), 16, 256, 4, 0}))
+                .record.result(),
+            korva::ApiSuccess);
+  ASSERT_EQ(send(h, korva::KORVA_SYNC_DMA_ALLOC, record(16, {0})).record.result(), korva::ApiSuccess);
+  ASSERT_EQ(send(h, korva::KORVA_SYNC_DMA_START, record(16, {0})).record.result(), korva::ApiSuccess);
+  ASSERT_EQ(send(h, korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, record(4, {0})).record.result(), korva::ApiSuccess);
+
+  pcisim::AvalonFunction::Knobs gone;
+  gone.boardGone = true;
+  function(kAvalon).avalon()->setKnobs(gone);
+  const struct {
+    std::uint32_t code;
+    korva::t_ioctl_data record;
+  } polls[] = {{korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, record(4, {0})},
+               {korva::KORVA_SYNC_BUFFER_GET_CUR_START_POS, record(4, {0})},
+               {korva::KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, record(4, {0, 0})},
+               {korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, record(4, {0})}};
+  for (const auto& p : polls)
+    EXPECT_EQ(send(h, p.code, p.record).record.result(), korva::ApiFailed) << std::hex << p.code;
+  EXPECT_TRUE(logged("the board is gone"));
+  send(h, korva::KORVA_SYNC_DMA_PARTIAL_CLOSE, record(16, {0}));  // the ring's memory is the driver's no more
+  plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
 }
 
 TEST_F(DeviceHostRequests, AFileActsForTheProcessThatOpenedIt) {

@@ -147,6 +147,44 @@ TEST_F(HostFixture, TheClockThreadAcquiresBesideRequestsAndARestart) {
   plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
 }
 
+// A CAN FD board's transmit buffer fed frame after frame by two request
+// threads while the clock thread steps: each send wakes the clock, which
+// steps to the frame's end; every frame sent completes.
+TEST_F(HostFixture, CanFdSendsWakeTheClockBesideItsSteps) {
+  const char kCanFd[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&20";
+  writeMachine(korvaDevice(kCanFd,
+                           "<KEY BaseModel='02000008' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"));
+  constexpr std::uint32_t kTxStatus = 0x070, kCommand = 0x074, kSend = 0x102, kSent = 6;
+  std::atomic<int> unexpected{0};
+  std::atomic<std::uint32_t> completed{0};
+  const plat::HANDLE handles[2] = {open(0), open(0)};
+  ASSERT_NE(handles[0], plat::INVALID_HANDLE_VALUE);
+  ASSERT_NE(handles[1], plat::INVALID_HANDLE_VALUE);
+  const auto feed = [&](std::uint32_t buffer) {
+    const plat::HANDLE h = handles[buffer];
+    const std::uint32_t base = 0x7000 + 0x1000 * buffer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (send(h, korva::KORVA_BAR_SET, record(2, {1, base + kCommand, kSend})).record.result() != korva::ApiSuccess)
+        ++unexpected;
+      for (;;) {
+        const Answer status = send(h, korva::KORVA_BAR_GET, record(2, {1, base + kTxStatus}));
+        if (status.record.result() != korva::ApiSuccess) ++unexpected;
+        if (status.record.u32(16) == kSent || status.record.result() != korva::ApiSuccess) break;
+        std::this_thread::yield();
+      }
+      ++completed;
+    }
+  };
+  std::thread first(feed, 0), second(feed, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_GT(completed.load(), 0u);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+}
+
 // Loaders of other processes attach, own a context, send and end on two
 // threads while the first loader's requests go on: the devices stay up, no
 // loader reaches another's files, and each end frees what its file owned.

@@ -9,7 +9,9 @@
 // (KORVA_PLAT_ELEVATED=1). A file that ends in ".exe" and does not exist is
 // looked for without that ending.
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/error.h"
@@ -52,6 +54,20 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 bool GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Ends the process with SIGKILL; its exit code then reads 128 + 9.
 bool TerminateProcess(HANDLE process, unsigned exitCode);
+
+// A hidden program of its own console, as a start without the caller's
+// console runs it: its standard output and error are not this process's
+// but are read here, each line handed to `line` (on the caller's thread;
+// a last line without its end too), and its standard input is empty. Waits
+// up to `milliseconds` for the program to end and ends it with SIGKILL
+// when it has not. Journaled as a ShellExecuteExA start without a verb.
+struct HiddenRun {
+  bool started = false;  // false: the last error says why
+  bool ended = false;    // false: still running after the wait, then killed
+  DWORD exitCode = 0;    // as GetExitCodeProcess gives it, once ended
+};
+HiddenRun runHiddenProgram(const std::string& file, const std::string& parameters, DWORD milliseconds,
+                           const std::function<void(std::string_view line)>& line);
 
 // The file a start of `file` runs: the file itself, or for a name ending in
 // ".exe" that does not exist the same name without it; empty when neither

@@ -146,7 +146,9 @@ void dmaTransactionDelete(DmaTransaction* transaction) { delete transaction; }
 
 namespace {
 
-std::uint8_t* mdlAddress(const Mdl* mdl) { return static_cast<std::uint8_t*>(mdl->startVa) + mdl->byteOffset; }
+std::uint8_t* mdlAddress(const Mdl* mdl) {
+  return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(mdl->startVa) + mdl->byteOffset);
+}
 
 // The runs of `length` bytes of the chain from `address`; false when the
 // chain is shorter or the bus cannot reach it.
@@ -162,7 +164,9 @@ NTSTATUS chainRuns(Device* device, unsigned bits, Mdl* mdl, void* address, std::
     if (!m->locked) return STATUS_INVALID_DEVICE_STATE;
     const std::uint64_t have = m->byteCount - skip;
     const std::uint64_t take = have < left ? have : left;
-    if (!bus->map(mdlAddress(m) + skip, take, bits, runs)) return STATUS_INVALID_DEVICE_STATE;
+    // The device reaches the held pages, not the application's view.
+    std::uint8_t* held = lockedPagesAddress(m);
+    if (!held || !bus->map(held + skip, take, bits, runs)) return STATUS_INVALID_DEVICE_STATE;
     left -= take;
     skip = 0;
   }
@@ -292,6 +296,7 @@ Mdl* buildPartialMdl(Mdl* source, std::uint64_t virtualAddress, std::uint64_t le
   partial->locked = true;
   partial->partial = true;
   partial->process = source->process;
+  if (source->heldBase) partial->heldBase = source->heldBase + (virtualAddress - start);
   return partial;
 }
 

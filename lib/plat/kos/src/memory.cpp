@@ -204,6 +204,7 @@ void unmapSystemView(Mdl* mdl) {
   mdl->systemView = nullptr;
   mdl->systemViewBytes = 0;
   mdl->systemVa = nullptr;
+  mdl->heldBase = nullptr;
 }
 }  // namespace
 
@@ -228,33 +229,41 @@ void freeMdl(Mdl* mdl) {
 
 NTSTATUS probeAndLockPages(Mdl* mdl) {
   if (currentIrql() != Irql::Passive) fatal(FATAL_PROBE_ABOVE_PASSIVE);
-  void* address = static_cast<std::uint8_t*>(mdl->startVa) + mdl->byteOffset;
-  if (mdl->byteCount == 0 || !plat::IsVirtualAllocRange(address, static_cast<std::size_t>(mdl->byteCount)))
+  // The caller's address is any number: computed as an integer, so that
+  // the first page (a null page start) or the top of the address space is
+  // refused by the range check instead of being pointer arithmetic.
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mdl->startVa) + mdl->byteOffset;
+  const auto bytes = static_cast<std::uintptr_t>(mdl->byteCount);
+  if (bytes == 0 || bytes != mdl->byteCount || start + bytes < start ||
+      !plat::IsVirtualAllocRange(reinterpret_cast<const void*>(start), static_cast<std::size_t>(bytes)))
     return STATUS_ACCESS_VIOLATION;
+  // A second view of the same pages holds them (VirtualAlloc's regions are
+  // shared mappings, which mremap can map twice): it stays valid while the
+  // pages are locked, also when the application releases or unmaps its
+  // own view meanwhile.
+  const std::uintptr_t page = pageSize();
+  const std::size_t viewBytes = static_cast<std::size_t>((mdl->byteOffset + bytes + page - 1) & ~(page - 1));
+  void* view = ::mremap(mdl->startVa, 0, viewBytes, MREMAP_MAYMOVE);
+  if (view == MAP_FAILED) return STATUS_ACCESS_VIOLATION;
+  mdl->systemView = view;
+  mdl->systemViewBytes = viewBytes;
+  mdl->heldBase = static_cast<std::uint8_t*>(view) + mdl->byteOffset;
   mdl->locked = true;
   mdl->process = currentProcess();
   return STATUS_SUCCESS;
 }
+
+std::uint8_t* lockedPagesAddress(const Mdl* mdl) { return mdl->locked ? mdl->heldBase : nullptr; }
 
 void unlockPages(Mdl* mdl) {
   mdl->locked = false;
   unmapSystemView(mdl);
 }
 
-// A second view of the same pages (VirtualAlloc's regions are shared
-// mappings, which mremap can map twice): as in a kernel, the system
-// address stays valid while the pages are locked, also when the
-// application releases or unmaps its own view meanwhile.
+// The held pages are the system view.
 void* mapLockedPages(Mdl* mdl) {
-  if (!mdl->locked || failMapping.exchange(false)) return nullptr;
-  if (mdl->systemVa) return mdl->systemVa;
-  const std::uintptr_t page = pageSize();
-  const std::size_t bytes = static_cast<std::size_t>((mdl->byteOffset + mdl->byteCount + page - 1) & ~(page - 1));
-  void* view = ::mremap(mdl->startVa, 0, bytes, MREMAP_MAYMOVE);
-  if (view == MAP_FAILED) return nullptr;
-  mdl->systemView = view;
-  mdl->systemViewBytes = bytes;
-  mdl->systemVa = static_cast<std::uint8_t*>(view) + mdl->byteOffset;
+  if (!mdl->locked || !mdl->heldBase || failMapping.exchange(false)) return nullptr;
+  mdl->systemVa = mdl->heldBase;
   return mdl->systemVa;
 }
 

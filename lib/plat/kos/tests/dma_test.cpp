@@ -43,9 +43,10 @@ class KosDma : public testing::Test {
     ASSERT_EQ(kos::addDevice(object_, kos::DeviceProperties{}, &device_), kos::STATUS_SUCCESS);
     kos::setDeviceDmaBus(device_, &bus_);
     buffer_ = plat::VirtualAlloc(nullptr, 16 * kPage, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
-    bus_.origin = reinterpret_cast<std::uint64_t>(buffer_);
-    mdl_ = kos::allocateMdl(bus_.origin, 16 * kPage);
+    mdl_ = kos::allocateMdl(reinterpret_cast<std::uint64_t>(buffer_), 16 * kPage);
     ASSERT_EQ(kos::probeAndLockPages(mdl_), kos::STATUS_SUCCESS);
+    // The device reaches the pages the lock holds.
+    bus_.origin = reinterpret_cast<std::uint64_t>(kos::lockedPagesAddress(mdl_));
   }
   void TearDown() override {
     if (transaction_) kos::dmaTransactionDelete(transaction_);

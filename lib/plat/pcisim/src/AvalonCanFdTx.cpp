@@ -65,6 +65,7 @@ void AvalonCanFdTx::write32(std::uint32_t offset, std::uint32_t value) {
         b.onAir = b.frame;
         b.dueNs = nowNs_ + kFrameNs;
         b.status = kBusy;
+        if (onSend_) onSend_();
       }
       if (value == kStop) {
         // The frame on the bus is not finished: no completion.
@@ -75,6 +76,13 @@ void AvalonCanFdTx::write32(std::uint32_t offset, std::uint32_t value) {
     default:
       return;
   }
+}
+
+std::optional<std::uint64_t> AvalonCanFdTx::nextDueNs() const {
+  std::optional<std::uint64_t> due;
+  for (const Buffer& b : buffers_)
+    if (b.onBus && (!due || b.dueNs < *due)) due = b.dueNs;
+  return due;
 }
 
 void AvalonCanFdTx::advance(std::uint64_t ticks) {

@@ -166,6 +166,26 @@ void PciFunction::runAcquisition(std::uint64_t ticks) {
   if (rises) raiseInterrupt();
 }
 
+std::optional<std::uint64_t> PciFunction::nextEventTicks() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!avalon_ || !avalon_->canFdTx()) return std::nullopt;
+  return avalon_->canFdTx()->nextDueNs();
+}
+
+std::optional<std::uint64_t> PciMachine::nextEventTicks() {
+  std::optional<std::uint64_t> next;
+  for (auto& function : functions_) {
+    const std::optional<std::uint64_t> due = function->nextEventTicks();
+    if (due && (!next || *due < *next)) next = due;
+  }
+  return next;
+}
+
+void PciMachine::setWakeHook(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  wake_ = std::move(wake);
+}
+
 void PciMachine::advance(std::uint64_t nanoseconds) {
   std::lock_guard<std::mutex> step(clockMutex_);
   const std::uint64_t ticks = now_.load(std::memory_order_relaxed) + nanoseconds;
@@ -286,6 +306,12 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     }
     // Lines 16 and up, as an I/O APIC hands them out.
     const auto line = static_cast<std::uint8_t>(16 + k % 224);
+    if (avalon && avalon->canFdTx()) {
+      avalon->canFdTx()->setOnSend([this] {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        if (wake_) wake_();
+      });
+    }
     built.push_back(std::make_unique<PciFunction>(entry, ids, std::move(sizes), std::move(addresses), line,
                                                   std::move(board), std::move(avalon)));
   }

@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "CommandCodes.h"
+#include "NotOwnerWatch.h"
 #include "RingCommands.h"
 #include "frame_log.h"
 #include "korva_core/ApiLocks.h"
@@ -97,6 +98,7 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     // same reading.
     const plat::CallReadingScope reading(start);
     std::unique_lock lock(apiMutex(), std::defer_lock);
+    const NotOwnerWatch refusals;
     int result = callSeams([&] {
       // A command that runs without the lock passes its board's gate for
       // the call (the lock decision reads the board too). A retired gate
@@ -122,6 +124,9 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
       if (retired) (void)needsApiLock(boardNo, commandId);
       return call(true);
     });
+    // The driver kept another program's acquisition from this call: that,
+    // not the step that failed on it, is why the call could not be done.
+    if (result > 0 && refusals.refusedAsNotOwner()) result = ERR_HARDWARE_ALREADY_IN_USE;
     writeResultLine(result, start, operation, boardNo, commandId, lineValue());
     return result;
   } catch (...) {

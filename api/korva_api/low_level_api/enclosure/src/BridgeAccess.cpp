@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ApiLog.h"
@@ -319,29 +320,26 @@ bool isPericomBridge(const std::string& hardwareId) {
   return false;
 }
 
+// The updater runs hidden with a console of its own: its lines reach the
+// library's log, never the host program's output.
 int startBridgeUpdater(const std::string& program, unsigned timeoutMs) {
   if (plat::findProgramFile(program).empty()) return -1;
-  plat::SHELLEXECUTEINFOA info;
-  info.fMask = plat::SEE_MASK_NOCLOSEPROCESS;
-  info.lpFile = program.c_str();
-  info.lpParameters = "--add";
-  info.nShow = plat::SW_HIDE;
-  if (!plat::ShellExecuteExA(&info) || !info.hProcess) {
+  const plat::HiddenRun run = plat::runHiddenProgram(program, "--add", timeoutMs, [&](std::string_view line) {
+    if (line.rfind("ERROR", 0) == 0)
+      KORVA_LOG(LogOnError, "Bridge filter updater: {}", line);
+    else
+      KORVA_LOG(LogDeveloperDebug, "Bridge filter updater: {}", line);
+  });
+  if (!run.started) {
     KORVA_LOG(LogOnWarning, "Bridge filter updater {} cannot be started: {}", program,
               plat::errorText(plat::GetLastError()));
     return 0;
   }
-  int result = 0;
-  if (plat::WaitForSingleObject(info.hProcess, timeoutMs) != plat::WAIT_OBJECT_0) {
-    KORVA_LOG(LogOnError, "Bridge filter updater {} did not end within {} ms; it is left running", program, timeoutMs);
-    result = kBridgeUpdaterHung;
-  } else {
-    plat::DWORD code = 0;
-    plat::GetExitCodeProcess(info.hProcess, &code);
-    result = static_cast<int>(code);
+  if (!run.ended) {
+    KORVA_LOG(LogOnError, "Bridge filter updater {} did not end within {} ms; it was ended", program, timeoutMs);
+    return kBridgeUpdaterHung;
   }
-  plat::CloseHandle(info.hProcess);
-  return result;
+  return static_cast<int>(run.exitCode);
 }
 
 bool presentBridgeLacksFilter() {
@@ -368,5 +366,10 @@ int runBridgeUpdater() {
   // The updater restarts every bridge it changes, and the boards behind it
   // with it: it runs only when there is something to add.
   if (!presentBridgeLacksFilter()) return 0;
-  return startBridgeUpdater(program.string(), updaterTimeoutMs);
+  const int result = startBridgeUpdater(program.string(), updaterTimeoutMs);
+  if (presentBridgeLacksFilter())
+    KORVA_LOG(LogOnWarning,
+              "Bridge filter updater {} ended with exit code {}; a present bridge still lacks the filter {}",
+              program.string(), result, kFilterName);
+  return result;
 }

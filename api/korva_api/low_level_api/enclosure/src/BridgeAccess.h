@@ -42,8 +42,9 @@ bool presentBridgeLacksFilter();
 // present bridge lacks the filter, and waits for it at most the updater
 // time limit. Its exit code; -1 when the program file is missing; 0 when
 // no bridge needs it, the library's path is unknown or the program cannot
-// be started; kBridgeUpdaterHung when it did not end in time (it is left
-// running and reported).
+// be started; kBridgeUpdaterHung when it did not end in time (it is ended
+// and reported). Its lines go to the library's log; a bridge still without
+// the filter afterwards is logged with the updater's exit code.
 inline constexpr int kBridgeUpdaterHung = -2;
 inline constexpr unsigned kDefaultBridgeUpdaterTimeoutMs = 60000;
 int runBridgeUpdater();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -275,9 +277,16 @@ TEST_F(BridgeUpdaterTest, ExitCodeMissingProgramAndHungUpdater) {
   EXPECT_EQ(startBridgeUpdater((root() / "missing.exe").string(), 5000), -1);
   EXPECT_EQ(runBridgeUpdater(), -1) << "no updater next to the test program";
 
+  // A hanging updater is ended after the wait, not left running.
+  const std::string pidFile = (root() / "pid").string();
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(startBridgeUpdater(script("hang.sh", "exec sleep 5"), 100), kBridgeUpdaterHung);
+  EXPECT_EQ(startBridgeUpdater(script("hang.sh", "echo $$ > '" + pidFile + "'; exec sleep 30"), 300),
+            kBridgeUpdaterHung);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  pid_t hung = 0;
+  std::ifstream(pidFile) >> hung;
+  ASSERT_GT(hung, 0);
+  EXPECT_NE(::kill(hung, 0), 0) << "the updater still runs";
 
   // The program carries no ".exe" here; the Windows name finds it.
   script("vm_bridge_updater", "exit 4");

@@ -5,7 +5,9 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,7 +31,10 @@ class IommuBus : public kos::DmaBus {
 
 // Steps the machine's clock by the real time that passed, every `period`
 // or sooner, on a thread of its own from `start` to `stop`. The functions'
-// acquisitions run and their interrupts are served on that thread.
+// acquisitions run and their interrupts are served on that thread. An event
+// a function scheduled before the next period (a CAN FD frame's end on the
+// bus) is stepped to when it is due, so a transmitter takes its next frame
+// at the bus's pace rather than one frame a period.
 class MachineClock {
  public:
   static constexpr std::chrono::microseconds kPeriod{500};
@@ -49,6 +54,11 @@ class MachineClock {
   pcisim::PciMachine& machine_;
   std::atomic<bool> running_{false};
   std::thread thread_;
+  // A function scheduled an event (a frame went on a bus): the thread steps
+  // to its time instead of sleeping out its period. Guards woken_.
+  std::mutex wakeMutex_;
+  std::condition_variable wakeChanged_;
+  bool woken_ = false;
 };
 
 }  // namespace devhost

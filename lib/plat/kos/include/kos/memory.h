@@ -75,9 +75,14 @@ struct Mdl {
   std::uint32_t byteOffset = 0;
   std::uint64_t byteCount = 0;
   bool locked = false;
-  void* systemVa = nullptr;    // set while mapped to system space
-  void* systemView = nullptr;  // the page-aligned system view behind systemVa
+  void* systemVa = nullptr;  // set while mapped to system space
+  // The pages held while locked: a page-aligned view of their own (owned by
+  // the list that locked them; null for a partial list), and the address
+  // of the buffer's first byte in it (a partial list's lies in its
+  // source's view).
+  void* systemView = nullptr;
   std::size_t systemViewBytes = 0;
+  std::uint8_t* heldBase = nullptr;
   ProcessId process = 0;
   Mdl* next = nullptr;   // the next list of a chain, for one transfer
   bool partial = false;  // describes part of another list's locked pages
@@ -90,8 +95,13 @@ void freeMdl(Mdl* mdl);
 // Locks the pages for the calling process. Only memory that
 // plat::VirtualAlloc gave and that is still allocated can be locked;
 // anything else answers the exception code STATUS_ACCESS_VIOLATION. Above
-// passive level: fatal.
+// passive level: fatal. As in a kernel, the pages themselves are held
+// until the unlock: DMA and the driver's accesses reach them through
+// lockedPagesAddress, also after the application released or unmapped its
+// own view.
 NTSTATUS probeAndLockPages(Mdl* mdl);
+// The buffer's first byte in the held pages; null while not locked.
+std::uint8_t* lockedPagesAddress(const Mdl* mdl);
 void unlockPages(Mdl* mdl);
 // The locked pages in system space: a view of its own, valid until the
 // pages are unlocked whatever the process does with its view (null when

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "pcisim/AvalonFifos.h"
 
@@ -67,6 +68,11 @@ class AvalonCanFdTx {
   // time on the bus is over are sent.
   void advance(std::uint64_t ticks);
   std::uint64_t framesSent(std::uint32_t buffer) const { return buffers_[buffer].sent; }
+  // When the earliest frame on the bus ends (none while no frame is).
+  std::optional<std::uint64_t> nextDueNs() const;
+  // Called at every send command, by the thread that gives it: a clock in
+  // real time steps to the frame's end instead of its next period.
+  void setOnSend(std::function<void()> onSend) { onSend_ = std::move(onSend); }
 
  private:
   struct Buffer {
@@ -86,6 +92,7 @@ class AvalonCanFdTx {
   Received received_;
   std::array<Buffer, kBuffers> buffers_;
   std::uint64_t nowNs_ = 0;
+  std::function<void()> onSend_;
 };
 
 }  // namespace pcisim

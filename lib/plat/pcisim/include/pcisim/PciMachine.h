@@ -95,6 +95,8 @@ class PciFunction {
   BoardModel* board() { return avalon_ ? &avalon_->board() : board_.get(); }
   // The Avalon function's model; null for any other function.
   AvalonFunction* avalon() { return avalon_.get(); }
+  // The CAN FD transmitter's next frame end (none without one on the bus).
+  std::optional<std::uint64_t> nextEventTicks();
   // Runs `use` under the function's lock (tests and knobs).
   template <class Use>
   auto withBoard(Use&& use) {
@@ -166,6 +168,13 @@ class PciMachine {
   // Each step runs every board's acquisition up to the new reading.
   std::uint64_t now() const { return now_.load(std::memory_order_acquire); }
   void advance(std::uint64_t nanoseconds);
+  // The earliest reading at which a function has something to do that
+  // cannot wait for the next step (a CAN FD frame's end on the bus); none
+  // while no function has.
+  std::optional<std::uint64_t> nextEventTicks();
+  // Called whenever a function schedules such an event, by the thread that
+  // does (the device host wakes its clock with it); null: nobody is told.
+  void setWakeHook(std::function<void()> wake);
 
   // How the functions reach host memory (the device host maps the driver's
   // locked buffers with it).
@@ -176,6 +185,8 @@ class PciMachine {
   std::unique_ptr<Iommu> iommu_ = std::make_unique<Iommu>();
   std::mutex clockMutex_;  // one step of the clock at a time
   std::atomic<std::uint64_t> now_{0};
+  std::mutex wakeMutex_;  // guards wake_; taken under a function's lock
+  std::function<void()> wake_;
 };
 
 // The memory BARs of a function of these IDs: the legacy board function

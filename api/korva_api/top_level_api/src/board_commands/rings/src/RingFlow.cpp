@@ -211,8 +211,14 @@ int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   const PolledBoard parts(nBoardNo);
   if (!ringReady(parts.rings(), bs)) return notAssigned(parts.identity(), pVal64);
   uint64_t position = 0;
-  const StatusAnswer answer =
-      ring_commands::kPositionMap.answer(DevGetCurrentStartPos(parts.identity().getDeviceHandle(), bs, &position));
+  const std::int32_t status = DevGetCurrentStartPos(parts.identity().getDeviceHandle(), bs, &position);
+  // Outside a run a failure is the driver's way to say it has no position;
+  // during one, its board is gone.
+  if (status == ApiFailed && parts.identity().isAcqRunning()) {
+    *pVal64 = 0;
+    return logResult(ERR_BOARD_NOT_AVAILABLE);
+  }
+  const StatusAnswer answer = ring_commands::kPositionMap.answer(status);
   *pVal64 = answer.count == Count::AsWritten ? position : 0;
   return logResult(answer.result);
 }

@@ -2,7 +2,9 @@
 // per command family. A row keeps the count the device layer wrote, or
 // hands out 0; a status no row names gets the table's last answer, as a
 // rule with the count 0, so a failed query never hands out what the device
-// layer left in its output.
+// layer left in its output. A running ring whose driver answers 513 has
+// lost its board (the driver answers so for a failed device): the board is
+// not available.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -43,6 +45,7 @@ inline constexpr StatusRow kAvailableRows[] = {
     {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
     {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
     {ApiNoAvailData, ERR_NONE, Count::Zero},
+    {ApiFailed, ERR_BOARD_NOT_AVAILABLE, Count::Zero},
 };
 inline constexpr StatusMap kAvailableMap{kAvailableRows, ERR_INTERNAL_ERROR};
 
@@ -54,6 +57,7 @@ inline constexpr StatusRow kWaitRows[] = {
     {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
     {ApiNoAvailData, ERR_NONE, Count::Zero},
     {ApiInterruptedSystemCall, ERR_NONE, Count::Zero},
+    {ApiFailed, ERR_BOARD_NOT_AVAILABLE, Count::Zero},
 };
 inline constexpr StatusMap kWaitMap{kWaitRows, ERR_INTERNAL_ERROR};
 
@@ -64,6 +68,7 @@ inline constexpr StatusRow kFreeRoomRows[] = {
     {ApiOverwrite, ERR_BUFFER_UNDERFLOW, Count::Zero},
     {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
     {ApiNoAvailData, ERR_BUFFER_NO_AVAIL_DATA, Count::Zero},
+    {ApiFailed, ERR_BOARD_NOT_AVAILABLE, Count::Zero},
 };
 inline constexpr StatusMap kFreeRoomMap{kFreeRoomRows, ERR_INTERNAL_ERROR};
 
@@ -75,6 +80,7 @@ inline constexpr StatusRow kMoveRows[] = {
     {ApiNoAvailData, ERR_BUFFER_NO_AVAIL_DATA, Count::Zero},
     {ApiExceedFreePos, ERR_BUFFER_EXCEED_FREE_POS, Count::Zero},
     {ApiInvalidFreePos, ERR_BUFFER_INVALID_FREE_POS, Count::Zero},
+    {ApiFailed, ERR_BOARD_NOT_AVAILABLE, Count::Zero},
 };
 inline constexpr StatusMap kMoveMap{kMoveRows, ERR_INTERNAL_ERROR};
 

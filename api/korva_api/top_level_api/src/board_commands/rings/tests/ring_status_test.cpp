@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // were not interrupted and fail.
                       StatusCase{ApiInterruptedSystemCall, ERR_INTERNAL_ERROR, ERR_NONE, ERR_NONE, ERR_INTERNAL_ERROR,
                                  ERR_INTERNAL_ERROR, ERR_NONE},
-                      StatusCase{ApiFailed, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_NONE, ERR_INTERNAL_ERROR,
-                                 ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR}),
+                      // The driver of a board that is gone fails every request.
+                      StatusCase{ApiFailed, ERR_BOARD_NOT_AVAILABLE, ERR_BOARD_NOT_AVAILABLE, ERR_BOARD_NOT_AVAILABLE,
+                                 ERR_BOARD_NOT_AVAILABLE, ERR_BOARD_NOT_AVAILABLE, ERR_BOARD_NOT_AVAILABLE}),
     [](const auto& info) { return "status" + std::to_string(info.param.status); });
 
 // A device layer that writes a position whatever it answers, as the
@@ -128,8 +129,9 @@ class PositionWithStatus : public board_commands_test::AnsweringSimEntries {
   std::int32_t status = ApiSuccess;
 };
 
-// Outside a run the driver has no position and answers a failure: the
-// query answers 0 with what the driver wrote. Only an overrun withholds it.
+// A position the driver answers with any status but an overrun is handed
+// out; a failure during the run (this one's) says the board is gone, and
+// the query answers that the board is not available, with no position.
 TEST_F(RingStatusTest, OnlyAnOverrunWithholdsThePosition) {
   auto entries = std::make_shared<PositionWithStatus>();
   sim::installSimulatorDeviceAccess(entries);
@@ -141,7 +143,7 @@ TEST_F(RingStatusTest, OnlyAnOverrunWithholdsThePosition) {
   } cases[] = {{ApiSuccess, ERR_NONE, 0xBAD0BAD0},
                {ApiOverwrite, ERR_BUFFER_OVERWRITE, 0},
                {ApiInvalidStartPos, ERR_NONE, 0xBAD0BAD0},
-               {ApiFailed, ERR_NONE, 0xBAD0BAD0}};
+               {ApiFailed, ERR_BOARD_NOT_AVAILABLE, 0}};
   for (const Case& c : cases) {
     entries->status = c.status;
     for (std::uint32_t code : {0x0026u, 0x0607u, 0x060Au}) {
