@@ -145,6 +145,8 @@ int KorvaCalApplication::run(int argc, char** argv) {
   if (readSettings_) readSettings();
   logBuffer_ = window_->logBuffer();
   worker_ = std::make_shared<CalibrationWorker>(logBuffer_);
+  connect(worker_.get(), &CalibrationWorker::stopped, this, &KorvaCalApplication::listenerStopped,
+          Qt::QueuedConnection);
 
   // The console stays when asked to be kept, and is left otherwise.
   if (!settings_->value("KeepConsole", false).toBool()) plat::FreeConsole();
@@ -327,6 +329,8 @@ void KorvaCalApplication::settingsUpdated() {
 void KorvaCalApplication::quitApplication() {
   // No command runs on against a library that is being unloaded, and no
   // measurement reads it.
+  serverRun_ = false;
+  if (reopenTimer_) reopenTimer_->stop();
   if (worker_) worker_->stop();
   if (measurement_) measurement_->stopBoards();
   if (access_) access_->releaseBackend();

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -352,6 +353,47 @@ TEST_F(Window, AFailedServerStartReturnsTheWindowToIdle) {
   });
 }
 
+TEST_F(Window, AServerWhoseLineFailsReturnsToIdleAndServesAgainAfterAStart) {
+  auto peer = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+    startStop->click();
+    ASSERT_EQ(startStop->text(), "Stop Server");
+    peer->send("VersionCALSERVER\r");
+    ASSERT_TRUE(await([&] { return !peer->received(64, 10ms, '\r').empty(); }));
+
+    // The host drops off the line.
+    const auto dropped = std::chrono::steady_clock::now();
+    peer.reset();
+    ASSERT_TRUE(await([&] { return startStop->text() == "Start Server"; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - dropped, 2s);
+    EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text(), "KORVA_CAL server ready to start ...");
+    for (const char* name : {"m_tbt_server_mode", "m_tbt_cal_mode"})
+      EXPECT_TRUE(widget<QPushButton>(window, name)->isEnabled()) << name;
+    EXPECT_TRUE(widget<QComboBox>(window, "m_cmb_portname")->isEnabled());
+    widget<QComboBox>(window, "m_cmb_log_type_filter")->setCurrentText("Errors");
+    EXPECT_TRUE(await([&] {
+      return rowsOf(*widget<QListView>(window, "m_lst_com_log"))
+          .contains("Serial port COM1 failed: communication exception");
+    }));
+
+    // It comes back: a start serves it.
+    std::error_code ec;
+    fs::remove(root() / "dev" / "COM1", ec);
+    peer = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
+    startStop->click();
+    EXPECT_EQ(startStop->text(), "Stop Server");
+    peer->send("VersionCALSERVER\r");
+    std::string answer;
+    EXPECT_TRUE(await([&] {
+      answer += peer->received(64, 10ms, '\r');
+      return !answer.empty() && answer.back() == '\r';
+    }));
+    EXPECT_EQ(answer, "!00; 0; 8.3.1 [c]\r");
+  });
+}
+
 TEST_F(Window, ScriptFilesAreCheckedWhenPickedAndRunOnlyOnceTheyPassed) {
   const fs::path good = file("good.korvacal", "VersionCALSERVER\n// a comment\n");
   const fs::path bad = file("bad.korvacal", "VersionCALSERVR\n");
@@ -584,6 +626,37 @@ TEST_F(Window, TheSettingsDialogPreviewsAThemeAndStoresOnlyWhenAccepted) {
   EXPECT_EQ(windowStore().value("Settings/ColorTheme").toString(), "dark");
   qApp->setStyleSheet({});
   runWindow([&](KorvaCalApplication&, MainWindow&) { EXPECT_TRUE(qApp->styleSheet().contains("#2b2b2b")); });
+}
+
+// At its first size and at its minimum size every control of the dialog
+// gets at least the room its whole text needs.
+TEST_F(Window, TheSettingsDialogShowsEveryControlWholeAtItsFirstAndMinimumSize) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    withSettingsDialog(window, [&](QDialog& dialog) {
+      // 573 x 438, taller when the fonts need more.
+      EXPECT_EQ(dialog.width(), 573);
+      EXPECT_GE(dialog.height(), 438);
+      for (const QSize size : {dialog.size(), dialog.minimumSize()}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        dialog.resize(size);
+        QCoreApplication::processEvents();
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+          if (!control->isVisible() || control->objectName().isEmpty()) continue;
+          // The icon is scaled into its room.
+          if (auto* label = qobject_cast<QLabel*>(control); label && label->text().isEmpty()) continue;
+          if (!qobject_cast<QLabel*>(control) && !qobject_cast<QComboBox*>(control) &&
+              !qobject_cast<QLineEdit*>(control) && !qobject_cast<QCheckBox*>(control))
+            continue;
+          const QSize needed = control->minimumSizeHint();
+          EXPECT_GE(control->height(), needed.height()) << control->objectName().toStdString();
+          EXPECT_GE(control->width(), needed.width()) << control->objectName().toStdString();
+        }
+        auto* theme = widget<QComboBox>(dialog, "m_color_mode");
+        EXPECT_GE(theme->height(), theme->sizeHint().height()) << "the Color Theme box";
+      }
+      dialog.reject();
+    });
+  });
 }
 
 TEST_F(Window, AnAcceptedInterfaceIsStoredAndRebindsTheNetworkLibrary) {

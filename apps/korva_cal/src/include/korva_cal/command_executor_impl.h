@@ -3,6 +3,7 @@
 // library reload, measurement settings, relay commands, versions, waits,
 // EEPROM backup files).
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -81,6 +82,9 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   std::shared_ptr<IfCalMeasurement> measurement_;
   VersionInfo versions_;
   std::map<std::string, std::string> paths_;
+  // Set by a library reload and by a start that did not answer 0, cleared
+  // by a start that did: while set, no result keyword answers a value.
+  std::atomic<bool> resultsWithdrawn_{false};
 };
 
 }  // namespace korva_cal

@@ -368,6 +368,11 @@ void MainWindow::btStartStopClicked() {
   }
 }
 
+void MainWindow::serverEnded() {
+  m_running = false;
+  updateControls();
+}
+
 void MainWindow::tbtServerModeClicked() {
   m_mode = WindowMode::Server;
   updateControls();

@@ -73,6 +73,8 @@ class MainWindow : public QMainWindow {
   // Prints the shut-down line and queues `quit` to the window's thread;
   // any thread may call it, and the quit runs once however often.
   void requestShutdown();
+  // The server's listener ended by itself: the controls go back to idle.
+  void serverEnded();
 
   void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
   // The local time of the quick save's file name.
