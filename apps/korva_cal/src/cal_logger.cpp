@@ -47,7 +47,7 @@ std::string printableLogText(std::string_view received) {
   text.reserve(received.size());
   for (std::size_t at = 0; at < received.size();) {
     const auto byte = static_cast<std::uint8_t>(received[at]);
-    if (byte >= 0x20 && byte < 0x7F) {
+    if ((byte >= 0x20 && byte < 0x7F) || byte == '\t') {
       text.push_back(static_cast<char>(byte));
       ++at;
     } else if (const std::size_t length = byte >= 0x80 ? printableSequence(received, at) : 0; length != 0) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,7 @@ class Program {
   }
 
   void signal(int number) { ::kill(pid_, number); }
+  pid_t id() const { return pid_; }
   // The exit code (-1 reads 255), or 128 + the signal that ended it; -1
   // when it still runs after the patience.
   int exitCode() {
@@ -441,6 +443,73 @@ TEST_F(KorvaCalProgram, APortThatDoesNotOpenIsLoggedWithItsNameAndRate) {
   EXPECT_FALSE(contains(log, "baud rate -1")) << log;
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// The processor time one line may cost the program; a sanitized build
+// runs the same code a few times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kLineBudgetMs = 3.0;
+#else
+constexpr double kLineBudgetMs = 1.0;
+#endif
+
+// The processor time of all the program's threads so far, from the
+// scheduler's per-thread figures.
+std::chrono::nanoseconds processorTime(pid_t pid) {
+  std::chrono::nanoseconds total{0};
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream stat(task.path() / "schedstat");
+    long long ns = 0;
+    if (stat >> ns) total += std::chrono::nanoseconds(ns);
+  }
+  return total;
+}
+
+// The processor time per protocol line at the start and once 5,000 lines
+// are in the log, without a window and with the log view shown: the log
+// costs the same for every line, however long it is.
+TEST_F(KorvaCalProgram, TheProcessorTimeOfALineDoesNotGrowWithTheLog) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* settings;
+  } modes[] = {
+      {"command line", {"-c", "-s", "1"}, "[General]\nSerialPort=COM1\nBaudRate=115200\n"},
+      {"log view shown", {"-s", "1"}, "[General]\nSerialPort=COM1\nBaudRate=115200\nLogVisible=true\n"},
+  };
+  constexpr int kEarly = 200;
+  constexpr int kLate = 5000;
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::remove(root() / "dev" / "COM1", ec);
+    fs::create_directories(serverFolder());
+    std::ofstream(serverFolder() / "settings.ini") << mode.settings;
+    sp_test::PtyPeer peer(root(), "COM1");
+    Program program(root(), mode.arguments);
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+    const auto perLine = [&](int lines) {
+      const auto before = processorTime(program.id());
+      for (int i = 0; i < lines; ++i) {
+        peer.send("VersionCALSERVER\r");
+        if (peer.received(64, 30s, '\r') != "!00; 0; 8.3.1 [c]\r") {
+          ADD_FAILURE() << "line " << i << " not answered";
+          return 0.0;
+        }
+      }
+      return std::chrono::duration<double, std::milli>(processorTime(program.id()) - before).count() / lines;
+    };
+    const double early = perLine(kEarly);
+    perLine(kLate - 2 * kEarly);
+    const double late = perLine(kEarly);
+    std::printf("[ CPU/line ] %s: %.3f ms at %d lines, %.3f ms at %d lines\n", mode.name, early, kEarly, late, kLate);
+    EXPECT_LT(late, kLineBudgetMs);
+    EXPECT_LT(late, 2.0 * early + 0.1) << "grew from " << early << " ms";
+    program.signal(mode.arguments.front() == "-c" ? SIGINT : SIGTERM);
+    program.exitCode();
+  }
 }
 
 TEST_F(KorvaCalProgram, AMissingDeviceLibraryLeavesTheServerRunning) {

@@ -25,6 +25,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -394,6 +396,32 @@ TEST_F(Window, AServerWhoseLineFailsReturnsToIdleAndServesAgainAfterAStart) {
   });
 }
 
+// Line noise from the serial line reaches the view and the saved log
+// escaped; the answer the host gets stays the server's.
+TEST_F(Window, ReceivedControlBytesAreShownAndSavedEscaped) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_start_stop")->click();
+    peer.send(std::string("Ver\x1B[2J\x00sion\r", 13));
+    std::string answer;
+    ASSERT_TRUE(await([&] {
+      answer += peer.received(64, 10ms, '\r');
+      return !answer.empty() && answer.back() == '\r';
+    }));
+    EXPECT_EQ(answer.rfind("!00; ", 0), 0u) << answer;
+    peer.send("// note \x07\r");
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("// note \\x07"); }));
+    EXPECT_TRUE(rowsOf(*log).contains("Ver\\x1B[2J\\x00sion"));
+    window.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)); });
+    widget<QToolButton>(window, "m_btn_save_log")->click();
+    const std::string saved = readFile(logFolder() / "CommunicationLog_20240305_070809.txt");
+    EXPECT_NE(saved.find("Ver\\x1B[2J\\x00sion\n"), std::string::npos) << saved;
+    for (const char control : {'\x1B', '\0', '\x07'}) EXPECT_EQ(saved.find(control), std::string::npos);
+  });
+}
+
 TEST_F(Window, ScriptFilesAreCheckedWhenPickedAndRunOnlyOnceTheyPassed) {
   const fs::path good = file("good.korvacal", "VersionCALSERVER\n// a comment\n");
   const fs::path bad = file("bad.korvacal", "VersionCALSERVR\n");
@@ -511,6 +539,52 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
     EXPECT_TRUE(rowsOf(*log).isEmpty());
     filter->setCurrentText("Status");
     EXPECT_TRUE(rowsOf(*log).isEmpty()) << "the cleared entries are gone for a rebuild too";
+  });
+}
+
+// While another thread streams entries into the shown log, a click is
+// handled within 0.2 s, and every entry reaches the view in order.
+TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    auto* autoScroll = widget<QCheckBox>(window, "m_ckb_auto_scroll");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    constexpr int kEntries = 40000;
+    std::atomic<bool> done{false};
+    std::thread producer([&, buffer = window.logBuffer()] {
+      for (int i = 0; i < kEntries; ++i) {
+        buffer->addLogEntry(i % 2, "line " + std::to_string(i));
+        if (i % 20 == 19) std::this_thread::sleep_for(1ms);
+      }
+      done = true;
+    });
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowest{0};
+    int clicks = 0;
+    Clock::time_point posted;
+    bool handled = true;
+    const QMetaObject::Connection seen = QObject::connect(autoScroll, &QCheckBox::toggled, [&] {
+      slowest = std::max(slowest, Clock::now() - posted);
+      handled = true;
+    });
+    EXPECT_TRUE(await([&] {
+      if (handled && !done) {
+        handled = false;
+        ++clicks;
+        posted = Clock::now();
+        QMetaObject::invokeMethod(autoScroll, "click", Qt::QueuedConnection);
+      }
+      return done && handled && log->model()->rowCount() == kEntries;
+    }));
+    producer.join();
+    QObject::disconnect(seen);
+    EXPECT_GT(clicks, 10);
+    EXPECT_LT(slowest, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    const QStringList rows = rowsOf(*log);
+    ASSERT_EQ(rows.size(), kEntries);
+    for (int i = 0; i < kEntries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
+    EXPECT_EQ(rows.back(), QString("line %1").arg(kEntries - 1));
   });
 }
 

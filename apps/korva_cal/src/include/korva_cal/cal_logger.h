@@ -11,7 +11,7 @@ UNI_DECLARE_CHANNEL_LOGGER(CAL_LOG);
 namespace korva_cal {
 inline uni::log::ChannelLogger& calLogger() { return unilogger_CAL_LOG::get(); }
 
-// Received bytes as the logs show them: printable ASCII and well-formed
+// Received bytes as the logs show them: printable ASCII, tabs and well-formed
 // UTF-8 of printable characters stay, every other byte (control bytes such
 // as NUL and ESC, DEL, C1 controls, broken sequences) becomes "\xHH", so
 // that line noise cannot act on a terminal that prints a log.
