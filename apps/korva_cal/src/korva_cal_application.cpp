@@ -317,6 +317,8 @@ void KorvaCalApplication::settingsUpdated() {
   if (access_) access_->loadBackend();
   applyNetworkConfig();
   if (access_) {
+    // The boards are opened anew, as by a library reload.
+    if (const auto e = executor()) e->withdrawResults();
     access_->openSystem();
     access_->applyAcquisitionDefaults();
     access_->logBoardOverview();
@@ -346,6 +348,7 @@ void KorvaCalApplication::rebuildExecutor() {
   auto executor = std::make_shared<KorvaCalCommandExecutor>(access_, relay_, relaySupport_, measurement_,
                                                             data_->versionInfo(), data_->paths());
   std::lock_guard lock(executorMutex_);
+  if (executor_ && executor_->resultsWithdrawn()) executor->withdrawResults();
   executor_ = std::move(executor);
 }
 

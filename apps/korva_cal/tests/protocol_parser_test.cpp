@@ -139,8 +139,9 @@ TEST(ProtocolParser, AnUnknownLineIsLoggedAsReceivedAndOthersAreNot) {
   parser.parse("VersionAPI\r\n");
   parser.parse("// fine");
   parser.parse(" \f");  // blank for the grammar but not empty: no command, nothing left over
+  // The line ends as the logs show control bytes.
   EXPECT_EQ(log.find("Invalid command received "),
-            std::vector<std::string>{"Invalid command received VersionAPI;\r\n"});
+            std::vector<std::string>{"Invalid command received VersionAPI;\\x0D\\x0A"});
 }
 
 TEST(ProtocolParser, TheNameTableHoldsEachNameOnce) {

@@ -64,6 +64,11 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
                                     const std::string& arg, std::string& answer) override;
 
+  // After the boards were opened anew no result keyword answers a value
+  // until a start answers 0; an executor made to replace this one keeps it.
+  void withdrawResults() { resultsWithdrawn_.store(true); }
+  bool resultsWithdrawn() const { return resultsWithdrawn_.load(); }
+
  private:
   // The string items the server answers itself; handled false sends the
   // command on to the library unchanged. The get form writes its answer
