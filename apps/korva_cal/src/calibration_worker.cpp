@@ -54,7 +54,7 @@ CalReadResult CalCommTask::readCommand() {
     else
       cut = true;
   }
-  CAL_LOG(info) << line;
+  CAL_LOG(info) << printableLogText(line);
   if (cut) {
     CAL_LOG(info) << "Invalid command received: line longer than " << kLongestLine << " bytes";
     return {CalCommand{UnknownCommand{0}, line}, true};
@@ -137,8 +137,11 @@ std::string ResponseVisitor::buildResponse(const CalCommand& command, std::int32
     answer += "0";
   else if (command.text.find("INTERNALTEST") != std::string::npos)
     answer += std::to_string(code);
-  else
-    answer += KorvaAccess().toError(static_cast<std::uint32_t>(code));
+  else {
+    // A code the library has no text for is still answered: by its number.
+    const std::string error = KorvaAccess().toError(static_cast<std::uint32_t>(code));
+    answer += error.empty() ? std::to_string(code) : error;
+  }
   if (!text.empty()) answer += "; " + text;
   return answer;
 }
@@ -151,6 +154,7 @@ CalibrationWorker::CalibrationWorker(std::shared_ptr<logging::LogBuffer> logBuff
 CalibrationWorker::~CalibrationWorker() { stop(); }
 
 void CalibrationWorker::run() {
+  lineFailed_.store(false);
   Q_EMIT started();
   CAL_LOG(info) << "KORVA_CAL listener started";
   logBuffer_->addLogEntry(Status, "KORVA_CAL listener started");
@@ -158,6 +162,7 @@ void CalibrationWorker::run() {
     while (state() != Stopping && pass()) {
     }
   } catch (const CalTaskError& e) {
+    lineFailed_.store(true);
     logBuffer_->addLogEntry(Status, e.what());
   } catch (...) {
     logBuffer_->addLogEntry(Status, "Unknown task error");
@@ -176,17 +181,18 @@ bool CalibrationWorker::pass() {
   const CalCommand& command = read.command;
   const auto [code, text] = dispatchCommand(*executor_, command);
   if (std::holds_alternative<Comment>(command.command)) {
-    logBuffer_->addLogEntry(CommentEntry, command.text);
+    logBuffer_->addLogEntry(CommentEntry, printableLogText(command.text));
   } else if (std::holds_alternative<UnknownCommand>(command.command)) {
-    logBuffer_->addLogEntry(Command, command.text);
+    logBuffer_->addLogEntry(Command, printableLogText(command.text));
     const std::string answer = responseVisitor_.buildResponse(command, -1, "");
     task_->writeResponse(answer);
     logBuffer_->addLogEntry(Error, answer);
   } else if (!std::holds_alternative<NoCommand>(command.command) &&
              !std::holds_alternative<EmptyLine>(command.command)) {
-    logBuffer_->addLogEntry(Command, command.text);
+    const std::string received = printableLogText(command.text);
+    logBuffer_->addLogEntry(Command, received);
     const std::string answer = responseVisitor_.buildResponse(command, code, text);
-    CAL_LOG(info) << answer << "; " << command.text;
+    CAL_LOG(info) << answer << "; " << received;
     task_->writeResponse(answer);
     logBuffer_->addLogEntry(Result, answer);
   }

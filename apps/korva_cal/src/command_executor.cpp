@@ -1,5 +1,6 @@
 // The executor's operations by command kind and the server's own codes.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "korva_cal/cal_logger.h"
@@ -69,7 +70,9 @@ std::int32_t KorvaCalCommandExecutor::executeSimpleCommand(CMD cmd, std::string&
 std::int32_t KorvaCalCommandExecutor::executeCommandArg1(CMD cmd, std::int32_t arg, std::string& answer) {
   if (cmd == MS_WAIT) {
     if (arg > kLongestWaitMs) {
-      CAL_LOG(error) << "MS_WAIT " << arg << " refused: longer than " << kLongestWaitMs << " ms";
+      // The calibrator learns at once why it waits for nothing.
+      answer = "MS_WAIT " + std::to_string(arg) + " refused: longer than " + std::to_string(kLongestWaitMs) + " ms";
+      CAL_LOG(error) << answer;
       return kRefused;
     }
     if (arg > 0) std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(arg));
@@ -98,6 +101,7 @@ bool KorvaCalCommandExecutor::runSpecialCode(std::int32_t board, std::int32_t co
   switch (code) {
     case StartAcquisition:
       result = measurement_->startBoards(0);
+      resultsWithdrawn_.store(result != 0);
       return true;
     case StopAcquisition:
       result = measurement_->stopBoards();
@@ -107,6 +111,9 @@ bool KorvaCalCommandExecutor::runSpecialCode(std::int32_t board, std::int32_t co
       result = measurement_->setupMeasurement();
       return true;
     case DriverLoad:
+      // The boards were closed and opened again: nothing measured before
+      // describes them now.
+      resultsWithdrawn_.store(true);
       result = reloadLibrary();
       return true;
     case AvgBlockCount:

@@ -145,6 +145,8 @@ int KorvaCalApplication::run(int argc, char** argv) {
   if (readSettings_) readSettings();
   logBuffer_ = window_->logBuffer();
   worker_ = std::make_shared<CalibrationWorker>(logBuffer_);
+  connect(worker_.get(), &CalibrationWorker::stopped, this, &KorvaCalApplication::listenerStopped,
+          Qt::QueuedConnection);
 
   // The console stays when asked to be kept, and is left otherwise.
   if (!settings_->value("KeepConsole", false).toBool()) plat::FreeConsole();
@@ -315,6 +317,8 @@ void KorvaCalApplication::settingsUpdated() {
   if (access_) access_->loadBackend();
   applyNetworkConfig();
   if (access_) {
+    // The boards are opened anew, as by a library reload.
+    if (const auto e = executor()) e->withdrawResults();
     access_->openSystem();
     access_->applyAcquisitionDefaults();
     access_->logBoardOverview();
@@ -327,6 +331,8 @@ void KorvaCalApplication::settingsUpdated() {
 void KorvaCalApplication::quitApplication() {
   // No command runs on against a library that is being unloaded, and no
   // measurement reads it.
+  serverRun_ = false;
+  if (reopenTimer_) reopenTimer_->stop();
   if (worker_) worker_->stop();
   if (measurement_) measurement_->stopBoards();
   if (access_) access_->releaseBackend();
@@ -342,6 +348,7 @@ void KorvaCalApplication::rebuildExecutor() {
   auto executor = std::make_shared<KorvaCalCommandExecutor>(access_, relay_, relaySupport_, measurement_,
                                                             data_->versionInfo(), data_->paths());
   std::lock_guard lock(executorMutex_);
+  if (executor_ && executor_->resultsWithdrawn()) executor->withdrawResults();
   executor_ = std::move(executor);
 }
 

@@ -301,7 +301,7 @@ CalCommand KorvaCalProtocolParser::parse(const std::string& line) const {
     }
     while (end < line.size() && isGrammarSpace(static_cast<unsigned char>(line[end]))) ++end;
     if (end < line.size()) {
-      CAL_LOG(info) << "Invalid command received " << line;
+      CAL_LOG(info) << "Invalid command received " << printableLogText(line);
       result.command = UnknownCommand{0};
     }
   }

@@ -1,7 +1,10 @@
 // Server and script runs: the serial-port task or the script task on the
 // application's one worker, and the session log opened by the first start
 // after a stop.
+#include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/calibration_worker.h"
@@ -11,6 +14,12 @@
 #include "sp_serial_port/serial_port.h"
 
 namespace korva_cal {
+namespace {
+
+// Between two tries at a port that failed or did not open.
+constexpr std::chrono::milliseconds kReopenPause{1000};
+
+}  // namespace
 
 void KorvaCalApplication::openSessionLogOnce() {
   if (sessionLogOpen_) return;
@@ -25,6 +34,10 @@ void KorvaCalApplication::endSessionLog() {
   openConsoleLog();
 }
 
+bool KorvaCalApplication::commandLineMode() const {
+  return settings_ && settings_->value("CommandLineMode", false).toBool();
+}
+
 bool KorvaCalApplication::startStopServer(bool start) {
   if (!worker_) {
     if (logBuffer_) logBuffer_->add(std::make_shared<logging::StatusLogObject>("Start/Stop Server failed"));
@@ -32,6 +45,8 @@ bool KorvaCalApplication::startStopServer(bool start) {
   }
   if (!start) {
     CAL_LOG(info) << "Stopping Cal Server listener";
+    serverRun_ = false;
+    if (reopenTimer_) reopenTimer_->stop();
     endSessionLog();
     worker_->stop();
     worker_->clearTask();
@@ -40,24 +55,88 @@ bool KorvaCalApplication::startStopServer(bool start) {
   }
   if (worker_->state() != uni::Thread::Stopped) return false;
   openSessionLogOnce();
+  CAL_LOG(info) << "Starting KORVA_CAL listening on port " << data_->portName().toStdString() << " at "
+                << data_->baudRate();
+  if (listenOnPort(false)) {
+    serverRun_ = true;
+    return true;
+  }
+  // Without a window nobody could start the server again: it waits for
+  // its port instead of serving nothing.
+  if (!commandLineMode()) return false;
+  serverRun_ = true;
+  waitForPort();
+  return true;
+}
+
+bool KorvaCalApplication::listenOnPort(bool quiet) {
   const std::string port = data_->portName().toStdString();
-  CAL_LOG(info) << "Starting KORVA_CAL listening on port " << port << " at " << data_->baudRate();
+  const unsigned rate = data_->baudRate();
+  const auto refuse = [&](const char* reason) {
+    if (quiet) return false;
+    logBuffer_->add(std::make_shared<logging::ErrorLogObject>("Could not open serial port " + port));
+    CAL_LOG(error) << "Could not open port " << port << " at " << rate << reason;
+    return false;
+  };
+  // The port takes a signed rate: a larger one would reach it as negative.
+  if (rate > static_cast<unsigned>(std::numeric_limits<std::int32_t>::max()))
+    return refuse(": baud rate not supported");
   sp::SerialPortSettings line;
-  line.baudRate = static_cast<std::int32_t>(data_->baudRate());
+  line.baudRate = static_cast<std::int32_t>(rate);
   line.parity = 0;
   line.dataBits = 8;
   line.flowControl = 0;
   line.stopBits = 0;
   auto serial = std::make_shared<sp::SerialPortPosix>(port, line);
-  if (!serial->open()) {
-    logBuffer_->add(std::make_shared<logging::ErrorLogObject>("Could not open serial port " + port));
-    CAL_LOG(error) << "Could not open ort " << port << " at " << data_->baudRate();
-    return false;
-  }
+  if (!serial->open()) return refuse("");
   worker_->setExecutor(this);
   worker_->setTask(std::make_shared<CalCommTask>(std::move(serial)));
   worker_->start();
   return true;
+}
+
+void KorvaCalApplication::waitForPort() {
+  const std::string text = "Waiting for serial port " + data_->portName().toStdString() + ": trying again every " +
+                           std::to_string(kReopenPause.count()) + " ms";
+  CAL_LOG(info) << text;
+  logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
+  if (!reopenTimer_) {
+    reopenTimer_ = new QTimer(this);
+    reopenTimer_->setInterval(static_cast<int>(kReopenPause.count()));
+    connect(reopenTimer_, &QTimer::timeout, this, &KorvaCalApplication::reopenServerPort);
+  }
+  reopenTimer_->start();
+}
+
+void KorvaCalApplication::reopenServerPort() {
+  if (!serverRun_ || !worker_ || worker_->state() != uni::Thread::Stopped) {
+    reopenTimer_->stop();
+    return;
+  }
+  if (!listenOnPort(true)) return;
+  reopenTimer_->stop();
+  const std::string text = "Serial port " + data_->portName().toStdString() + " open again";
+  CAL_LOG(info) << text;
+  logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
+}
+
+void KorvaCalApplication::listenerStopped() {
+  // A stop the user asked for, or a script run's end, is no failure.
+  if (!serverRun_ || !worker_ || !worker_->endedOnLineError()) return;
+  // The loop has ended: the stop only joins its thread.
+  worker_->stop();
+  worker_->clearTask();
+  const std::string text = "Serial port " + data_->portName().toStdString() + " failed: communication exception";
+  CAL_LOG(error) << text;
+  logBuffer_->add(std::make_shared<logging::ErrorLogObject>(text));
+  if (commandLineMode()) {
+    waitForPort();
+    return;
+  }
+  serverRun_ = false;
+  endSessionLog();
+  sessionLogOpen_ = false;
+  if (window_) window_->serverEnded();
 }
 
 bool KorvaCalApplication::startStopCalibration(bool start) {

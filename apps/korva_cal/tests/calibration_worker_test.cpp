@@ -311,7 +311,7 @@ TEST_F(WorkerTest, TheServersExecutorAnswersOverTheLine) {
        "or \"EnablePickering=true\" in settings.ini)\r"},
       {"PIL_InterlockGet;2\r", E(-1) + "; Pickering PIL not initialized\r"},
       {"PIL_SwitchGet;3;4\r", "!03; " + E(-1) + "; 0\r"},
-      {"MS_WAIT 2147483647\r", E(-1) + "\r"},
+      {"MS_WAIT 2147483647\r", E(-1) + "; MS_WAIT 2147483647 refused: longer than 600000 ms\r"},
       {"VeMaSetParam_i32;1;CMD_UPDATE_PARAM_ALL;0\r", "!01; " + E(100011) + "\r"},
       {"VeMaSetParamStruct_str;BoardId2/AI0;INTERNALTEST;NOPE\r", "!02; 100011\r"},
       {"VeMaGetParamStruct_str;BoardId1/AI0;MAX\r", "!01; " + E(100011) + "\r"},

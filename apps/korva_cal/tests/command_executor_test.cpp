@@ -176,8 +176,8 @@ TEST_F(ExecutorTest, SimpleAndOneArgumentCommands) {
        0ms},
       {commands::MS_WAIT, 150, 0, "", 150ms},
       {commands::MS_WAIT, -5, 0, "", 0ms},
-      {commands::MS_WAIT, 600001, -1, "", 0ms},
-      {commands::MS_WAIT, 2147483647, -1, "", 0ms},
+      {commands::MS_WAIT, 600001, -1, "MS_WAIT 600001 refused: longer than 600000 ms", 0ms},
+      {commands::MS_WAIT, 2147483647, -1, "MS_WAIT 2147483647 refused: longer than 600000 ms", 0ms},
       {commands::PIL_InterlockGet, 2, -1, "Pickering PIL not initialized", 0ms},
   };
   for (const auto& c : cases) {

@@ -170,8 +170,11 @@ TEST_F(Application, ServerStartsOpenTheSessionLogOnceUntilAStop) {
   EXPECT_EQ(runWith({"-c", "-b", "230400"},
                     [&](KorvaCalApplication& app) {
                       drain(*app.logBuffer());
-                      EXPECT_FALSE(app.startStopServer(true));
-                      EXPECT_TRUE(holds(drain(*app.logBuffer()), "Error", "Could not open serial port COM1"));
+                      // Without a window the server waits for a port that does not open.
+                      EXPECT_TRUE(app.startStopServer(true));
+                      const auto refused = drain(*app.logBuffer());
+                      EXPECT_TRUE(holds(refused, "Error", "Could not open serial port COM1"));
+                      EXPECT_TRUE(holds(refused, "Status", "Waiting for serial port COM1: trying again every 1000 ms"));
                       ASSERT_EQ(sessionLogs().size(), 1u);
                       const fs::path first = sessionLogs().front();
                       EXPECT_NE(readFile(first).find("COM1: baud rate 230400 not supported"), std::string::npos);

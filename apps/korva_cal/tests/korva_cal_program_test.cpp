@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,6 +82,7 @@ class Program {
   }
 
   void signal(int number) { ::kill(pid_, number); }
+  pid_t id() const { return pid_; }
   // The exit code (-1 reads 255), or 128 + the signal that ended it; -1
   // when it still runs after the patience.
   int exitCode() {
@@ -310,6 +313,218 @@ TEST_F(KorvaCalProgram, FromTheBuildTreeItLoadsTheLibraryOfTheBuild) {
       << program.err();
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// Every line but comments and empty lines gets exactly one answer: the
+// version query behind each line must be the next answer that arrives.
+TEST_F(KorvaCalProgram, EveryCommandLineGetsExactlyOneAnswer) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const struct {
+    const char* line;
+    bool answered;
+  } cases[] = {
+      {"MS_WAIT 600001", true}, {"MS_WAIT 2147483647", true},
+      {"MS_WAIT 5", true},      {"no such command", true},
+      {"// a comment", false},  {"", false},
+      {"   ", false},
+  };
+  const std::string version = "!00; 0; 8.3.1 [c]\r";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    peer.send(std::string(c.line) + "\r");
+    if (c.answered) {
+      const auto sent = Clock::now();
+      const std::string answer = peer.received(4096, 1s, '\r');
+      EXPECT_LT(Clock::now() - sent, 1s);
+      ASSERT_FALSE(answer.empty()) << "no answer within a second";
+      EXPECT_EQ(answer.back(), '\r');
+      EXPECT_NE(answer, "\r");
+      if (contains(c.line, "MS_WAIT 6") || contains(c.line, "MS_WAIT 2")) {
+        EXPECT_NE(answer, "0\r");
+        EXPECT_TRUE(contains(answer, "refused")) << answer;
+      }
+    }
+    expectAnswer(peer, "VersionCALSERVER\r", version);
+  }
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// The result keywords a calibrator can ask for.
+const char* const kResultKeywords[] = {"ACT",   "MIN",        "MAX",  "AVG",  "AVG2", "ACRMS",    "RMS",
+                                       "PHASE", "DIFF_FIRST", "DIFF", "TRIG", "FILT", "LASTFRAME"};
+
+// After a library reload and after a start that did not answer 0 no
+// result keyword hands out what an earlier run measured.
+TEST_F(KorvaCalProgram, NoResultOutlivesALibraryReloadOrAFailedStart) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const std::string notStarted = exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS");
+  ASSERT_EQ(notStarted, "!00; ERR_DAQ_NOT_STARTED (0x0203)");
+  const auto measure = [&] {
+    for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;10",
+                             "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+      EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+    EXPECT_GT(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), 1.0);
+  };
+  const auto expectNoResults = [&](const char* after) {
+    for (const char* keyword : kResultKeywords)
+      EXPECT_EQ((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI0;") + keyword), notStarted)
+          << keyword << " after " << after;
+  };
+
+  measure();
+  // Board 1 has no channel in its scan (its set-up already says so): its
+  // start cannot measure anything.
+  exchange(peer, "VeMaSetParam_i32;1;CMD_UPDATE_PARAM_ALL;0");
+  const std::string failed = exchange(peer, "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0");
+  EXPECT_NE(failed, "!00; 0");
+  expectNoResults("the failed start");
+  EXPECT_TRUE(awaitSessionLog("nothing to measure on Board BoardId: 1: no channel in the board's scan"))
+      << sessionLog();
+
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0"), "!00; 0");
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0");
+  EXPECT_GT(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), 1.0) << "a start that worked";
+  exchange(peer, "VeMaSetParam_i32;0;CMD_DRIVER_LOAD;0");
+  expectNoResults("the reload");
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// Line noise reaches the session log escaped; the answers are unchanged.
+TEST_F(KorvaCalProgram, ReceivedControlBytesReachTheSessionLogEscaped) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const std::string unknown = exchange(peer, "bar");
+  EXPECT_EQ((exchange)(peer, std::string("Ver\x1B[2J\x00sion\x7F\xC3", 14)), unknown);
+  peer.send(
+      "// red \x1B[31m note \xC2\xB0"
+      "C\r");
+  EXPECT_EQ(exchange(peer, "VersionCALSERVER"), "!00; 0; 8.3.1 [c]");
+  ASSERT_TRUE(awaitSessionLog("Ver\\x1B[2J\\x00sion\\x7F\\xC3")) << sessionLog();
+  const std::string log = sessionLog();
+  EXPECT_TRUE(contains(log, "VersionCALSERVER")) << "printable lines stay as they are";
+  EXPECT_FALSE(contains(log, "\x1B")) << log;
+  EXPECT_FALSE(contains(log, std::string(1, '\0')));
+  EXPECT_FALSE(contains(log, "\x7F"));
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// Without a window the server waits for its port: one that fails while
+// serving or is missing at the start is tried again until it works.
+TEST_F(KorvaCalProgram, WithoutAWindowTheServerComesBackWhenItsLineWorksAgain) {
+  const auto reopened = [&](std::unique_ptr<sp_test::PtyPeer>& peer) {
+    peer.reset();
+    std::error_code ec;
+    fs::remove(root() / "dev" / "COM5", ec);
+    peer = std::make_unique<sp_test::PtyPeer>(root(), "COM5");
+    // The host repeats its line until it is answered.
+    const auto since = Clock::now();
+    std::string answer;
+    while (answer.empty() && Clock::now() - since < 5s) {
+      peer->send("VersionCALSERVER\r");
+      answer = peer->received(64, 500ms, '\r');
+    }
+    EXPECT_EQ(answer, "!00; 0; 8.3.1 [c]\r");
+    EXPECT_LT(Clock::now() - since, 5s);
+  };
+  std::unique_ptr<sp_test::PtyPeer> peer;
+  // No port COM5 at the start.
+  Program program(root(), {"-c", "-p", "COM5", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("Waiting for serial port COM5")) << program.err();
+  reopened(peer);
+  // The host drops off the line and comes back.
+  reopened(peer);
+  EXPECT_TRUE(contains(sessionLog(), "Serial port COM5 failed: communication exception")) << sessionLog();
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// The log names the port and the rate a start could not open them with.
+TEST_F(KorvaCalProgram, APortThatDoesNotOpenIsLoggedWithItsNameAndRate) {
+  fs::create_directories(serverFolder());
+  std::ofstream(serverFolder() / "settings.ini") << "[General]\nSerialPort=COM4\nBaudRate=4294967295\n";
+  Program program(root(), {"-c", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("Waiting for serial port COM4")) << program.err();
+  const std::string log = sessionLog();
+  EXPECT_TRUE(contains(log, "Could not open port COM4 at 4294967295")) << log;
+  EXPECT_FALSE(contains(log, "ort COM4 at -1")) << log;
+  EXPECT_FALSE(contains(log, "baud rate -1")) << log;
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// The processor time one line may cost the program; a sanitized build
+// runs the same code a few times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kLineBudgetMs = 3.0;
+#else
+constexpr double kLineBudgetMs = 1.0;
+#endif
+
+// The processor time of all the program's threads so far, from the
+// scheduler's per-thread figures.
+std::chrono::nanoseconds processorTime(pid_t pid) {
+  std::chrono::nanoseconds total{0};
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream stat(task.path() / "schedstat");
+    long long ns = 0;
+    if (stat >> ns) total += std::chrono::nanoseconds(ns);
+  }
+  return total;
+}
+
+// The processor time per protocol line at the start and once 5,000 lines
+// are in the log, without a window and with the log view shown: the log
+// costs the same for every line, however long it is.
+TEST_F(KorvaCalProgram, TheProcessorTimeOfALineDoesNotGrowWithTheLog) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* settings;
+  } modes[] = {
+      {"command line", {"-c", "-s", "1"}, "[General]\nSerialPort=COM1\nBaudRate=115200\n"},
+      {"log view shown", {"-s", "1"}, "[General]\nSerialPort=COM1\nBaudRate=115200\nLogVisible=true\n"},
+  };
+  constexpr int kEarly = 200;
+  constexpr int kLate = 5000;
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::remove(root() / "dev" / "COM1", ec);
+    fs::create_directories(serverFolder());
+    std::ofstream(serverFolder() / "settings.ini") << mode.settings;
+    sp_test::PtyPeer peer(root(), "COM1");
+    Program program(root(), mode.arguments);
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+    const auto perLine = [&](int lines) {
+      const auto before = processorTime(program.id());
+      for (int i = 0; i < lines; ++i) {
+        peer.send("VersionCALSERVER\r");
+        if (peer.received(64, 30s, '\r') != "!00; 0; 8.3.1 [c]\r") {
+          ADD_FAILURE() << "line " << i << " not answered";
+          return 0.0;
+        }
+      }
+      return std::chrono::duration<double, std::milli>(processorTime(program.id()) - before).count() / lines;
+    };
+    const double early = perLine(kEarly);
+    perLine(kLate - 2 * kEarly);
+    const double late = perLine(kEarly);
+    std::printf("[ CPU/line ] %s: %.3f ms at %d lines, %.3f ms at %d lines\n", mode.name, early, kEarly, late, kLate);
+    EXPECT_LT(late, kLineBudgetMs);
+    EXPECT_LT(late, 2.0 * early + 0.1) << "grew from " << early << " ms";
+    program.signal(mode.arguments.front() == "-c" ? SIGINT : SIGTERM);
+    program.exitCode();
+  }
 }
 
 TEST_F(KorvaCalProgram, AMissingDeviceLibraryLeavesTheServerRunning) {

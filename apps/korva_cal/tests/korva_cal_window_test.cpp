@@ -25,11 +25,14 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -352,6 +355,73 @@ TEST_F(Window, AFailedServerStartReturnsTheWindowToIdle) {
   });
 }
 
+TEST_F(Window, AServerWhoseLineFailsReturnsToIdleAndServesAgainAfterAStart) {
+  auto peer = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+    startStop->click();
+    ASSERT_EQ(startStop->text(), "Stop Server");
+    peer->send("VersionCALSERVER\r");
+    ASSERT_TRUE(await([&] { return !peer->received(64, 10ms, '\r').empty(); }));
+
+    // The host drops off the line.
+    const auto dropped = std::chrono::steady_clock::now();
+    peer.reset();
+    ASSERT_TRUE(await([&] { return startStop->text() == "Start Server"; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - dropped, 2s);
+    EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text(), "KORVA_CAL server ready to start ...");
+    for (const char* name : {"m_tbt_server_mode", "m_tbt_cal_mode"})
+      EXPECT_TRUE(widget<QPushButton>(window, name)->isEnabled()) << name;
+    EXPECT_TRUE(widget<QComboBox>(window, "m_cmb_portname")->isEnabled());
+    widget<QComboBox>(window, "m_cmb_log_type_filter")->setCurrentText("Errors");
+    EXPECT_TRUE(await([&] {
+      return rowsOf(*widget<QListView>(window, "m_lst_com_log"))
+          .contains("Serial port COM1 failed: communication exception");
+    }));
+
+    // It comes back: a start serves it.
+    std::error_code ec;
+    fs::remove(root() / "dev" / "COM1", ec);
+    peer = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
+    startStop->click();
+    EXPECT_EQ(startStop->text(), "Stop Server");
+    peer->send("VersionCALSERVER\r");
+    std::string answer;
+    EXPECT_TRUE(await([&] {
+      answer += peer->received(64, 10ms, '\r');
+      return !answer.empty() && answer.back() == '\r';
+    }));
+    EXPECT_EQ(answer, "!00; 0; 8.3.1 [c]\r");
+  });
+}
+
+// Line noise from the serial line reaches the view and the saved log
+// escaped; the answer the host gets stays the server's.
+TEST_F(Window, ReceivedControlBytesAreShownAndSavedEscaped) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_start_stop")->click();
+    peer.send(std::string("Ver\x1B[2J\x00sion\r", 13));
+    std::string answer;
+    ASSERT_TRUE(await([&] {
+      answer += peer.received(64, 10ms, '\r');
+      return !answer.empty() && answer.back() == '\r';
+    }));
+    EXPECT_EQ(answer.rfind("!00; ", 0), 0u) << answer;
+    peer.send("// note \x07\r");
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("// note \\x07"); }));
+    EXPECT_TRUE(rowsOf(*log).contains("Ver\\x1B[2J\\x00sion"));
+    window.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)); });
+    widget<QToolButton>(window, "m_btn_save_log")->click();
+    const std::string saved = readFile(logFolder() / "CommunicationLog_20240305_070809.txt");
+    EXPECT_NE(saved.find("Ver\\x1B[2J\\x00sion\n"), std::string::npos) << saved;
+    for (const char control : {'\x1B', '\0', '\x07'}) EXPECT_EQ(saved.find(control), std::string::npos);
+  });
+}
+
 TEST_F(Window, ScriptFilesAreCheckedWhenPickedAndRunOnlyOnceTheyPassed) {
   const fs::path good = file("good.korvacal", "VersionCALSERVER\n// a comment\n");
   const fs::path bad = file("bad.korvacal", "VersionCALSERVR\n");
@@ -472,6 +542,52 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
   });
 }
 
+// While another thread streams entries into the shown log, a click is
+// handled within 0.2 s, and every entry reaches the view in order.
+TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    auto* autoScroll = widget<QCheckBox>(window, "m_ckb_auto_scroll");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    constexpr int kEntries = 40000;
+    std::atomic<bool> done{false};
+    std::thread producer([&, buffer = window.logBuffer()] {
+      for (int i = 0; i < kEntries; ++i) {
+        buffer->addLogEntry(i % 2, "line " + std::to_string(i));
+        if (i % 20 == 19) std::this_thread::sleep_for(1ms);
+      }
+      done = true;
+    });
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowest{0};
+    int clicks = 0;
+    Clock::time_point posted;
+    bool handled = true;
+    const QMetaObject::Connection seen = QObject::connect(autoScroll, &QCheckBox::toggled, [&] {
+      slowest = std::max(slowest, Clock::now() - posted);
+      handled = true;
+    });
+    EXPECT_TRUE(await([&] {
+      if (handled && !done) {
+        handled = false;
+        ++clicks;
+        posted = Clock::now();
+        QMetaObject::invokeMethod(autoScroll, "click", Qt::QueuedConnection);
+      }
+      return done && handled && log->model()->rowCount() == kEntries;
+    }));
+    producer.join();
+    QObject::disconnect(seen);
+    EXPECT_GT(clicks, 10);
+    EXPECT_LT(slowest, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    const QStringList rows = rowsOf(*log);
+    ASSERT_EQ(rows.size(), kEntries);
+    for (int i = 0; i < kEntries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
+    EXPECT_EQ(rows.back(), QString("line %1").arg(kEntries - 1));
+  });
+}
+
 TEST_F(Window, SavedLogsHoldExactlyTheShownLines) {
   runWindow([&](KorvaCalApplication&, MainWindow& window) {
     widget<QPushButton>(window, "m_btn_toggle_log")->click();
@@ -584,6 +700,37 @@ TEST_F(Window, TheSettingsDialogPreviewsAThemeAndStoresOnlyWhenAccepted) {
   EXPECT_EQ(windowStore().value("Settings/ColorTheme").toString(), "dark");
   qApp->setStyleSheet({});
   runWindow([&](KorvaCalApplication&, MainWindow&) { EXPECT_TRUE(qApp->styleSheet().contains("#2b2b2b")); });
+}
+
+// At its first size and at its minimum size every control of the dialog
+// gets at least the room its whole text needs.
+TEST_F(Window, TheSettingsDialogShowsEveryControlWholeAtItsFirstAndMinimumSize) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    withSettingsDialog(window, [&](QDialog& dialog) {
+      // 573 x 438, taller when the fonts need more.
+      EXPECT_EQ(dialog.width(), 573);
+      EXPECT_GE(dialog.height(), 438);
+      for (const QSize size : {dialog.size(), dialog.minimumSize()}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        dialog.resize(size);
+        QCoreApplication::processEvents();
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+          if (!control->isVisible() || control->objectName().isEmpty()) continue;
+          // The icon is scaled into its room.
+          if (auto* label = qobject_cast<QLabel*>(control); label && label->text().isEmpty()) continue;
+          if (!qobject_cast<QLabel*>(control) && !qobject_cast<QComboBox*>(control) &&
+              !qobject_cast<QLineEdit*>(control) && !qobject_cast<QCheckBox*>(control))
+            continue;
+          const QSize needed = control->minimumSizeHint();
+          EXPECT_GE(control->height(), needed.height()) << control->objectName().toStdString();
+          EXPECT_GE(control->width(), needed.width()) << control->objectName().toStdString();
+        }
+        auto* theme = widget<QComboBox>(dialog, "m_color_mode");
+        EXPECT_GE(theme->height(), theme->sizeHint().height()) << "the Color Theme box";
+      }
+      dialog.reject();
+    });
+  });
 }
 
 TEST_F(Window, AnAcceptedInterfaceIsStoredAndRebindsTheNetworkLibrary) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cal_log.h"
+#include "korva_cal/cal_logger.h"
 
 namespace korva_cal_test {
 namespace {
@@ -138,14 +139,49 @@ TEST(ProtocolParser, AnUnknownLineIsLoggedAsReceivedAndOthersAreNot) {
   parser.parse("VersionAPI\r\n");
   parser.parse("// fine");
   parser.parse(" \f");  // blank for the grammar but not empty: no command, nothing left over
+  // The line ends as the logs show control bytes.
   EXPECT_EQ(log.find("Invalid command received "),
-            std::vector<std::string>{"Invalid command received VersionAPI;\r\n"});
+            std::vector<std::string>{"Invalid command received VersionAPI;\\x0D\\x0A"});
 }
 
 TEST(ProtocolParser, TheNameTableHoldsEachNameOnce) {
   const auto& table = commandNameTable();
   for (std::size_t i = 0; i < table.size(); ++i)
     for (std::size_t j = i + 1; j < table.size(); ++j) EXPECT_NE(table[i].first, table[j].first);
+}
+
+}  // namespace
+}  // namespace korva_cal_test
+
+namespace korva_cal_test {
+namespace {
+
+// What the logs show of received bytes: printable text as it is, every
+// other byte as \xHH, UTF-8 taken only when well formed and printable.
+TEST(LogText, ReceivedBytesAreShownPrintable) {
+  const struct {
+    std::string received;
+    std::string shown;
+  } cases[] = {
+      {"VeMaGetParam_i32;0;CMD_ACT_SAMPLE_COUNT", "VeMaGetParam_i32;0;CMD_ACT_SAMPLE_COUNT"},
+      {"back\\slash \"quoted\" ~", "back\\slash \"quoted\" ~"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x1B[2J\t\x7F\r\n", "\\x1B[2J\t\\x7F\\x0D\\x0A"},
+      {"25 \xC2\xB0"
+       "C \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "25 \xC2\xB0"
+       "C \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xC2\x9B"
+       "1m",
+       "\\xC2\\x9B1m"},  // a C1 control written as UTF-8
+      {"\x9B"
+       "1m",
+       "\\x9B1m"},                                              // the 8-bit control sequence introducer
+      {"\xC0\xAF \xED\xA0\x80", "\\xC0\\xAF \\xED\\xA0\\x80"},  // overlong, surrogate
+      {"cut \xE2\x82", "cut \\xE2\\x82"},                       // a sequence the line ends in
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},             // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(printableLogText(c.received), c.shown) << c.shown;
 }
 
 }  // namespace

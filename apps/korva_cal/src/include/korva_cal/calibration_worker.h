@@ -3,6 +3,7 @@
 // the answer line back; every line and answer also goes to the log buffer.
 #pragma once
 #include <QtCore/QObject>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -107,6 +108,9 @@ class CalibrationWorker : public QObject, public uni::Thread {
     executor_ = nullptr;
     task_.reset();
   }
+  // True when the last run ended because its line failed (a read error of
+  // the serial task), until the next run starts.
+  bool endedOnLineError() const { return lineFailed_.load(); }
 
  Q_SIGNALS:
   void started();
@@ -123,6 +127,7 @@ class CalibrationWorker : public QObject, public uni::Thread {
   IfKorvaCalCommandExecutor* executor_ = nullptr;
   std::shared_ptr<IfCalTask> task_;
   ResponseVisitor responseVisitor_;
+  std::atomic<bool> lineFailed_{false};
 };
 
 }  // namespace korva_cal

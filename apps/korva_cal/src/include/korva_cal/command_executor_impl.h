@@ -3,6 +3,7 @@
 // library reload, measurement settings, relay commands, versions, waits,
 // EEPROM backup files).
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,6 +64,11 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
                                     const std::string& arg, std::string& answer) override;
 
+  // After the boards were opened anew no result keyword answers a value
+  // until a start answers 0; an executor made to replace this one keeps it.
+  void withdrawResults() { resultsWithdrawn_.store(true); }
+  bool resultsWithdrawn() const { return resultsWithdrawn_.load(); }
+
  private:
   // The string items the server answers itself; handled false sends the
   // command on to the library unchanged. The get form writes its answer
@@ -81,6 +87,9 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   std::shared_ptr<IfCalMeasurement> measurement_;
   VersionInfo versions_;
   std::map<std::string, std::string> paths_;
+  // Set by a library reload and by a start that did not answer 0, cleared
+  // by a start that did: while set, no result keyword answers a value.
+  std::atomic<bool> resultsWithdrawn_{false};
 };
 
 }  // namespace korva_cal

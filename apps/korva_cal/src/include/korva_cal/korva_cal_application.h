@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QSettings>
 #include <QtCore/QStringListModel>
+#include <QtCore/QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -141,7 +142,20 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   void quitApplication();
   void settingsUpdated();
 
+ private Q_SLOTS:
+  // The worker's loop ended (queued from its thread): after a failed line
+  // the window goes back to idle; without a window the server waits for
+  // its port to work again.
+  void listenerStopped();
+  // One more try at the port while the server waits for it.
+  void reopenServerPort();
+
  private:
+  bool commandLineMode() const;
+  // Opens the port of the settings and starts the worker on it; quiet: a
+  // port that does not open is not reported (the repeated tries).
+  bool listenOnPort(bool quiet);
+  void waitForPort();
   // The executor over the current binding, relay module and versions,
   // made anew whenever one of them changes.
   void rebuildExecutor();
@@ -167,6 +181,10 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   bool crashReports_ = true;
   bool readSettings_ = true;
   bool sessionLogOpen_ = false;
+  // A serial server run is on: set by its start, cleared by its stop (GUI
+  // thread only).
+  bool serverRun_ = false;
+  QTimer* reopenTimer_ = nullptr;  // a child of this object
 
   mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it
   std::shared_ptr<KorvaCalCommandExecutor> executor_;

@@ -43,6 +43,9 @@ class KorvaCalWindow : public QObject {
   // Any thread (the console handler's): queues the quit sequence to the
   // window's thread; the sequence runs once however often it is asked.
   virtual void requestShutdown() = 0;
+  // The window's thread: the server's listener ended without being asked
+  // (its serial line failed); the window shows the server as stopped.
+  virtual void serverEnded() = 0;
 
  public Q_SLOTS:
   virtual void btStartStopClicked() = 0;

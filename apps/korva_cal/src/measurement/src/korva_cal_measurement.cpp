@@ -209,15 +209,25 @@ std::int32_t KorvaCalMeasurement::startBoards(int mode) {
     stopAllAcquisitions();
     aiCalibration_->stop();
   }
+  // Whatever this start answers, the results of an earlier run are gone.
+  results_->clear();
   for (int b = 0; b < access_->boardCount(); ++b) {
     const std::int32_t result = access_->setParam_i32(b, CMD_UPDATE_PARAM_ACQ_BUFFER, 0);
     if (result != 0) log_(failure("CMD_UPDATE_PARAM_ACQ_BUFFER on Board", b, result));
   }
   const int measured = board();
   const std::vector<ScanEntry> entries = access_->readScanDescriptor(measured);
-  if (entries.empty()) return -1;
+  if (entries.empty()) {
+    log_("ERROR: nothing to measure on Board BoardId: " + std::to_string(measured) +
+         ": no channel in the board's scan [-1]");
+    return -1;
+  }
   auto jobs = createJobs(entries, mode == 0);
-  if (jobs.empty()) return -1;
+  if (jobs.empty()) {
+    log_("ERROR: nothing to measure on Board BoardId: " + std::to_string(measured) +
+         ": no channel of the board's scan can be evaluated [-1]");
+    return -1;
+  }
 
   // The buffer update rebuilt the rings: the ring read at the set-up may
   // lie in freed memory now.
@@ -425,9 +435,12 @@ std::vector<std::shared_ptr<KorvaCalMeasurementJob>> KorvaCalMeasurement::create
         break;
     }
   }
+  // A group none of whose channels is scanned has no bytes of its own in
+  // a scan; without a job its channels answer "No result".
   for (const auto& [name, group] : groups)
-    jobs.push_back(
-        std::make_shared<KorvaCalDigitalGroupJob>(name, group.second, results_, withEvaluators, width, log_));
+    if (group.second.bitSize != 0)
+      jobs.push_back(
+          std::make_shared<KorvaCalDigitalGroupJob>(name, group.second, results_, withEvaluators, width, log_));
 
   const std::size_t canFd = countSelected(properties, kCanFdPath);
   const std::size_t can = countSelected(properties, kCanPath);

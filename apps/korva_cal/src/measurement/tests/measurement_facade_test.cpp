@@ -398,6 +398,36 @@ TEST_F(JobSetup, DigitalChannelsFormTheirNamedGroupsOrWordsOf32) {
   for (const auto& job : measurement->createJobs({entries[0], entry(ScanEntry::kDigital, 40, 100, 1)}, true))
     found.push_back(job->name());
   EXPECT_EQ(found, (std::vector<std::string>{"", "DIG0"}));
+
+  // A group none of whose channels is scanned has no bytes in a scan: it
+  // gets no job (one would read the scan's first bytes, another channel's).
+  std::string words = "<Board><ChannelProperties>";
+  for (int i = 0; i < 70; ++i) words += "<Discret" + std::to_string(i) + "/>";
+  words += "</ChannelProperties></Board>";
+  const struct {
+    const char* name;
+    std::string properties;
+    std::vector<std::string> jobs;
+  } unscanned[] = {
+      {"named group",
+       grouped.substr(0, grouped.find("</ChannelProperties>")) +
+           "<Discret40 DiGroup=\"DIG5\"/></ChannelProperties></Board>",
+       {"AI0", "DIG0"}},
+      {"words of 32", words, {"AI0", "DI0"}},
+  };
+  for (const auto& c : unscanned) {
+    SCOPED_TRACE(c.name);
+    device->board(0)->boardStrings[" BoardProperties"] = c.properties;
+    ASSERT_EQ(measurement->setup(), 0);
+    std::vector<std::string> names;
+    for (const auto& job : measurement->createJobs({entry(ScanEntry::kAnalog, 0, 0), entries[0]}, true)) {
+      names.push_back(job->name());
+      if (job->entry().type == ScanEntry::kDigital) {
+        EXPECT_NE(job->entry().bitSize, 0) << job->name();
+      }
+    }
+    EXPECT_EQ(names, c.jobs);
+  }
 }
 
 TEST(MeasurementThread, ItsNameIsTheSystemsName) {

@@ -72,7 +72,6 @@ DlgSettings::DlgSettings(QSettings* uiSettings, QSettings* appSettings, QWidget*
   auto* outer = named(new QGroupBox, "groupBox");
   auto* groups = new QVBoxLayout(outer);
   auto* general = named(new QGroupBox(tr("General")), "groupBox_3");
-  general->setMinimumHeight(50);
   auto* generalRow = new QHBoxLayout(general);
   generalRow->addWidget(fieldLabel(tr("Color Theme"), "label_3"));
   colorMode_ = named(new QComboBox, "m_color_mode");
@@ -113,6 +112,10 @@ DlgSettings::DlgSettings(QSettings* uiSettings, QSettings* appSettings, QWidget*
   layout->addWidget(buttons);
   QMetaObject::connectSlotsByName(this);
   setWindowTitle(tr("Settings"));
+  // Never smaller than what shows every control whole: below its layout's
+  // minimum the layout squeezes the boxes, the "Color Theme" box first.
+  setMinimumSize(minimumSize().expandedTo(layout->totalMinimumSize()));
+  resize(size().expandedTo(minimumSize()));
 }
 
 int DlgSettings::exec() {

@@ -189,7 +189,10 @@ void MainWindow::setupForm() {
   m_lst_com_log->setFont(pointFont(8));
   m_lst_com_log->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_lst_com_log->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  m_lst_com_log->setWordWrap(true);
+  // Rows of one height, one line each: the view lays out a long log without
+  // measuring the text of every row again for each new one.
+  m_lst_com_log->setUniformItemSizes(true);
+  m_lst_com_log->setWordWrap(false);
   m_lst_com_log->setSpacing(2);
   m_lst_com_log->setModelColumn(0);
   m_lst_com_log->setMinimumHeight(150);
@@ -368,6 +371,11 @@ void MainWindow::btStartStopClicked() {
   }
 }
 
+void MainWindow::serverEnded() {
+  m_running = false;
+  updateControls();
+}
+
 void MainWindow::tbtServerModeClicked() {
   m_mode = WindowMode::Server;
   updateControls();
@@ -440,6 +448,8 @@ void MainWindow::toggleLog() {
   m_layout_comm->setVisible(show);
   m_lbl_comm_log_below->setVisible(!show);
   m_btn_toggle_log->setText(show ? tr("Hide") : tr("Show"));
+  // While hidden the view was not scrolled.
+  if (show) scrollLogIfAuto();
 }
 
 void MainWindow::showError(const QString& text) {

@@ -26,27 +26,42 @@ bool filterShows(int filter, int category) {
 
 }  // namespace
 
-void MainWindow::appendLogEntry(const std::shared_ptr<const korva_cal::logging::LogObject>& entry) {
-  if (!filterShows(m_log_filter, entry->type())) return;
-  const QString text = QString::fromStdString(entry->text());
-  const QString line = m_ckb_show_prefix->isChecked()
-                           ? tr("%1: %2").arg(QString::fromStdString(entry->category()), text)
-                           : tr("%1").arg(text);
-  const int row = m_log_model->rowCount();
-  m_log_model->insertRows(row, 1);
-  m_log_model->setData(m_log_model->index(row), line);
+QString MainWindow::logLine(const korva_cal::logging::LogObject& entry) const {
+  const QString text = QString::fromStdString(entry.text());
+  return m_ckb_show_prefix->isChecked() ? tr("%1: %2").arg(QString::fromStdString(entry.category()), text)
+                                        : tr("%1").arg(text);
+}
+
+void MainWindow::appendLogLines(const QStringList& lines) {
+  if (lines.isEmpty()) return;
+  // One insertion per batch: the view lays its rows out once for it, not
+  // once per line.
+  const int first = m_log_model->rowCount();
+  m_log_model->insertRows(first, lines.size());
+  for (int i = 0; i < lines.size(); ++i) m_log_model->setData(m_log_model->index(first + i), lines[i]);
 }
 
 void MainWindow::scrollLogIfAuto() {
-  if (m_ckb_auto_scroll->isChecked()) m_lst_com_log->scrollToBottom();
+  // A hidden view would lay out every row for a scroll nobody sees.
+  if (m_ckb_auto_scroll->isChecked() && m_lst_com_log->isVisible()) m_lst_com_log->scrollToBottom();
 }
 
 void MainWindow::updateLog() {
-  if (m_log_buffer->isEmpty()) return;
-  while (auto entry = m_log_buffer->takeFront()) {
-    appendLogEntry(entry);
+  while (!m_log_buffer->isEmpty()) {
+    auto entry = m_log_buffer->takeFront();
+    if (filterShows(m_log_filter, entry->type())) m_pending_lines << logLine(*entry);
     m_log_entries.append(std::move(entry));
   }
+  // The view takes what arrived at most every kViewPause: a line a few
+  // milliseconds apart from the last costs no layout and paint of its own.
+  if (!m_pending_lines.isEmpty() && (!m_view_clock.isValid() || m_view_clock.elapsed() >= kViewPauseMs)) flushLogView();
+}
+
+void MainWindow::flushLogView() {
+  m_view_clock.start();
+  if (m_pending_lines.isEmpty()) return;
+  appendLogLines(m_pending_lines);
+  m_pending_lines.clear();
   scrollLogIfAuto();
 }
 
@@ -56,18 +71,23 @@ void MainWindow::cmbLogFilterChanged(int current) {
 }
 
 void MainWindow::rebuildLogContent() {
-  m_log_model->setStringList({});
-  for (const auto& entry : m_log_entries) appendLogEntry(entry);
+  m_pending_lines.clear();
+  QStringList lines;
+  for (const auto& entry : m_log_entries)
+    if (filterShows(m_log_filter, entry->type())) lines << logLine(*entry);
+  m_log_model->setStringList(lines);
   scrollLogIfAuto();
 }
 
 void MainWindow::clearLogWindow() {
   m_log_buffer->clear();
   m_log_entries.clear();
+  m_pending_lines.clear();
   m_log_model->setStringList({});
 }
 
 void MainWindow::copyLogWindowToClipboard() {
+  flushLogView();
   const QStringList lines = m_log_model->stringList();
   std::set<int> rows;
   for (const QModelIndex& index : m_lst_com_log->selectionModel()->selectedIndexes()) rows.insert(index.row());
@@ -100,6 +120,7 @@ void MainWindow::saveLogToFile(const QString& path) {
                               "saveLogError");
   };
   // A file that cannot be opened fails as a line that cannot be written.
+  flushLogView();
   std::ofstream out(path.toStdString(), std::ios::out | std::ios::trunc);
   if (!out) return fail();
   for (const QString& line : m_log_model->stringList()) {

@@ -40,6 +40,7 @@ bool KorvaCalMainWindow::show() {
 
 void KorvaCalMainWindow::requestShutdown() { window_->requestShutdown(); }
 void KorvaCalMainWindow::btStartStopClicked() { window_->btStartStopClicked(); }
+void KorvaCalMainWindow::serverEnded() { window_->serverEnded(); }
 
 void KorvaCalMainWindow::shutDown() {
   std::fputs("-> KORVA_CAL Shut Down flag set\n", stdout);

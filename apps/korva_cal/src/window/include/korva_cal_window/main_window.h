@@ -6,6 +6,7 @@
 // its log pump and quit still run.
 #pragma once
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QSettings>
 #include <QtCore/QStringListModel>
@@ -73,6 +74,8 @@ class MainWindow : public QMainWindow {
   // Prints the shut-down line and queues `quit` to the window's thread;
   // any thread may call it, and the quit runs once however often.
   void requestShutdown();
+  // The server's listener ended by itself: the controls go back to idle.
+  void serverEnded();
 
   void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
   // The local time of the quick save's file name.
@@ -121,7 +124,11 @@ class MainWindow : public QMainWindow {
   void updateControls();
   void loadSettings();
   void addStatus(const std::string& text);
-  void appendLogEntry(const std::shared_ptr<const korva_cal::logging::LogObject>& entry);
+  // The entry's row as the prefix choice shows it.
+  QString logLine(const korva_cal::logging::LogObject& entry) const;
+  void appendLogLines(const QStringList& lines);
+  // Moves the lines waiting for the view into it.
+  void flushLogView();
   void scrollLogIfAuto();
   void saveLogToFile(const QString& path);
   QString logFolder() const;
@@ -172,6 +179,11 @@ class MainWindow : public QMainWindow {
   QList<std::shared_ptr<const korva_cal::logging::LogObject>> m_log_entries;
   int m_log_filter = 0;
   QTimer* m_log_timer = nullptr;
+  // The shown lines not yet in the view, and the time since the view last
+  // took lines (GUI thread only).
+  static constexpr qint64 kViewPauseMs = 100;
+  QStringList m_pending_lines;
+  QElapsedTimer m_view_clock;
   std::string m_script_file;
   bool m_script_valid = false;
   bool m_log_visible = false;

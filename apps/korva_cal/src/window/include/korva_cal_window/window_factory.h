@@ -25,6 +25,7 @@ class KorvaCalMainWindow : public KorvaCalWindow {
   void setLogVisible(bool visible) override;
   bool show() override;
   void requestShutdown() override;
+  void serverEnded() override;
 
   MainWindow& mainWindow() const { return *window_; }
 
