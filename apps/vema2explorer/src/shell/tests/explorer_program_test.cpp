@@ -294,8 +294,8 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    const std::string started = fs::path(program).is_absolute() ? program : kProgram.string();
-    const int spawned = ::posix_spawn(&pid, started.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const std::string startedProgram = fs::path(program).is_absolute() ? program : kProgram.string();
+    const int spawned = ::posix_spawn(&pid, startedProgram.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ProgramEnd result;
     if (spawned != 0) {
