@@ -22,7 +22,7 @@ ALONE = "#include <map>\n" + LEANING
 WARNING = "int second() {\n  int unused = 1;\n  return 0;\n}\n"
 
 
-def run_check(second: str, fuzz: bool, runs: int = 1) -> tuple:
+def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0") -> tuple:
     """The last of runs runs of the pass on the fixture, and the files the
     parses left in the build folder itself (none: they belong in its
     clang-check folder)."""
@@ -49,7 +49,8 @@ def run_check(second: str, fuzz: bool, runs: int = 1) -> tuple:
                                            "build fuzz_targets: phony fuzz_program\n")
         environment = dict(os.environ, CCACHE_DISABLE="1")
         for _ in range(runs):
-            result = subprocess.run([str(CHECK), str(build), "-j", "2"], capture_output=True, text=True,
+            result = subprocess.run([str(CHECK), str(build), "-j", "2", "--budget", budget], capture_output=True,
+                                    text=True,
                                     env=environment)
         strays = [path.name for path in (build / "CMakeFiles").rglob("*") if ".parsed" in path.name]
         return result, strays
@@ -74,6 +75,13 @@ class CheckClang(unittest.TestCase):
                 self.assertEqual(strays, [])
                 if code:
                     self.assertIn("second.cpp", result.stdout)
+
+    def test_a_budget_that_ends_early_says_what_is_left(self):
+        # No parse of a source ends within a hundredth of a second.
+        result, _ = run_check(LEANING, False, budget="0.01")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("0 of 1 sources of unity batches compile on their own", result.stdout)
+        self.assertIn("with 1 sources left", result.stdout)
 
     def test_a_second_run_parses_nothing_again(self):
         result, strays = run_check('#include "shared.h"\n' + ALONE, True, runs=2)
