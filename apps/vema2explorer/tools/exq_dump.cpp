@@ -1,8 +1,10 @@
-// exq-dump [--sim-as-hw] [--report <file> [--detailed]] [--node <address>:<port>]
-//          [--demo-file <file>] [--add-board <model> --slot <n>]:
+// exq-dump [--sim-as-hw] [--no-emulated-times] [--report <file> [--detailed]]
+//          [--node <address>:<port>] [--demo-file <file>] [--add-board <model> --slot <n>]:
 // starts the device library as the explorer does at start (the demo system
 // in forced simulation, then the local system in the user's mode) and
-// prints the result, both trees and the system versions. --demo-file loads
+// prints the result, both trees and the system versions;
+// --no-emulated-times runs simulated boards without the emulated bus and
+// settling times, as the explorer's "--sim-timing none". --demo-file loads
 // the demo file and --add-board adds one board of the board listing, named
 // by its display name, to slot n of the first demo enclosure, as the demo
 // system editor does. --report writes the local system's report to the file
@@ -26,8 +28,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: exq-dump [--sim-as-hw] [--report <file> [--detailed]] [--node <address>:<port>]\n"
-    "                [--demo-file <file>] [--add-board <model> --slot <n>]\n";
+    "usage: exq-dump [--sim-as-hw] [--no-emulated-times] [--report <file> [--detailed]]\n"
+    "                [--node <address>:<port>] [--demo-file <file>] [--add-board <model> --slot <n>]\n";
 
 struct NodeAddress {
   std::string address;
@@ -155,6 +157,7 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
   bool simulateHardware = false;
+  bool emulatedTimes = true;
   DemoEdits edits;
   std::string reportFile;
   bool detailed = false;
@@ -172,6 +175,8 @@ int main(int argc, char** argv) {
       *value = argv[++i];
     } else if (argument == "--sim-as-hw") {
       simulateHardware = true;
+    } else if (argument == "--no-emulated-times") {
+      emulatedTimes = false;
     } else if (argument == "--report" || argument == "--node") {
       if (i + 1 == argc) {
         std::cerr << "exq-dump: " << argument << " needs a value\n" << kUsage;
@@ -209,6 +214,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     exq::SystemModel model(false);
+    model.setEmulatedTimes(emulatedTimes);
     const std::int32_t result = model.initLocalSystem(simulateHardware);
     std::cout << "result " << result << '\n';
     const int edited = result == 0 ? editDemoSystem(model, edits) : 0;

@@ -283,7 +283,7 @@ TEST_F(StartTest, AnUnknownOptionIsRefused) {
   const Dump dump = run({"--simulate"});
   EXPECT_EQ(dump.status, 2);
   EXPECT_NE(dump.err.find("unknown option '--simulate'"), std::string::npos) << dump.err;
-  EXPECT_NE(dump.err.find("usage: exq-dump [--sim-as-hw]"), std::string::npos);
+  EXPECT_NE(dump.err.find("usage: exq-dump [--sim-as-hw] [--no-emulated-times]"), std::string::npos);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -338,6 +338,49 @@ TEST_F(StartTest, TheRequestsReachTheLibraryInOrder) {
   EXPECT_EQ(dump.demo.below({2}).size(), 1u);
   EXPECT_EQ(dump.local.below({2}).size(), 1u);
   EXPECT_EQ(dump.versionFiles, std::vector<std::string>{"vmpxi_api.dll"});
+}
+
+// The library forgets its settings at every stop: the choice of no
+// emulated times goes right before each start the model makes, the local
+// one and the fall-back to forced simulation too (the node's own retries
+// while the hardware is in use only set the mode again); without the
+// choice none of it is sent.
+TEST_F(StartTest, TheTimingChoiceReachesEveryStart) {
+  fakeLibrary();
+  const std::string noPacing = "VeMaSetParamStruct_str driver/api/config/i2c_sim limit_speed false";
+  const std::string noSleeps = "VeMaSetParamStruct_str driver/api/config/sleeps skip true";
+  const std::string mode = "VeMaSetParamStruct_str driver/api/config/simulation mode ";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::size_t starts;
+    bool tuned;
+  } cases[] = {
+      {"emulated", {}, {}, 2, false},
+      {"none", {"--no-emulated-times"}, {}, 2, true},
+      {"none, local hardware in use", {"--no-emulated-times"}, {"KORVA_FAKE_INIT_SIMMODE_OFF=1"}, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root_ / "calls.txt");
+    run(c.arguments, c.environment);
+    const std::vector<std::string> lines = startRequests(calls());
+    EXPECT_EQ(count(lines, noPacing), c.tuned ? c.starts : 0u);
+    EXPECT_EQ(count(lines, noSleeps), c.tuned ? c.starts : 0u);
+    std::size_t starts = 0;
+    for (std::size_t at = 2; at < lines.size(); ++at) {
+      const bool retry = lines[at - 1].rfind(mode, 0) == 0 && lines[at - 2].rfind("VeMaDriverInit ", 0) == 0;
+      if (lines[at].rfind("VeMaDriverInit ", 0) != 0 || retry) continue;
+      ++starts;
+      if (c.tuned)
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(at - 2),
+                                           lines.begin() + static_cast<std::ptrdiff_t>(at)),
+                  (std::vector<std::string>{noPacing, noSleeps}))
+            << lines[at];
+    }
+    EXPECT_EQ(starts, c.starts);
+  }
 }
 
 struct VersionCase {
