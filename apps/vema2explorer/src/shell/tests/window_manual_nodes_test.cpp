@@ -135,7 +135,7 @@ class ManualNodeTest : public NodeRoadTest {
   }
 };
 
-TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeAndSurvivesARestart) {
+TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeItsBoardsAndSurvivesARestart) {
   const std::string address = ownLoopbackAddress();
   korvanet_api_test::TestNode node({"--address", address, "--port", std::to_string(kNodePort)});
   ASSERT_EQ(node.port(), kNodePort) << "the node could not listen at " << address;
@@ -161,6 +161,10 @@ TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeAndSurvivesARestart) {
   EXPECT_TRUE(texts.contains("Node Name:   TestNode-7")) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains(QString("IP Address:   %1").arg(QString::fromStdString(address))))
       << texts.join(" | ").toStdString();
+  // Its boards in their slots, under their names.
+  for (const QString& text : texts) EXPECT_FALSE(text.startsWith("Orphan")) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.filter("KORVA-4312").isEmpty()) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.filter("KORVA-5212").isEmpty()) << texts.join(" | ").toStdString();
 
   // The next start asks the same addresses without a word from the user,
   // and the dialog shows them in force, Shift or not.
