@@ -48,7 +48,9 @@ TEST(RemoteNode, ConnectReadsTheNodesRecord) {
   EXPECT_EQ(c.facade->getNrBoards(), 2);
   EXPECT_EQ(c.node->getNrEnclosures(), 1);
   EXPECT_EQ(c.node->getBoardPropertyText(1),
-            "<BoardProperties><Board Index=\"1\" Type=\"5212\"/><Serial>1002</Serial></BoardProperties>");
+            "<Properties><BoardInfo><BoardName>KORVA-5212</BoardName><SerialNumber>1002</SerialNumber></BoardInfo>"
+            "<SystemInfo><EnclosureInfo><EnclosureID>0</EnclosureID></EnclosureInfo><SlotNo>2</SlotNo></SystemInfo>"
+            "</Properties>");
   EXPECT_EQ(c.node->getBoardPropertyText(2), "");
   EXPECT_EQ(c.node->getServerVersion(), "3.4.1");
   EXPECT_EQ(c.node->getFirmwareVersion(), "FW 7.2");
@@ -82,7 +84,10 @@ TEST(RemoteNode, RequestsReachTheNodeAsTheProtocolSays) {
 
   std::string text = "stale";
   EXPECT_EQ(c.facade->getBoardString(0, "", "boardproperties", text), 0);
-  EXPECT_EQ(text, "<BoardProperties><Board Index=\"0\" Type=\"4312\"/><Serial>1001</Serial></BoardProperties>");
+  EXPECT_EQ(text,
+            "<Properties><BoardInfo><BoardName>KORVA-4312</BoardName><SerialNumber>1001</SerialNumber></BoardInfo>"
+            "<SystemInfo><EnclosureInfo><EnclosureID>0</EnclosureID></EnclosureInfo><SlotNo>1</SlotNo></SystemInfo>"
+            "</Properties>");
 
   struct Case {
     const char* name;

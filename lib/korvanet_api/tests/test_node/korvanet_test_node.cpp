@@ -83,12 +83,19 @@ void note(const std::string& line) {
   record << line << std::endl;
 }
 
+std::string boardProperties(const char* name, int serial, int slot) {
+  return std::string("<Properties><BoardInfo><BoardName>") + name + "</BoardName><SerialNumber>" +
+         std::to_string(serial) +
+         "</SerialNumber></BoardInfo><SystemInfo><EnclosureInfo><EnclosureID>0</EnclosureID></EnclosureInfo><SlotNo>" +
+         std::to_string(slot) + "</SlotNo></SystemInfo></Properties>";
+}
+
 struct Model {
   std::string name = "TestNode-7";
   std::string dateTime = "2026-12-27T21:30:00Z";
-  std::vector<std::string> boards = {
-      "<BoardProperties><Board Index=\"0\" Type=\"4312\"/><Serial>1001</Serial></BoardProperties>",
-      "<BoardProperties><Board Index=\"1\" Type=\"5212\"/><Serial>1002</Serial></BoardProperties>"};
+  // As a device library describes its boards: the name, the serial number
+  // and the place in the node's enclosure.
+  std::vector<std::string> boards = {boardProperties("KORVA-4312", 1001, 1), boardProperties("KORVA-5212", 1002, 2)};
   std::map<std::pair<int, int>, int> integers;
 };
 
@@ -411,7 +418,7 @@ int main(int argc, char** argv) {
   static Model model;
   std::string& first = model.boards[0];
   if (options.documentBytes > first.size() + 7)
-    first.insert(first.size() - std::strlen("</BoardProperties>"),
+    first.insert(first.size() - std::strlen("</Properties>"),
                  "<!--" + std::string(options.documentBytes - first.size() - 7, 'p') + "-->");
   std::thread(serveDiscovery, std::ref(discovery), std::cref(model), options).detach();
   std::uint64_t now = 0;

@@ -16,9 +16,14 @@ constexpr std::array<std::uint64_t, 24> kRoundConstants = {
     0x8000000000008003ULL, 0x8000000000008002ULL, 0x8000000000000080ULL, 0x000000000000800aULL, 0x800000008000000aULL,
     0x8000000080008081ULL, 0x8000000000008080ULL, 0x0000000080000001ULL, 0x8000000080008008ULL,
 };
+// The rounds work on the state with these lanes complemented (the lane
+// complementing transform), which turns most of chi's "not" into a plain
+// "or" or "and"; the state outside the rounds is the standard one.
+constexpr std::array<int, 6> kComplementedLanes = {1, 2, 8, 12, 17, 20};
+
 // One round from the lanes `a` into the lanes `e` (lane i = x + 5 y): theta,
 // then rho and pi as the rotation of each lane into its place, then chi
-// row by row; iota is left to the caller. Written out lane by lane so that
+// row by row on the complemented lanes; iota is left to the caller. Written out lane by lane so that
 // the compiler keeps the lanes in registers and needs no moving step
 // between rounds: two rounds turn `a` into `e` and back.
 [[gnu::always_inline]] inline void keccakRound(const std::uint64_t* a, std::uint64_t* e) {
@@ -34,51 +39,51 @@ constexpr std::array<std::uint64_t, 24> kRoundConstants = {
   const std::uint64_t b20 = std::rotl(a[12] ^ d[2], 43);
   const std::uint64_t b30 = std::rotl(a[18] ^ d[3], 21);
   const std::uint64_t b40 = std::rotl(a[24] ^ d[4], 14);
-  e[0] = b00 ^ (~b10 & b20);
-  e[1] = b10 ^ (~b20 & b30);
-  e[2] = b20 ^ (~b30 & b40);
-  e[3] = b30 ^ (~b40 & b00);
-  e[4] = b40 ^ (~b00 & b10);
+  e[0] = b00 ^ (b10 | b20);
+  e[1] = b10 ^ (~b20 | b30);
+  e[2] = b20 ^ (b30 & b40);
+  e[3] = b30 ^ (b40 | b00);
+  e[4] = b40 ^ (b00 & b10);
   const std::uint64_t b01 = std::rotl(a[3] ^ d[3], 28);
   const std::uint64_t b11 = std::rotl(a[9] ^ d[4], 20);
   const std::uint64_t b21 = std::rotl(a[10] ^ d[0], 3);
   const std::uint64_t b31 = std::rotl(a[16] ^ d[1], 45);
   const std::uint64_t b41 = std::rotl(a[22] ^ d[2], 61);
-  e[5] = b01 ^ (~b11 & b21);
-  e[6] = b11 ^ (~b21 & b31);
-  e[7] = b21 ^ (~b31 & b41);
-  e[8] = b31 ^ (~b41 & b01);
-  e[9] = b41 ^ (~b01 & b11);
+  e[5] = b01 ^ (b11 | b21);
+  e[6] = b11 ^ (b21 & b31);
+  e[7] = b21 ^ (b31 | ~b41);
+  e[8] = b31 ^ (b41 | b01);
+  e[9] = b41 ^ (b01 & b11);
   const std::uint64_t b02 = std::rotl(a[1] ^ d[1], 1);
   const std::uint64_t b12 = std::rotl(a[7] ^ d[2], 6);
   const std::uint64_t b22 = std::rotl(a[13] ^ d[3], 25);
   const std::uint64_t b32 = std::rotl(a[19] ^ d[4], 8);
   const std::uint64_t b42 = std::rotl(a[20] ^ d[0], 18);
-  e[10] = b02 ^ (~b12 & b22);
-  e[11] = b12 ^ (~b22 & b32);
+  e[10] = b02 ^ (b12 | b22);
+  e[11] = b12 ^ (b22 & b32);
   e[12] = b22 ^ (~b32 & b42);
-  e[13] = b32 ^ (~b42 & b02);
-  e[14] = b42 ^ (~b02 & b12);
+  e[13] = ~b32 ^ (b42 | b02);
+  e[14] = b42 ^ (b02 & b12);
   const std::uint64_t b03 = std::rotl(a[4] ^ d[4], 27);
   const std::uint64_t b13 = std::rotl(a[5] ^ d[0], 36);
   const std::uint64_t b23 = std::rotl(a[11] ^ d[1], 10);
   const std::uint64_t b33 = std::rotl(a[17] ^ d[2], 15);
   const std::uint64_t b43 = std::rotl(a[23] ^ d[3], 56);
-  e[15] = b03 ^ (~b13 & b23);
-  e[16] = b13 ^ (~b23 & b33);
-  e[17] = b23 ^ (~b33 & b43);
-  e[18] = b33 ^ (~b43 & b03);
-  e[19] = b43 ^ (~b03 & b13);
+  e[15] = b03 ^ (b13 & b23);
+  e[16] = b13 ^ (b23 | b33);
+  e[17] = b23 ^ (~b33 | b43);
+  e[18] = ~b33 ^ (b43 & b03);
+  e[19] = b43 ^ (b03 | b13);
   const std::uint64_t b04 = std::rotl(a[2] ^ d[2], 62);
   const std::uint64_t b14 = std::rotl(a[8] ^ d[3], 55);
   const std::uint64_t b24 = std::rotl(a[14] ^ d[4], 39);
   const std::uint64_t b34 = std::rotl(a[15] ^ d[0], 41);
   const std::uint64_t b44 = std::rotl(a[21] ^ d[1], 2);
   e[20] = b04 ^ (~b14 & b24);
-  e[21] = b14 ^ (~b24 & b34);
-  e[22] = b24 ^ (~b34 & b44);
-  e[23] = b34 ^ (~b44 & b04);
-  e[24] = b44 ^ (~b04 & b14);
+  e[21] = ~b14 ^ (b24 | b34);
+  e[22] = b24 ^ (b34 & b44);
+  e[23] = b34 ^ (b44 | b04);
+  e[24] = b44 ^ (b04 & b14);
 }
 
 // Eight data bytes as a lane, the first the least significant.
@@ -93,12 +98,14 @@ void keccakF(std::array<std::uint64_t, 25>& state) {
   std::uint64_t a[25];
   std::uint64_t e[25];
   std::memcpy(a, state.data(), sizeof a);
+  for (const int lane : kComplementedLanes) a[lane] = ~a[lane];
   for (std::size_t round = 0; round < kRoundConstants.size(); round += 2) {
     keccakRound(a, e);
     e[0] ^= kRoundConstants[round];
     keccakRound(e, a);
     a[0] ^= kRoundConstants[round + 1];
   }
+  for (const int lane : kComplementedLanes) a[lane] = ~a[lane];
   std::memcpy(state.data(), a, sizeof a);
 }
 

@@ -49,9 +49,12 @@ std::int32_t SystemModel::buildRemoteTree(KORVANode* record) {
     UNI_LOG(EXQ, error) << "buildRemoteTree: no node record";
     return kMissing;
   }
-  const std::int32_t count = static_cast<std::int32_t>(record->enclosures.size());
-  if (describeNodeProblem(record, remoteRoot_)) return buildAnnouncedEnclosures(record, count);
+  if (describeNodeProblem(record, remoteRoot_))
+    return buildAnnouncedEnclosures(record, static_cast<std::int32_t>(record->enclosures.size()));
   if (!isComplete(*record)) refreshNodeRecord(record);
+  // Counted after the refresh: a record made from discovery alone knows no
+  // enclosure until the node told its own on connect.
+  const std::int32_t count = static_cast<std::int32_t>(record->enclosures.size());
   addNodeInformation(remoteRoot_, record);
   if (!isComplete(*record)) {
     const std::int32_t result = buildAnnouncedEnclosures(record, count);

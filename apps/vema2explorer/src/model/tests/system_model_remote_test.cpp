@@ -305,17 +305,25 @@ TEST_F(LoopbackNode, AFreeNodeIsConnectedAndItsBranchBuiltFromItsDocuments) {
   EXPECT_EQ(childNamed(*remote().getChildren()[1], "Access State")->getTexts(), Lines{"Free"});
   EXPECT_EQ(remote().getChildren()[2]->getTexts(), Lines{"Rack"});
   EXPECT_FALSE(remote().getChildren()[2]->hasNoActions());
-  // The boards name no place in an enclosure: they show below the root.
+  // The boards sit in the enclosure's slots their documents name, under
+  // their names.
   std::vector<std::int32_t> boards;
-  for (const SystemTreeItemPtr& child : remote().getChildren())
-    if (const auto board = std::dynamic_pointer_cast<DeviceItem>(child)) boards.push_back(board->getBoardId());
+  Lines boardNames;
+  for (const SystemTreeItemPtr& child : remote().getChildren()[2]->getChildren())
+    if (const auto board = std::dynamic_pointer_cast<DeviceItem>(child)) {
+      boards.push_back(board->getBoardId());
+      boardNames.push_back(board->getFirstText());
+    }
   EXPECT_EQ(boards, (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(boardNames, (Lines{"KORVA-4312", "KORVA-5212"}));
+  for (const SystemTreeItemPtr& child : remote().getChildren())
+    EXPECT_FALSE(std::dynamic_pointer_cast<DeviceItem>(child)) << "a board without a place";
   EXPECT_EQ(model.getBoardCount(BRANCH_REMOTE), 2);
 
   // The refresh fills the record; one more replaces its boards.
   ASSERT_EQ(record.boardDocuments.size(), 2u);
   ASSERT_TRUE(record.boardDocuments[1]);
-  EXPECT_STREQ(record.boardDocuments[1]->child("BoardProperties").child_value("Serial"), "1002");
+  EXPECT_STREQ(record.boardDocuments[1]->child("Properties").child("BoardInfo").child_value("SerialNumber"), "1002");
   ASSERT_TRUE(record.enclosures[0].properties && record.enclosures[0].key);
   model.refreshNodeRecord(&record);
   EXPECT_EQ(record.boardDocuments.size(), 2u);
@@ -325,6 +333,27 @@ TEST_F(LoopbackNode, AFreeNodeIsConnectedAndItsBranchBuiltFromItsDocuments) {
   model.clearRemoteSystem();
   ASSERT_EQ(model.buildRemoteTree(&unreachable), 0);
   EXPECT_EQ(model.getBoardCount(BRANCH_REMOTE), 0);
+}
+
+// A record as the window makes it from discovery, before the node was
+// connected: it knows no enclosure yet. The node tells its enclosure on
+// connect, and the boards go into its slots.
+TEST_F(LoopbackNode, ARecordFromDiscoveryGetsTheEnclosureTheNodeTellsOnConnect) {
+  start({});
+  record.enclosures.clear();
+  ASSERT_EQ(model.selectNode(node, &record, 1), 0);
+  ASSERT_EQ(model.buildRemoteTree(&record), 0);
+  ASSERT_EQ(record.enclosures.size(), 1u);
+  std::shared_ptr<SystemTreeItem> enclosure;
+  for (const SystemTreeItemPtr& child : remote().getChildren()) {
+    EXPECT_FALSE(std::dynamic_pointer_cast<DeviceItem>(child)) << "a board without a place";
+    if (std::dynamic_pointer_cast<EnclosureItem>(child)) enclosure = child;
+  }
+  ASSERT_TRUE(enclosure);
+  Lines boardNames;
+  for (const SystemTreeItemPtr& child : enclosure->getChildren())
+    if (const auto board = std::dynamic_pointer_cast<DeviceItem>(child)) boardNames.push_back(board->getFirstText());
+  EXPECT_EQ(boardNames, (Lines{"KORVA-4312", "KORVA-5212"}));
 }
 
 TEST_F(LoopbackNode, AnOccupiedNodeIsNeitherConnectedNorAsked) {

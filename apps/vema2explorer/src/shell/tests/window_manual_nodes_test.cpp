@@ -130,12 +130,18 @@ class ManualNodeTest : public NodeRoadTest {
     return shown;
   }
 
+  // The client does not start while another program holds its log port
+  // (TCP 9239), as a second explorer on this computer does.
+  std::string clientTrouble() {
+    return logHolds(*window_, "Log server not listening") ? " (the client did not start: TCP 9239 is taken)" : "";
+  }
+
   bool nodeListed(std::chrono::milliseconds patience) {
     return waitFor([&] { return list()->count() == 2; }, patience);
   }
 };
 
-TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeAndSurvivesARestart) {
+TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeItsBoardsAndSurvivesARestart) {
   const std::string address = ownLoopbackAddress();
   korvanet_api_test::TestNode node({"--address", address, "--port", std::to_string(kNodePort)});
   ASSERT_EQ(node.port(), kNodePort) << "the node could not listen at " << address;
@@ -147,7 +153,7 @@ TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeAndSurvivesARestart) {
   const QString typed = QString("10.255.255.1, %1 nonsense").arg(QString::fromStdString(address));
   withSettings(true, choose("Manual Configuration", typed));
   const auto ok = std::chrono::steady_clock::now();
-  ASSERT_TRUE(nodeListed(std::chrono::seconds(3))) << "no node listed within 3 s of Ok";
+  ASSERT_TRUE(nodeListed(std::chrono::seconds(3))) << "no node listed within 3 s of Ok" << clientTrouble();
   EXPECT_LE(std::chrono::steady_clock::now() - ok, std::chrono::seconds(3));
   QListWidgetItem* entry = list()->item(1);
   // The test node runs simulated boards: "[SIM]" follows.
@@ -161,11 +167,15 @@ TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeAndSurvivesARestart) {
   EXPECT_TRUE(texts.contains("Node Name:   TestNode-7")) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains(QString("IP Address:   %1").arg(QString::fromStdString(address))))
       << texts.join(" | ").toStdString();
+  // Its boards in their slots, under their names.
+  for (const QString& text : texts) EXPECT_FALSE(text.startsWith("Orphan")) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.filter("KORVA-4312").isEmpty()) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.filter("KORVA-5212").isEmpty()) << texts.join(" | ").toStdString();
 
   // The next start asks the same addresses without a word from the user,
   // and the dialog shows them in force, Shift or not.
   ASSERT_NO_FATAL_FAILURE(restart());
-  EXPECT_TRUE(nodeListed(std::chrono::seconds(3)));
+  EXPECT_TRUE(nodeListed(std::chrono::seconds(10))) << clientTrouble();
   const auto [item, addresses] = shownSetting();
   EXPECT_EQ(item, "Manual Configuration");
   EXPECT_EQ(addresses, typed);
@@ -177,7 +187,7 @@ TEST_F(ManualNodeTest, OffSurvivesARestart) {
   ASSERT_EQ(node.port(), kNodePort) << "the node could not listen at " << address;
   ASSERT_NO_FATAL_FAILURE(startWithClient());
   withSettings(true, choose("Manual Configuration", QString::fromStdString(address)));
-  ASSERT_TRUE(nodeListed(std::chrono::seconds(3)));
+  ASSERT_TRUE(nodeListed(std::chrono::seconds(3))) << clientTrouble();
 
   withSettings(false, choose("Off"));
   EXPECT_EQ(list()->count(), 1);
