@@ -207,7 +207,7 @@ TEST_F(DescribedAcqControl, FiltersAndStartDelayTakeWhatTheListingAllows) {
   expectAcqRoad("BoardId0/AcqProp",
                 {
                     {"FilterExtClk", "5", 0, "5"},
-                    {"FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, "0.1"},  // no number: 0.0, below every filter
+                    {"FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, "5"},  // no number: 0.0, below every filter
                     {"FilterExtTrg", "2", WARNING_FILTER_EXT_ADJUSTED, "1"},
                     {"FilterExtTrg", "Off", 0, "Off"},
                     // Whole steps of 10 us, however the float of the value falls.

@@ -130,7 +130,7 @@ TEST_F(AiPropertyTable, TheVoltageModeTakesItsDescribedRangesOnly) {
 
 // The Voltage mode's filters of the 4130: a low-pass cut-off between two
 // listed ones is raised to the next (a warning), one beyond the list is
-// clamped to the last (an error), a name of another kind is no cut-off;
+// refused (an error, the setting stays), a name of another kind is no cut-off;
 // the IIR items take their listed values.
 TEST_F(AiPropertyTable, TheVoltageModeRoundsItsFilterSettingsToTheListedOnes) {
   writeConfiguration(oneSimulated4130Lv());
@@ -145,9 +145,9 @@ TEST_F(AiPropertyTable, TheVoltageModeRoundsItsFilterSettingsToTheListedOnes) {
   } cases[] = {
       {"lpfilter_val", "100000", ERR_NONE, "100000"},
       {"lpfilter_val", "200000", WARNING_AI_LPFILTER_VAL_ADJUSTED, "300000"},
-      {"lpfilter_val", "5000000", ERROR_AI_LPFILTER_VAL_TO_HIGH, "1000000"},
-      {"lpfilter_val", "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID, "1000000"},
-      {"lpfilter_val", "30000x", ERROR_AI_LPFILTER_VAL_NOT_VALID, "1000000"},
+      {"lpfilter_val", "5000000", ERROR_AI_LPFILTER_VAL_TO_HIGH, "300000"},
+      {"lpfilter_val", "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID, "300000"},
+      {"lpfilter_val", "30000x", ERROR_AI_LPFILTER_VAL_NOT_VALID, "300000"},
       {"iirfilter_type", "Bessel", ERR_NONE, "Bessel"},
       {"iirfilter_order", "6", ERR_NONE, "6"},
   };
@@ -301,7 +301,7 @@ TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
       {"8 mA", ERR_NONE, "8 mA"},
       {"0.012 A", ERR_NONE, "0.012 A"},
       {"10 mA", WARNING_AI_EXCITATION_ADJUSTED, "8 mA"},
-      {"20 mA", ERROR_AI_EXCITATION_TO_HIGH, "12 mA"},
+      {"20 mA", ERROR_AI_EXCITATION_TO_HIGH, "4 mA"},
       {"1 mA", ERROR_AI_EXCITATION_TO_LOW, "4 mA"},
       {"5 V", ERROR_AI_EXCITATION_NOT_VALID, "4 mA"},
       {"5", ERROR_AI_EXCITATION_NOT_VALID, "4 mA"},

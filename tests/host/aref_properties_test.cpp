@@ -24,9 +24,9 @@ TEST_F(ARefProperties, AModeBringsItsDefaultAndTheValueIsClampedIntoItsLimits) {
     int result;
     const char* readBack;
   } cases[] = {
-      {"12 V", ERROR_AREF_VALUE_TO_HIGH, "10 V"},     {"2500 mV", ERR_NONE, "2500 mV"},
+      {"12 V", ERROR_AREF_VALUE_TO_HIGH, "5 V"},      {"2500 mV", ERR_NONE, "2500 mV"},
       {"abc", ERROR_AREF_VALUE_NOT_VALID, "2500 mV"}, {"1 A", ERROR_AREF_VALUE_NOT_VALID, "2500 mV"},
-      {"-3 V", ERROR_AREF_VALUE_TO_LOW, "0 V"},       {"7.5V", ERR_NONE, "7.5 V"},
+      {"-3 V", ERROR_AREF_VALUE_TO_LOW, "2500 mV"},   {"7.5V", ERR_NONE, "7.5 V"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setText(kARef, "Value", c.text), c.result) << c.text;
@@ -67,10 +67,10 @@ TEST_F(ARefProperties, TheNumericReferenceCommandsSetModeAndCalibratedValue) {
   // The mode is set, then entry 0 of the last index (9, refused again).
   EXPECT_EQ(api().SetParam_i32(0, CMD_REF_MODE, 4), ERROR_INTCAL_REF_VAL_NOT_VALID);
   EXPECT_EQ(getText(kARef, "Mode").text, "RefPosOutEn");
-  // Entry 1 holds the 4130's calibration code 104858, read as volts: the
-  // reference clamps it to its 10 V and says so.
+  // Entry 1 holds the 4130's calibration code 104858, read as volts:
+  // beyond the reference's 10 V, refused, the value stays.
   EXPECT_EQ(api().SetParam_i32(0, CMD_INT_REF_VAL, 1), ERROR_AREF_VALUE_TO_HIGH);
-  EXPECT_EQ(getText(kARef, "Value").text, "10 V");
+  EXPECT_EQ(getText(kARef, "Value").text, "5 V");
   NumberAnswer index = getNumber(0, CMD_INT_REF_VAL);
   EXPECT_EQ(index.result, ERR_NONE);
   EXPECT_EQ(index.value, 1);

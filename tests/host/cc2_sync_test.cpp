@@ -251,7 +251,8 @@ TEST_F(Cc2Sync, BncRunsAFrequencyTheBackEndCanMake) {
 }
 
 // A DefaultSettings command of RJ45's PTP mode that sets the mode again
-// would start the mode anew without end: refused, the mode stands.
+// would start the mode anew without end: refused, and the mode set that
+// ran it answers the error and leaves the connector as it was.
 TEST_F(Cc2Sync, AModeSetFromItsOwnDefaultSettingsEnds) {
   if (runWithEdit("<RJ45 Default=\"Disable\">", "<Mode Mode=\"PTP\">",
                   "<Mode Mode=\"PTP\"><DefaultSettings>"
@@ -261,8 +262,8 @@ TEST_F(Cc2Sync, AModeSetFromItsOwnDefaultSettingsEnds) {
     return;
   ASSERT_NO_FATAL_FAILURE(open());
   EXPECT_EQ(setText(output("RJ45"), "mode", "PTP"), ERR_INTERNAL_ERROR);
-  EXPECT_EQ(read(output("RJ45"), "mode"), "PTP");
-  EXPECT_EQ(read(output("RJ45"), "domainnumber"), "9") << "the commands after it still ran";
+  EXPECT_EQ(read(output("RJ45"), "mode"), "Disable");
+  EXPECT_EQ(read(output("RJ45"), "domainnumber"), "PARAM_NOT_USED");
 }
 
 // Without a back end nothing would run a connector's mode: refused,

@@ -57,7 +57,7 @@ TEST_F(OpenCounterBoard, CounterItemsAreValidatedStoredAndReadBack) {
                           {"inverted_a", "maybe", ERROR_CNT_INVERTEDA_NOT_VALID, "False"},
                           {"source_a", "DI1", ERR_NONE, "DI1"},
                           {"source_a", "Trig3", ERROR_CNT_SOURCEA_NOT_VALID, "DI1"},
-                          {"filter_a", "5000", ERROR_CNT_FILTERA_TO_HIGH, "1000"},
+                          {"filter_a", "5000", ERROR_CNT_FILTERA_TO_HIGH, "0"},
                           {"filter_a", "12abc", ERR_NONE, "12"},
                           // A marker the entry does not list is no value.
                           {"filter_a", "Auto", ERROR_CNT_FILTERA_NOT_VALID, "12"},
@@ -105,7 +105,7 @@ TEST_F(OpenCounterBoard, TheThresholdStaysAboveTheRetriggerLevel) {
       {"9", "2", "threshold", "1", WARNING_CNT_RETRIGGER_ADJUSTED, "1", "0.5"},
       {"1", "0.5", "retrigger", "3", WARNING_CNT_THRESHOLD_ADJUSTED, "6", "3"},
       {"6", "1", "threshold", "1", ERR_NONE, "2", "1"},  // equal levels: the threshold reads twice the retrigger
-      {"5", "1", "threshold", "12", ERROR_CNT_THRESHOLD_TO_HIGH, "10", "1"},
+      {"5", "1", "threshold", "12", ERROR_CNT_THRESHOLD_TO_HIGH, "5", "1"},
       {"5", "0", "threshold", "-1", WARNING_CNT_RETRIGGER_ADJUSTED, "-1", "-2"},
   };
   for (const auto& c : cases) {
@@ -170,10 +170,10 @@ TEST_F(OpenCounterBoard, BoardCounterItemsAreValidatedStoredAndReadBack) {
   expectItems("BoardCNT0", {
                                {"mode", "Turbo", ERROR_BOARDCNT_MODE_NOT_VALID, "Events"},
                                {"filter_a", "12345678", ERR_NONE, "1.234568E+07"},
-                               {"filter_a", "200000000", ERROR_BOARDCNT_FILTERA_TO_HIGH, "1E+08"},
-                               {"filter_a", "abc", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1E+08"},
-                               {"filter_a", "Auto", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1E+08"},
-                               {"filter_a", "inf", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1E+08"},
+                               {"filter_a", "200000000", ERROR_BOARDCNT_FILTERA_TO_HIGH, "1.234568E+07"},
+                               {"filter_a", "abc", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1.234568E+07"},
+                               {"filter_a", "Auto", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1.234568E+07"},
+                               {"filter_a", "inf", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1.234568E+07"},
                                {"filter_b", "0.3", WARNING_BOARDCNT_FILTERB_ADJUSTED, "0.5"},
                                {"retrigger_b", "1.5", ERR_FUNCTION_NOT_IMPLEMENTED, "0.4"},
                                {"retrigger_b", "x", ERROR_BOARDCNT_RETRIGGERB_NOT_VALID, "0.4"},
@@ -251,7 +251,7 @@ TEST_F(OpenCounterBoard, DigitalItemsAreValidatedStoredAndReadBack) {
                               {"mode", "Turbo", ERROR_DI_MODE_NOT_VALID, "DI"},
                               {"threshold", "5", ERR_NONE, "5"},
                               {"retrigger", "8", WARNING_DI_THRESHOLD_ADJUSTED, "8"},
-                              {"threshold", "30", ERROR_DI_THRESHOLD_TO_HIGH, "24"},
+                              {"threshold", "30", ERROR_DI_THRESHOLD_TO_HIGH, "16"},
                               {"direction", "sideways", ERROR_DI_DIRECTION_NOT_VALID, "input"},
                               {"Used", "1", ERROR_DI_USED_NOT_VALID, "True"},
                               {"Used", "Flase", ERROR_DI_USED_NOT_VALID, "True"},

@@ -222,10 +222,10 @@ TEST_F(DescribedSyncInput, DefaultSettingsRunEveryCommandAndDoNotRecurse) {
   ASSERT_NO_FATAL_FAILURE(open());
   // The nested mode command is skipped (100010) and resets nothing, the
   // commands after it run, and the last error, the unknown item's, is the
-  // answer.
+  // answer: a refused mode, which leaves the input as it was.
   EXPECT_EQ(setSyncIn("mode", "GPS"), ERROR_ACQUISITION_ITEM_NOT_VALID);
-  EXPECT_EQ(syncIn("mode"), "GPS");
-  EXPECT_EQ(syncIn("priority2"), "7");
+  EXPECT_EQ(syncIn("mode"), "Disable");
+  EXPECT_EQ(syncIn("priority2"), "PARAM_NOT_USED");
 }
 
 // Each input mode gives the output connectors their own default modes: a

@@ -14,6 +14,7 @@
 #include "MakeTargetString.h"
 #include "PropertyTable.h"
 #include "RouterTrace.h"
+#include "SettingsSnapshot.h"
 #include "StringUtils.h"
 #include "xpugi/xpugi.h"
 
@@ -277,7 +278,12 @@ int InternalSetParamStruct_str(const std::string& Target, const std::string& Ite
   for (const int32_t b : boards) {
     result = mergeRouterResult(result, channelStep(callEntry, b, subTarget.nNo, channels));
     for (const int32_t c : channels) {
-      result = mergeRouterResult(result, callSetter(callEntry, target, subTarget, Item, Var, b, c));
+      // A refused value leaves the board as it was, whatever the handler
+      // stored before it refused.
+      const SettingsSnapshot before(subTarget.kind, b);
+      const int code = callSetter(callEntry, target, subTarget, Item, Var, b, c);
+      if (code > 0) before.restore();
+      result = mergeRouterResult(result, code);
     }
   }
   logResult(result);

@@ -125,12 +125,12 @@ TEST_F(SyncOutConnectors, TheResetSetsEachConnectorToItsDefaultMode) {
   connector("RJ45").Mode = 6;
   // RJ45 has no default mode: left as it is, and reported. AUX's own
   // DefaultSettings set its mode from within their run: refused (100010),
-  // and what the mode set up stays.
+  // so the mode set answers the error and leaves AUX as it was.
   EXPECT_EQ(applySyncOutDefaults(0, 1), ERR_INTERNAL_ERROR);
   EXPECT_EQ(connector("BNC").Mode, 1u);
   EXPECT_EQ(connector("BNC").ContinuousOutput, kNotUsed);
-  EXPECT_EQ(connector("AUX").Mode, 4u);
-  EXPECT_EQ(connector("AUX").ContinuousOutput, 1u);
+  EXPECT_EQ(connector("AUX").Mode, 0u);
+  EXPECT_EQ(connector("AUX").ContinuousOutput, 0u);
   EXPECT_EQ(connector("RJ45").Mode, 6u);
   // A mode the connector does not offer: refused, the record kept.
   const std::string bnc = "BoardID0/AcqProp/SyncSettings/SyncIn/SyncOut/bnc";

@@ -1,0 +1,54 @@
+// The settings of one board as a string set found them: every property
+// record a setter may write (acquisition, synchronisation, routing, each
+// channel kind's records, the counter sources and analog-output tables) and
+// the update-needed flags. A set that answers an error puts them back, so a
+// refused value changes nothing, whichever handler refused it.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "BoardProp.h"
+
+class SettingsSnapshot {
+ public:
+  // Takes the board's settings when the target kind's items are settings
+  // of the board record; a board index outside the records takes nothing.
+  SettingsSnapshot(int32_t kind, int32_t board);
+  // Puts the taken settings back into the board record.
+  void restore() const;
+
+  // Whether the items of a target kind are settings kept in the board
+  // record (the channel kinds and the acquisition kinds); the documents,
+  // enclosures, board commands and the library's own targets are not.
+  static bool coversKind(int32_t kind);
+
+ private:
+  struct Settings {
+    BOARD_ACQUISITION_PROP AcqProp;
+    BOARD_ACQUISITION_SYNC_IN_PROP SyncInProp;
+    BOARD_ACQUISITION_SYNC_OUT_PROP SyncOutProp[kSyncOutConnectorCount];
+    BOARD_SAMPLE_RATE_INFO SampleRateInfo[2];
+    BOARD_SIG_ROUTING SigRouting;
+    BOARD_CLOCK_CHAIN ClockChain;
+    BOARD_AI_CHANNEL_PROP AiChnProp[32];
+    BOARD_DI_CHANNEL_PROP DiTypeProp[2];
+    BOARD_DI_CHANNEL_PROP DiChnProp[64];
+    BOARD_CNT_CHANNEL_PROP CntChnProp[16];
+    BOARD_CNT_CHANNEL_PROP BdCntChnProp;
+    BOARD_CAN_CHANNEL_PROP_EX CanChnProp[4];
+    BOARD_CANFD_CHANNEL_PROP_EX CanFDChnProp[4];
+    BOARD_AREF_CHANNEL_PROP ARefChnProp;
+    BOARD_UART_CHANNEL_PROP_EX UartChnProp[4];
+    BOARD_UPDATE_STATE UpdateState;
+    std::map<std::string, CounterSignalSourceLevels> CntChannelMap;
+    std::map<std::string, std::int64_t> AoConstantValues;
+    std::map<std::string, AoPatternSetting> AoPatternMemory;
+    std::int32_t IntRefValIndex = 0;
+    std::int32_t RefMode = 0;
+  };
+
+  int32_t board_ = -1;
+  std::optional<Settings> settings_;
+};
