@@ -109,6 +109,22 @@ int setCodeItemText(const CodeItem<Kind>& item, int board, int channel, const ch
   return setCodeItem(item, board, channel, requested);
 }
 
+// A switch the back end reads as it goes, stored without the update-needed
+// flag: the word (any case) must name one of the mode's allowed values;
+// anything else answers `notValid` and keeps the stored value.
+template <class Kind>
+int setUnflaggedSwitch(uint32_t Kind::Record::*field, const char* property, uint32_t keywordGroup, int notValid,
+                       int board, int channel, const char* value) {
+  if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
+  if (channelOutside(channel)) return Kind::kChannelError;
+  if (!value) return notValid;
+  const uint32_t code = Kind::code(value, group(keywordGroup));
+  const Prop::Property* node = findChannelItemNode(board, channel, Kind::kChannelType, property, true);
+  if (!node || Prop::indexOf(node->values, Prop::ValueVariant(code)) < 0) return notValid;
+  Kind::record(board, channel).*field = code;
+  return ERR_NONE;
+}
+
 template <class Kind>
 int getCodeItem(const char* name, uint32_t Kind::Record::*field, uint32_t keywordGroup, int board, int channel,
                 std::string& value) {

@@ -265,10 +265,8 @@ int SetChannelPropCANDefault(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PRO
 
 int SetChannelPropCANStatusMessages(int nBoardNo, int nChannelNo, const char*, const char* value) {
   KORVA_CAN_SETTER_TRACE("SetChannelPropCANStatusMessages");
-  if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
-  recordOf(nBoardNo, nChannelNo).StatusMessages = lookupCANKeywordCode(value, group(kStatusGroup));
-  return ERR_NONE;
+  return setUnflaggedSwitch<Kind>(&BOARD_CAN_CHANNEL_PROP_EX::StatusMessages, "StatusMessages", kStatusGroup,
+                                  ERR_INVALID_VALUE, nBoardNo, nChannelNo, value);
 }
 
 namespace {

@@ -283,14 +283,12 @@ int storeUnchecked(const char* name, int phase, int board, int channel, const ca
   return ERR_NONE;
 }
 
-// The switches stored without validation and without the update flag.
-int setUnvalidated(const char* name, uint32_t keywordGroup, uint32_t FdRecord::*field, int board, int channel,
-                   const char* value) {
+// The switches stored without the update flag, validated against the
+// mode's allowed values.
+int setSwitch(const char* name, const char* property, uint32_t keywordGroup, uint32_t FdRecord::*field, int board,
+              int channel, const char* value) {
   korva_trace::StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, value);
-  if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
-  if (channelOutside(channel)) return ERR_CANFD_CHANNEL_NOT_VALID;
-  fdRecordOf(board, channel).*field = lookupCANFDKeywordCode(value, group(keywordGroup));
-  return ERR_NONE;
+  return setUnflaggedSwitch<FdKind>(field, property, keywordGroup, ERR_INVALID_VALUE, board, channel, value);
 }
 
 // The row handlers.
@@ -334,14 +332,16 @@ int getBaudRateNominal(int b, int c, std::string& v) {
   return getBaudRate("GetChannelPropCANFDBaudRate_Str", 0, b, c, v);
 }
 int setTxAcknowledge(int b, int c, const char*, const char* v) {
-  return setUnvalidated("SetChannelPropCANFDTxAcknowledge", kTxAckGroup, &FdRecord::TxSelfAcknowledge, b, c, v);
+  return setSwitch("SetChannelPropCANFDTxAcknowledge", "TxSelfAcknowledge", kTxAckGroup, &FdRecord::TxSelfAcknowledge,
+                   b, c, v);
 }
 int getTxAcknowledge(int b, int c, std::string& v) {
   return getCodeItem<FdKind>("GetChannelPropCANFDTxSelfAcknowledge_Str", &FdRecord::TxSelfAcknowledge, kTxAckGroup, b,
                              c, v);
 }
 int setFdStatusMessages(int b, int c, const char*, const char* v) {
-  return setUnvalidated("SetChannelPropCANFDStatusMessages", kStatusGroup, &FdRecord::StatusMessages, b, c, v);
+  return setSwitch("SetChannelPropCANFDStatusMessages", "StatusMessages", kStatusGroup, &FdRecord::StatusMessages, b, c,
+                   v);
 }
 int getFdStatusMessages(int b, int c, std::string& v) {
   return getCodeItem<FdKind>("GetChannelPropCANFDStatusMessages_Str", &FdRecord::StatusMessages, kStatusGroup, b, c, v);
