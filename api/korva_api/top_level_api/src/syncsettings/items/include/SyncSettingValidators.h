@@ -10,6 +10,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -130,11 +131,20 @@ inline int rangeAnswer(int check, const SettingErrorCodes& codes, std::optional<
   }
 }
 
-// A float outside the allowed list checked against ProgMin/ProgMax.
+// A float outside the allowed list checked against ProgMin/ProgMax. An
+// infinity lies beyond either limit: it answers as the largest number of
+// its sign would, and is never accepted.
 inline int checkFloatRange(float value, const Prop::Property& setting, const SettingErrorCodes& codes,
                            std::optional<int32_t> missingLimits = std::nullopt) {
   if (std::isnan(value)) return settingAnswer(codes.notValid);
   float unused = 0.0f;
+  if (std::isinf(value)) {
+    const float largest = std::copysign(std::numeric_limits<float>::max(), value);
+    const int check = CheckProgMinMax(nullptr, &unused, largest, setting);
+    if (check != kAdjustedTooHigh && check != kAdjustedTooLow && check != ERR_NONE)
+      return rangeAnswer(check, codes, missingLimits);
+    return settingAnswer(value > 0.0f ? codes.tooHigh : codes.tooLow);
+  }
   return rangeAnswer(CheckProgMinMax(nullptr, &unused, value, setting), codes, missingLimits);
 }
 

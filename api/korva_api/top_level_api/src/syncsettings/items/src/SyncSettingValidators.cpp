@@ -51,6 +51,14 @@ FloatSteps wholeStepsRequest(const std::string& text, bool& cut) {
     request.step = std::numeric_limits<float>::quiet_NaN();
     return request;
   }
+  // No count holds an infinity, NaN or a number beyond the counts: one step
+  // of it keeps its size and sign for the range check, which refuses it.
+  constexpr float kCountLimit = 9.2e18f;  // below 2^63
+  if (!std::isfinite(number) || std::fabs(number) >= kCountLimit) {
+    request.count = 1;
+    request.step = number;
+    return request;
+  }
   request.count = static_cast<int64_t>(std::trunc(number));
   cut = std::trunc(number) != number;
   return request;
