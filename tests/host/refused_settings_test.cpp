@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,25 +118,34 @@ class RefusedSettings : public HostTest, public ::testing::WithParamInterface<Li
   // Sets each refused value on each item. A set that answers an error must
   // leave what the board's acquisition items and the item's own channel
   // read as it was; one that takes the value (0 or a warning) is undone
-  // with the item's own value before the next.
+  // with the item's own value.
   void sweep(const std::vector<Item>& items, const std::vector<Item>& board) {
     for (const Item& item : items) {
       std::vector<Item> watched = board;
       for (const Item& other : items) {
         if (other.target == item.target && item.target.find("/AcqProp") == std::string::npos) watched.push_back(other);
       }
-      const std::string before = readBack(watched);
-      bool refusedSince = false;
-      for (const std::string& value : refusedValues(item.unit)) {
-        if (setText(item.target, item.item, value) > 0) {
-          refusedSince = true;
-          continue;
+      // A value the item takes is undone and left out; the refused ones
+      // are then sent again from a fresh reading.
+      std::set<std::string> taken;
+      for (bool again = true; again;) {
+        again = false;
+        const std::string before = readBack(watched);
+        bool refused = false;
+        for (const std::string& value : refusedValues(item.unit)) {
+          if (taken.count(value)) continue;
+          if (setText(item.target, item.item, value) > 0) {
+            refused = true;
+            continue;
+          }
+          taken.insert(value);
+          setText(item.target, item.item, item.value);
+          again = true;
+          break;
         }
-        setText(item.target, item.item, item.value);
-        refusedSince = false;
-      }
-      if (refusedSince) {
-        EXPECT_EQ(readBack(watched), before) << item.target << " " << item.item;
+        if (refused && !again) {
+          EXPECT_EQ(readBack(watched), before) << item.target << " " << item.item;
+        }
       }
     }
   }
