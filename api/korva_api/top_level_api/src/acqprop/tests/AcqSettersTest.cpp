@@ -1,6 +1,7 @@
 // The board-level, routing, internal-signal and frequency-output setters
 // through the string router: validation against the description, exact
 // limits, unchanged values, refused words and keywords, and the flags.
+#include <cstdint>
 #include <string>
 
 #include "AcqPropFixture.h"
@@ -96,10 +97,13 @@ TEST_F(AcqSetters, CodedItemsTakeListedWordsOnly) {
   EXPECT_EQ(record().UpdateState.SigRouteUpdate, 1u) << "the clock selection also reroutes";
 
   // In the enclosure's star-hub slot (2 without an enclosure) the timing
-  // mode is taken; its role has no defaults here.
+  // mode would be taken, but its role has no defaults here: refused, the
+  // mode stays.
   record().SystemInfo.SlotNo = 2;
+  const uint32_t mode = record().AcqProp.OperationMode;
+  ASSERT_NE(mode, 3u);
   expectSets({{"BoardID0/AcqProp", "OperationMode", "Timing", ERR_INTERNAL_ERROR}});
-  EXPECT_EQ(record().AcqProp.OperationMode, 3u);
+  EXPECT_EQ(record().AcqProp.OperationMode, mode);
 }
 
 TEST_F(AcqSetters, SignalItemsFollowTheirKeywordAndIndex) {

@@ -85,10 +85,10 @@ TEST_F(AcqTiming, FiltersRoundDownToAnAllowedValue) {
   expectTimingSets({
       {kAcq, "FilterExtClk", "2.6", WARNING_FILTER_EXT_ADJUSTED, true},
       {kAcq, "FilterExtClk", "2.5", 0, false},
-      // A text without a number is 0.0, below every filter: the lowest is
-      // taken; a number followed by text is the number.
-      {kAcq, "FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, true},
-      {kAcq, "FilterExtClk", "2.5abc", 0, true},
+      // A text without a number is 0.0, below every filter: refused, the
+      // filter stays; a number followed by text is the number.
+      {kAcq, "FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, false},
+      {kAcq, "FilterExtClk", "2.5abc", 0, false},
       {kAcq, "FilterExtTrg", "1", ERR_INTERNAL_ERROR, false},  // not described
   });
   EXPECT_EQ(record().AcqProp.FilterExtClk, 2.5f);
@@ -126,15 +126,17 @@ TEST_F(AcqTiming, TheDefaultControlAppliesTheRoleThenItsModeAndGoesOnAfterAFailu
   EXPECT_EQ(SetDefaultAcqCtrl(129), ERR_BOARD_NOT_FOUND);
 }
 
+// A trigger whose default control cannot be applied in full (TRIG2 does
+// not offer EXT_CLK) is refused with that error and changes nothing.
 TEST_F(AcqTiming, ChangingTheTriggerAppliesTheDefaultControl) {
   record().AcqProp.OperationMode = 0;
   record().AcqProp.ExtTrigger = 15;
+  record().UpdateState.SigRouteUpdate = 0;
   EXPECT_EQ(set(kAcq, "ExtTrigger", "PosEdge"), ERR_SIGROUTE_ITEM_NOT_VALID);
-  EXPECT_EQ(record().AcqProp.ExtTrigger, 1u);
-  EXPECT_EQ(record().SigRouting.AcqStart.Source, 0x31u);
-  record().SigRouting.AcqStart.Source = 0;
-  EXPECT_EQ(set(kAcq, "ExtTrigger", "PosEdge"), 0) << "unchanged: nothing applied";
+  EXPECT_EQ(record().AcqProp.ExtTrigger, 15u);
   EXPECT_EQ(record().SigRouting.AcqStart.Source, 0u);
+  EXPECT_EQ(record().UpdateState.SigRouteUpdate, 0u);
+  EXPECT_EQ(set(kAcq, "ExtTrigger", "PosEdge"), ERR_SIGROUTE_ITEM_NOT_VALID) << "still not applicable";
 }
 
 }  // namespace
