@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,6 +172,39 @@ class ResolvedPropertyDocuments {
   ListingKeptEntries<Entry> kept_;
 };
 
+// The places among the root's children of the parts in which a text names
+// the document ("Name:"): an import's source or any attribute value.
+std::vector<std::size_t> partsNaming(const pugi::xml_node& root, const char* name) {
+  const std::string mark = std::string(name) + ":";
+  const auto names = [&](const pugi::xml_node& node) {
+    for (const pugi::xml_attribute attribute : node.attributes())
+      if (std::strstr(attribute.value(), mark.c_str())) return true;
+    return false;
+  };
+  std::vector<std::size_t> parts;
+  std::size_t at = 0;
+  for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling(), ++at) {
+    bool found = names(part);
+    for (pugi::xml_node node = part.first_child(); node && !found;) {
+      found = names(node);
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (node != part && !node.next_sibling()) node = node.parent();
+      node = node == part ? pugi::xml_node() : node.next_sibling();
+    }
+    if (found) parts.push_back(at);
+  }
+  return parts;
+}
+
+pugi::xml_node childAt(const pugi::xml_node& root, std::size_t at) {
+  pugi::xml_node child = root.first_child();
+  for (; child && at > 0; --at) child = child.next_sibling();
+  return child;
+}
+
 ResolvedPropertyDocuments& resolvedPropertyDocuments() {
   static ResolvedPropertyDocuments documents;
   return documents;
@@ -277,7 +311,7 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
     resolver.addDocument(sources.board[kBuiltInVariables], kBoardSourceNames[kBuiltInVariables]);
     resolver.addDocument(mergeResult, "XMLMergeResult");
     for (int i = kBaseEeprom; i < kBoardSources; ++i) resolver.addDocument(sources.board[i], kBoardSourceNames[i]);
-    resolver.resolve(root);
+    if (filter == XMLImportResolver::SourceFilter::Leave) resolver.resolve(root);
     return resolver;
   };
   ResolvedPropertyDocuments& kept = resolvedPropertyDocuments();
@@ -289,7 +323,13 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
     kept.keep(sources, consulted, *document);
   }
   const pugi::xml_node root = document->document_element();
-  resolveWith(root, XMLImportResolver::SourceFilter::Only);
+  // Only the parts that name them are walked again; the last first, so
+  // that what replaces a part leaves the places of the others as they are.
+  const std::vector<std::size_t> own = partsNaming(root, kBoardSourceNames[kBuiltInVariables]);
+  if (!own.empty()) {
+    XMLImportResolver resolver = resolveWith(root, XMLImportResolver::SourceFilter::Only);
+    for (auto at = own.rbegin(); at != own.rend(); ++at) resolver.resolve(childAt(root, *at));
+  }
   if (g_simulatedMode.load()) addSimulationInfo(root, *boards.getSimulationInfo(nBoardNo));
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "End"));
   return document;
