@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,6 +173,43 @@ class ResolvedPropertyDocuments {
   ListingKeptEntries<Entry> kept_;
 };
 
+// Whether a text in the part names the document ("Name:"): an import's
+// source or any attribute value.
+bool partNames(const pugi::xml_node& part, const char* name) {
+  const std::string mark = std::string(name) + ":";
+  const auto names = [&](const pugi::xml_node& node) {
+    for (const pugi::xml_attribute attribute : node.attributes())
+      if (std::strstr(attribute.value(), mark.c_str())) return true;
+    return false;
+  };
+  if (names(part)) return true;
+  for (pugi::xml_node node = part.first_child(); node;) {
+    if (names(node)) return true;
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != part && !node.next_sibling()) node = node.parent();
+    node = node == part ? pugi::xml_node() : node.next_sibling();
+  }
+  return false;
+}
+
+// The places among the root's children of the parts that name the document.
+std::vector<std::size_t> partsNaming(const pugi::xml_node& root, const char* name) {
+  std::vector<std::size_t> parts;
+  std::size_t at = 0;
+  for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling(), ++at)
+    if (partNames(part, name)) parts.push_back(at);
+  return parts;
+}
+
+pugi::xml_node childAt(const pugi::xml_node& root, std::size_t at) {
+  pugi::xml_node child = root.first_child();
+  for (; child && at > 0; --at) child = child.next_sibling();
+  return child;
+}
+
 ResolvedPropertyDocuments& resolvedPropertyDocuments() {
   static ResolvedPropertyDocuments documents;
   return documents;
@@ -268,28 +307,43 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   // The built-in variables are the board's own (its slot, its EEPROM
   // states): what names them is resolved for each board after the rest,
   // which boards of one kind in other slots then share.
-  const auto resolveWith = [&](pugi::xml_node root, XMLImportResolver::SourceFilter filter) {
+  // The documents that are parts of others are copied for a resolver: left
+  // out where nothing the resolver works on names them.
+  const auto resolveWith = [&](pugi::xml_node root, XMLImportResolver::SourceFilter filter,
+                               const std::function<bool(const char*)>& named) {
     XMLImportResolver resolver(0);
     resolver.filterSource(kBoardSourceNames[kBuiltInVariables], filter);
-    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
-    resolver.addDocument(selectXPathNode(sources.listing->document_element(), "GlobalUsedListing"),
-                         "GlobalUsedListing");
+    if (named("Variable")) resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+    if (named("GlobalUsedListing"))
+      resolver.addDocument(selectXPathNode(sources.listing->document_element(), "GlobalUsedListing"),
+                           "GlobalUsedListing");
     resolver.addDocument(sources.board[kBuiltInVariables], kBoardSourceNames[kBuiltInVariables]);
     resolver.addDocument(mergeResult, "XMLMergeResult");
     for (int i = kBaseEeprom; i < kBoardSources; ++i) resolver.addDocument(sources.board[i], kBoardSourceNames[i]);
-    resolver.resolve(root);
+    if (filter == XMLImportResolver::SourceFilter::Leave) resolver.resolve(root);
     return resolver;
   };
   ResolvedPropertyDocuments& kept = resolvedPropertyDocuments();
   if (!kept.copyInto(sources, *document)) {
-    const XMLImportResolver resolver =
-        resolveWith(document->append_copy(templ), XMLImportResolver::SourceFilter::Leave);
+    const XMLImportResolver resolver = resolveWith(document->append_copy(templ), XMLImportResolver::SourceFilter::Leave,
+                                                   [](const char*) { return true; });
     bool consulted[kBoardSources] = {};
     for (int i = 0; i < kBoardSources; ++i) consulted[i] = resolver.consulted(kBoardSourceNames[i]);
     kept.keep(sources, consulted, *document);
   }
   const pugi::xml_node root = document->document_element();
-  resolveWith(root, XMLImportResolver::SourceFilter::Only);
+  // Only the parts that name them are walked again; the last first, so
+  // that what replaces a part leaves the places of the others as they are.
+  const std::vector<std::size_t> own = partsNaming(root, kBoardSourceNames[kBuiltInVariables]);
+  if (!own.empty()) {
+    const auto named = [&](const char* name) {
+      for (const std::size_t at : own)
+        if (partNames(childAt(root, at), name)) return true;
+      return false;
+    };
+    XMLImportResolver resolver = resolveWith(root, XMLImportResolver::SourceFilter::Only, named);
+    for (auto at = own.rbegin(); at != own.rend(); ++at) resolver.resolve(childAt(root, *at));
+  }
   if (g_simulatedMode.load()) addSimulationInfo(root, *boards.getSimulationInfo(nBoardNo));
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "End"));
   return document;
