@@ -395,6 +395,32 @@ TEST_F(KorvaCalProgram, NoResultOutlivesALibraryReloadOrAFailedStart) {
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
+// On a board with digital inputs none of which is scanned, their group
+// has nothing of its own in a scan: it answers "No result", not bytes of
+// another channel.
+TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
+  // One simulated 4312 dLV: AI channels and 16 digital inputs.
+  std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
+      << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
+         "<KEY BaseModel='02000005' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+         "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0></SimulatedBoards></Simulation></Configuration>"
+         "</vmpxi_api_config>\n";
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;10",
+                           "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+    EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+  EXPECT_GT(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;MAX")), 1.0);
+  for (const char* keyword : {"ACT", "MIN", "MAX"})
+    EXPECT_EQ((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/DI0;") + keyword), "!00; 0; No result")
+        << keyword;
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
 // Line noise reaches the session log escaped; the answers are unchanged.
 TEST_F(KorvaCalProgram, ReceivedControlBytesReachTheSessionLogEscaped) {
   sp_test::PtyPeer peer(root(), "COM1");
