@@ -111,68 +111,6 @@ struct ResolutionSources {
   pugi::xml_node board[kBoardSources];
 };
 
-// Boards of one kind are described alike. A resolved template (before the
-// simulation data, which are the board's own) is kept for the listing, the
-// template and the merge result it was resolved from, with a copy of each
-// board document the resolution consulted; a board that brings the same
-// merge result and the same content of those documents gets a copy of it
-// instead of resolving the template again. The listing and the merge
-// results are held, so no other document can take their addresses, and
-// neither is ever changed in place. Boards are described on several
-// threads: the entries are guarded by a mutex, and a kept document is only
-// read once made.
-class ResolvedPropertyDocuments {
- public:
-  // Fills the empty `out` with the document kept for these sources; false
-  // when there is none.
-  bool copyInto(const ResolutionSources& sources, pugi::xml_document& out) const {
-    // Compared and copied out without the lock: boards described at once
-    // read the kept entries at once.
-    for (const std::shared_ptr<const Entry>& entry : kept_.entriesFor(sources.listing)) {
-      if (entry->templ != sources.templ || entry->merged != sources.merged) continue;
-      bool same = true;
-      for (int i = 0; i < kBoardSources && same; ++i)
-        same = !entry->consulted[i] || xpugi::sameContent(entry->board[i].document_element(), sources.board[i]);
-      if (!same) continue;
-      entry->resolved->copyInto(out);
-      return true;
-    }
-    return false;
-  }
-
-  // Keeps a copy of the resolved document with copies of the board
-  // documents the resolution consulted (`consulted`, in the order of
-  // BoardSource).
-  void keep(const ResolutionSources& sources, const bool (&consulted)[kBoardSources],
-            const pugi::xml_document& resolved) {
-    std::shared_ptr<const pugi::xml_document> listing;
-    cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
-    if (!listing || listing.get() != sources.listing || !sources.merged) return;
-    auto entry = std::make_shared<Entry>();
-    entry->templ = sources.templ;
-    entry->merged = sources.merged;
-    for (int i = 0; i < kBoardSources; ++i) {
-      entry->consulted[i] = consulted[i];
-      if (consulted[i] && sources.board[i]) entry->board[i].append_copy(sources.board[i]);
-    }
-    entry->resolved = std::make_unique<const xpugi::KeptDocument>(resolved);
-    kept_.keep(std::move(listing), std::move(entry));
-  }
-
-  std::size_t size() const { return kept_.size(); }
-  void clear() { kept_.clear(); }
-
- private:
-  struct Entry {
-    pugi::xml_node templ;
-    std::shared_ptr<const pugi::xml_document> merged;
-    bool consulted[kBoardSources] = {};
-    pugi::xml_document board[kBoardSources];  // the consulted documents' content
-    std::unique_ptr<const xpugi::KeptDocument> resolved;
-  };
-  ListingKeptEntries<Entry> kept_;
-};
-
 // Whether a text in the part names the document ("Name:"): an import's
 // source or any attribute value.
 bool partNames(const pugi::xml_node& part, const char* name) {
@@ -209,6 +147,72 @@ pugi::xml_node childAt(const pugi::xml_node& root, std::size_t at) {
   for (; child && at > 0; --at) child = child.next_sibling();
   return child;
 }
+
+// Boards of one kind are described alike. A resolved template (before the
+// simulation data, which are the board's own) is kept for the listing, the
+// template and the merge result it was resolved from, with a copy of each
+// board document the resolution consulted; a board that brings the same
+// merge result and the same content of those documents gets a copy of it
+// instead of resolving the template again. The listing and the merge
+// results are held, so no other document can take their addresses, and
+// neither is ever changed in place. Boards are described on several
+// threads: the entries are guarded by a mutex, and a kept document is only
+// read once made.
+class ResolvedPropertyDocuments {
+ public:
+  // Fills the empty `out` with the document kept for these sources, and
+  // `ownParts` with the places of its parts that name the board's own
+  // variables; false when there is none.
+  bool copyInto(const ResolutionSources& sources, pugi::xml_document& out, std::vector<std::size_t>& ownParts) const {
+    // Compared and copied out without the lock: boards described at once
+    // read the kept entries at once.
+    for (const std::shared_ptr<const Entry>& entry : kept_.entriesFor(sources.listing)) {
+      if (entry->templ != sources.templ || entry->merged != sources.merged) continue;
+      bool same = true;
+      for (int i = 0; i < kBoardSources && same; ++i)
+        same = !entry->consulted[i] || xpugi::sameContent(entry->board[i].document_element(), sources.board[i]);
+      if (!same) continue;
+      entry->resolved->copyInto(out);
+      ownParts = entry->ownParts;
+      return true;
+    }
+    return false;
+  }
+
+  // Keeps a copy of the resolved document with copies of the board
+  // documents the resolution consulted (`consulted`, in the order of
+  // BoardSource).
+  void keep(const ResolutionSources& sources, const bool (&consulted)[kBoardSources],
+            const pugi::xml_document& resolved, const std::vector<std::size_t>& ownParts) {
+    std::shared_ptr<const pugi::xml_document> listing;
+    cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
+    if (!listing || listing.get() != sources.listing || !sources.merged) return;
+    auto entry = std::make_shared<Entry>();
+    entry->templ = sources.templ;
+    entry->merged = sources.merged;
+    for (int i = 0; i < kBoardSources; ++i) {
+      entry->consulted[i] = consulted[i];
+      if (consulted[i] && sources.board[i]) entry->board[i].append_copy(sources.board[i]);
+    }
+    entry->resolved = std::make_unique<const xpugi::KeptDocument>(resolved);
+    entry->ownParts = ownParts;
+    kept_.keep(std::move(listing), std::move(entry));
+  }
+
+  std::size_t size() const { return kept_.size(); }
+  void clear() { kept_.clear(); }
+
+ private:
+  struct Entry {
+    pugi::xml_node templ;
+    std::shared_ptr<const pugi::xml_document> merged;
+    bool consulted[kBoardSources] = {};
+    pugi::xml_document board[kBoardSources];  // the consulted documents' content
+    std::unique_ptr<const xpugi::KeptDocument> resolved;
+    std::vector<std::size_t> ownParts;  // of `resolved`, as partsNaming gives them
+  };
+  ListingKeptEntries<Entry> kept_;
+};
 
 ResolvedPropertyDocuments& resolvedPropertyDocuments() {
   static ResolvedPropertyDocuments documents;
@@ -324,17 +328,18 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
     return resolver;
   };
   ResolvedPropertyDocuments& kept = resolvedPropertyDocuments();
-  if (!kept.copyInto(sources, *document)) {
+  std::vector<std::size_t> own;
+  if (!kept.copyInto(sources, *document, own)) {
     const XMLImportResolver resolver = resolveWith(document->append_copy(templ), XMLImportResolver::SourceFilter::Leave,
                                                    [](const char*) { return true; });
     bool consulted[kBoardSources] = {};
     for (int i = 0; i < kBoardSources; ++i) consulted[i] = resolver.consulted(kBoardSourceNames[i]);
-    kept.keep(sources, consulted, *document);
+    own = partsNaming(document->document_element(), kBoardSourceNames[kBuiltInVariables]);
+    kept.keep(sources, consulted, *document, own);
   }
   const pugi::xml_node root = document->document_element();
   // Only the parts that name them are walked again; the last first, so
   // that what replaces a part leaves the places of the others as they are.
-  const std::vector<std::size_t> own = partsNaming(root, kBoardSourceNames[kBuiltInVariables]);
   if (!own.empty()) {
     const auto named = [&](const char* name) {
       for (const std::size_t at : own)
