@@ -1,0 +1,302 @@
+// Many legacy 4130 LV boards at full rate, once through the board driver
+// (PCI functions of a machine description, simulation off: every sample
+// goes library -> request -> driver -> simulated function -> DMA into the
+// ring, on the device host's clock, which follows the real one) and once
+// on the library's direct simulation, in the same binary and on the same
+// clock: all eight inputs of every board at 200000 scans/s, rings of 64
+// blocks of 1000 scans, one host thread reading every whole block each
+// millisecond (scans waiting, read position, a copy of the block out of the
+// ring, free).
+//
+// Each row is one start (VeMaDriverInit), the boards opened and laid out,
+// an acquisition window of the given milliseconds, the stop and the end of
+// the library. It reports:
+//   delivered%  scans copied / scans the boards' clocks made due in the
+//               window (whole blocks, each board from its start on; after
+//               the window one more sweep takes what was due at its end);
+//   overruns    boards whose poll answered an error (a ring that ran full);
+//   MS/s        mega-samples a second copied;
+//   cpuPerMS    the process's CPU seconds (every thread, from getrusage)
+//               per mega-sample copied, over the window;
+//   startS      the wall time of VeMaDriverInit.
+// Run it on few cores as a loaded host would: `taskset -c 0-2`.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "simulated_4130_lv.h"
+#include "vmpxi_api.h"
+#include "vmpxi_api_codes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 200000;
+constexpr int kBlockScans = 1000;
+constexpr int kBlocks = 64;
+constexpr std::chrono::microseconds kSweep{1000};
+constexpr char kLogger[] = "<Logger><LogLevel>LogOnError</LogLevel></Logger>";
+
+double processCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The machine description of `boards` legacy 4130 LV functions, as the
+// demo's, in slots 2, 3, ... of enclosure 0.
+std::string machineOf(int boards) {
+  std::string text = "<machine><class name='VELMARIS KORVA' guid='{4D36E97D-E325-11CE-BFC1-08002BE10318}'/>";
+  for (int i = 0; i < boards; ++i) {
+    char instance[128];
+    std::snprintf(instance, sizeof instance, "PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000&amp;REV_01\\4&amp;1&amp;0&amp;%X",
+                  0x10 + 8 * i);
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%X", 0x20000 + 0x10000 * i);
+    text += std::string("<device instance='") + instance +
+            "' class='{4D36E97D-E325-11CE-BFC1-08002BE10318}' bus='3' address='" + address +
+            "' service='korva'><board><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
+            "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>" +
+            std::to_string(i + 2) + "</SlotNumber></board></device>";
+  }
+  return text + "</machine>\n";
+}
+
+// The library in a platform root of its own, started on `boards` boards of
+// the board driver (`driver`) or of the simulation, every board opened and
+// laid out; torn down with the object.
+class Library {
+ public:
+  Library(int boards, bool driver) : boards_(boards) {
+    root_ = fs::temp_directory_path() / ("korva_many_boards_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
+    fs::create_directories(data);
+    if (driver) {
+      fs::create_directories(root_ / "machine");
+      std::ofstream(root_ / "machine" / "devices.xml", std::ios::binary) << machineOf(boards);
+      std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
+          << "<vmpxi_api_config><Configuration>" << kLogger
+          << "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation></Configuration>"
+             "</vmpxi_api_config>\n";
+    } else {
+      std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
+          << korva_test::simulated4130LvConfiguration(boards, kLogger);
+    }
+    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
+    library_ = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library_) throw std::runtime_error(::dlerror());
+    init_ = resolved<decltype(&VeMaDriverInit)>("VeMaDriverInit");
+    deinit_ = resolved<decltype(&VeMaDriverDeInit)>("VeMaDriverDeInit");
+    setStr_ = resolved<decltype(&VeMaSetParamStruct_str)>("VeMaSetParamStruct_str");
+    getStr_ = resolved<decltype(&VeMaGetParamStruct_str)>("VeMaGetParamStruct_str");
+    getI32 = resolved<decltype(&VeMaGetParam_i32)>("VeMaGetParam_i32");
+    setI32 = resolved<decltype(&VeMaSetParam_i32)>("VeMaSetParam_i32");
+    getI64 = resolved<decltype(&VeMaGetParam_i64)>("VeMaGetParam_i64");
+    setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
+    setSetting("driver/api/config/sleeps", "skip", "true");
+    int32_t found = 0;
+    const Clock::time_point begin = Clock::now();
+    const int32_t started = init_(&found);
+    startSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    if (started > 0 || found != (driver ? boards : -boards))
+      throw std::runtime_error("the start found " + std::to_string(found) + " boards");
+    rings.resize(static_cast<std::size_t>(boards));
+    for (int b = 0; b < boards; ++b) layOut(b);
+  }
+  ~Library() {
+    for (int b = 0; b < boards_; ++b) setI32(b, CMD_CLOSE_BOARD, 0);
+    deinit_();
+    ::dlclose(library_);
+    ::unsetenv("KORVA_PLAT_ROOT");
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  struct Ring {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::int32_t scanSize = 0;
+  };
+  std::vector<Ring> rings;
+  int channels = 0;
+  double startSeconds = 0;
+  decltype(&VeMaGetParam_i32) getI32 = nullptr;
+  decltype(&VeMaSetParam_i32) setI32 = nullptr;
+  decltype(&VeMaGetParam_i64) getI64 = nullptr;
+
+ private:
+  static void check(int32_t result, const std::string& what) {
+    if (result > 0) throw std::runtime_error(what + ": " + std::to_string(result));
+  }
+  template <class F>
+  F resolved(const char* name) {
+    void* symbol = ::dlsym(library_, name);
+    if (!symbol) throw std::runtime_error(std::string("no export ") + name);
+    return reinterpret_cast<F>(symbol);
+  }
+  void setSetting(std::string target, std::string item, std::string value) {
+    check(setStr_(target.data(), item.data(), value.data()), target + " " + item);
+  }
+  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
+    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
+  }
+  void layOut(int board) {
+    check(setI32(board, CMD_OPEN_BOARD, 0), "open");
+    setText(board, "AcqProp", "SampleRate", std::to_string(kRate));
+    std::string target = "BoardId" + std::to_string(board) + "/ai";
+    std::string item = "channels";
+    char text[64] = "";
+    check(getStr_(target.data(), item.data(), text, sizeof text), "channels");
+    channels = std::atoi(text);
+    for (int c = 0; c < channels; ++c) setText(board, "AI" + std::to_string(c), "Used", "True");
+    check(setI32(board, CMD_BUFFER_BLOCK_SIZE, kBlockScans), "block size");
+    check(setI32(board, CMD_BUFFER_BLOCK_COUNT, kBlocks), "block count");
+    check(setI32(board, CMD_UPDATE_PARAM_ALL, 0), "update all");
+    check(setI32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), "rings");
+    Ring& ring = rings[static_cast<std::size_t>(board)];
+    check(getI64(board, CMD_BUFFER_START_POINTER, &ring.start), "ring start");
+    check(getI64(board, CMD_BUFFER_END_POINTER, &ring.end), "ring end");
+    check(getI32(board, CMD_BUFFER_ONE_SCAN_SIZE, &ring.scanSize), "scan size");
+    if (ring.scanSize <= 0 || ring.end - ring.start != std::int64_t{ring.scanSize} * kBlockScans * kBlocks)
+      throw std::runtime_error("unexpected ring geometry");
+  }
+
+  int boards_;
+  fs::path root_;
+  void* library_ = nullptr;
+  decltype(&VeMaDriverInit) init_ = nullptr;
+  decltype(&VeMaDriverDeInit) deinit_ = nullptr;
+  decltype(&VeMaSetParamStruct_str) setStr_ = nullptr;
+  decltype(&VeMaGetParamStruct_str) getStr_ = nullptr;
+};
+
+struct PolledBoard {
+  Clock::time_point started;
+  std::uint64_t copied = 0;
+  bool failed = false;
+};
+
+// The scans waiting on `board`, at most `limit`, copied out in whole blocks
+// (the last sweep takes any rest) and freed; false on an error.
+bool readBoard(Library& api, int board, PolledBoard& state, std::uint8_t* copy, std::uint64_t limit, bool wholeBlocks) {
+  int32_t waiting = 0;
+  if (api.getI32(board, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0) return false;
+  std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(waiting), limit);
+  if (wholeBlocks) take -= take % kBlockScans;
+  if (take == 0) return true;
+  std::int64_t position = 0;
+  if (api.getI64(board, CMD_BUFFER_ACT_SAMPLE_POS, &position) != 0) return false;
+  const Library::Ring& ring = api.rings[static_cast<std::size_t>(board)];
+  const auto bytes = static_cast<std::int64_t>(take) * ring.scanSize;
+  const std::int64_t first = std::min(bytes, ring.end - position);
+  std::memcpy(copy, reinterpret_cast<const void*>(position), static_cast<std::size_t>(first));
+  if (first < bytes)
+    std::memcpy(copy + first, reinterpret_cast<const void*>(ring.start), static_cast<std::size_t>(bytes - first));
+  benchmark::ClobberMemory();
+  if (api.setI32(board, CMD_BUFFER_FREE_NO_SAMPLE, static_cast<int32_t>(take)) != 0) return false;
+  state.copied += take;
+  return true;
+}
+
+std::uint64_t dueScans(const PolledBoard& board, Clock::time_point end) {
+  const double seconds = std::chrono::duration<double>(end - board.started).count();
+  const auto scans = static_cast<std::uint64_t>(seconds * kRate);
+  return scans - scans % kBlockScans;
+}
+
+// range(0): boards; range(1): 1 through the board driver, 0 simulated
+// directly; range(2): the acquisition window in milliseconds.
+void BM_ManyBoardsAtFullRate(benchmark::State& state) {
+  const int boards = static_cast<int>(state.range(0));
+  const bool driver = state.range(1) != 0;
+  const auto window = std::chrono::milliseconds(state.range(2));
+  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, start = 0;
+  int runs = 0;
+  int channels = 0;
+  for (auto _ : state) {
+    Library api(boards, driver);
+    channels = api.channels;
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(api.rings[0].end - api.rings[0].start));
+    std::vector<PolledBoard> polled(static_cast<std::size_t>(boards));
+    for (int b = 0; b < boards; ++b) {
+      if (api.setI32(b, CMD_START_ACQUISITION, 0) > 0) {
+        state.SkipWithError("a board did not start");
+        return;
+      }
+      polled[static_cast<std::size_t>(b)].started = Clock::now();
+    }
+    const Clock::time_point begin = Clock::now();
+    const double cpuBegin = processCpuSeconds();
+    const Clock::time_point end = begin + window;
+    std::uint64_t failures = 0;
+    for (Clock::time_point sweep = begin; sweep < end;) {
+      for (int b = 0; b < boards; ++b) {
+        PolledBoard& board = polled[static_cast<std::size_t>(b)];
+        if (board.failed) continue;
+        if (!readBoard(api, b, board, copy.data(), ~std::uint64_t{0}, true)) {
+          board.failed = true;
+          ++failures;
+        }
+      }
+      std::this_thread::sleep_until(sweep + kSweep);
+      sweep = Clock::now();
+    }
+    std::uint64_t due = 0, copied = 0;
+    for (int b = 0; b < boards; ++b) {
+      PolledBoard& board = polled[static_cast<std::size_t>(b)];
+      const std::uint64_t owed = dueScans(board, end);
+      due += owed;
+      if (!board.failed && owed > board.copied && !readBoard(api, b, board, copy.data(), owed - board.copied, false)) {
+        board.failed = true;
+        ++failures;
+      }
+      copied += std::min(board.copied, owed);
+    }
+    const double cpu = processCpuSeconds() - cpuBegin;
+    const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+    for (int b = 0; b < boards; ++b) api.setI32(b, CMD_STOP_ACQUISITION, 0);
+    const double megaSamples = static_cast<double>(copied) * channels / 1e6;
+    delivered += due == 0 ? 0.0 : 100.0 * static_cast<double>(copied) / static_cast<double>(due);
+    overruns += static_cast<double>(failures);
+    rate += megaSamples / wall;
+    cpuPerMs += megaSamples > 0 ? cpu / megaSamples : 0.0;
+    start += api.startSeconds;
+    ++runs;
+  }
+  if (runs == 0) return;
+  state.counters["delivered%"] = delivered / runs;
+  state.counters["overruns"] = overruns / runs;
+  state.counters["MS/s"] = rate / runs;
+  state.counters["cpuPerMS"] = cpuPerMs / runs;
+  state.counters["startS"] = start / runs;
+  state.SetLabel(std::string(driver ? "board driver" : "direct simulation") + ", " + std::to_string(boards) +
+                 " boards x " + std::to_string(channels) + " AI");
+}
+BENCHMARK(BM_ManyBoardsAtFullRate)
+    ->ArgNames({"boards", "driver", "ms"})
+    ->ArgsProduct({{8, 16, 32}, {0, 1}, {4000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
