@@ -262,17 +262,21 @@ TEST_F(BoardPropertyXmlKept, OtherContentIsResolvedForItself) {
     const char* what;
     std::function<void()> apply;
     const char* inSecond;
+    // Boards that differ only in their built-in variables share the kept
+    // resolution of the rest: only the parts that name a variable are
+    // resolved again for each board.
+    unsigned kept;
   };
   const Change changes[] = {
-      {"built-in variables", [this] { useSources(1, 8, "1234", "00000003", 0); }, "Api=\"8\""},
-      {"base EEPROM", [this] { useSources(1, 7, "5678", "00000003", 0); }, "Base=\"5678\""},
-      {"connector EEPROM", [this] { useSources(1, 7, "1234", "00000004", 0); }, "Con=\"00000004\""},
-      {"enclosure", [this] { useSources(1, 7, "1234", "00000003", 1); }, "Enclosure=\"Desk\""},
+      {"built-in variables", [this] { useSources(1, 8, "1234", "00000003", 0); }, "Api=\"8\"", 1u},
+      {"base EEPROM", [this] { useSources(1, 7, "5678", "00000003", 0); }, "Base=\"5678\"", 2u},
+      {"connector EEPROM", [this] { useSources(1, 7, "1234", "00000004", 0); }, "Con=\"00000004\"", 2u},
+      {"enclosure", [this] { useSources(1, 7, "1234", "00000003", 1); }, "Enclosure=\"Desk\"", 2u},
       {"merge result",
        [this] {
          documents(1).setMergedListingXML(parseDocument("<Properties><BaseModel>02000006</BaseModel></Properties>"));
        },
-       "Merge=\"02000006\""},
+       "Merge=\"02000006\"", 2u},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -280,7 +284,7 @@ TEST_F(BoardPropertyXmlKept, OtherContentIsResolvedForItself) {
     change.apply();
     const std::vector<std::string> alone = describedAlone(kNewestPropertyTemplate);
     EXPECT_EQ(describedOneAfterTheOther(kNewestPropertyTemplate), alone);
-    EXPECT_EQ(resolvedPropertyDocumentsKept(), 2u);
+    EXPECT_EQ(resolvedPropertyDocumentsKept(), change.kept);
     EXPECT_NE(alone[1].find(change.inSecond), std::string::npos) << alone[1];
     // Back to two identical boards for the next change.
     useSources(1, 7, "1234", "00000003", 0);
