@@ -6,7 +6,7 @@
 // clock: all eight inputs of every board at 200000 scans/s, rings of 64
 // blocks of 1000 scans, one host thread reading every whole block each
 // millisecond (scans waiting, read position, a copy of the block out of the
-// ring, free).
+// ring, free), beside a control thread that starts the boards.
 //
 // Each row is one start (VeMaDriverInit), the boards opened and laid out,
 // an acquisition window of the given milliseconds, the stop and the end of
@@ -18,7 +18,10 @@
 //   MS/s        mega-samples a second copied;
 //   cpuPerMS    the process's CPU seconds (every thread, from getrusage)
 //               per mega-sample copied, over the window;
-//   startS      the wall time of VeMaDriverInit.
+//   startS      the wall time of VeMaDriverInit;
+//   acqStartsMs the wall time of starting every board's acquisition, one
+//               after the other on a control thread, while the reading
+//               thread sweeps the boards already started.
 // Run it on few cores as a loaded host would: `taskset -c 0-2`.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -26,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -66,8 +70,8 @@ std::string machineOf(int boards) {
   std::string text = "<machine><class name='VELMARIS KORVA' guid='{4D36E97D-E325-11CE-BFC1-08002BE10318}'/>";
   for (int i = 0; i < boards; ++i) {
     char instance[128];
-    std::snprintf(instance, sizeof instance, "PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000&amp;REV_01\\4&amp;1&amp;0&amp;%X",
-                  0x10 + 8 * i);
+    std::snprintf(instance, sizeof instance,
+                  "PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000&amp;REV_01\\4&amp;1&amp;0&amp;%X", 0x10 + 8 * i);
     char address[16];
     std::snprintf(address, sizeof address, "0x%X", 0x20000 + 0x10000 * i);
     text += std::string("<device instance='") + instance +
@@ -230,7 +234,7 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   const int boards = static_cast<int>(state.range(0));
   const bool driver = state.range(1) != 0;
   const auto window = std::chrono::milliseconds(state.range(2));
-  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, start = 0;
+  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, start = 0, starts = 0;
   int runs = 0;
   int channels = 0;
   for (auto _ : state) {
@@ -238,19 +242,30 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
     channels = api.channels;
     std::vector<std::uint8_t> copy(static_cast<std::size_t>(api.rings[0].end - api.rings[0].start));
     std::vector<PolledBoard> polled(static_cast<std::size_t>(boards));
-    for (int b = 0; b < boards; ++b) {
-      if (api.setI32(b, CMD_START_ACQUISITION, 0) > 0) {
-        state.SkipWithError("a board did not start");
-        return;
-      }
-      polled[static_cast<std::size_t>(b)].started = Clock::now();
-    }
+    // A control thread starts the boards one after the other while the
+    // reading thread already sweeps those started, as a host's two threads
+    // do: a board's ring fills from its start on, whatever the others do.
     const Clock::time_point begin = Clock::now();
     const double cpuBegin = processCpuSeconds();
     const Clock::time_point end = begin + window;
+    std::atomic<int> startedBoards{0};
+    std::atomic<bool> startFailed{false};
+    double startsTook = 0;
+    std::thread control([&] {
+      for (int b = 0; b < boards; ++b) {
+        if (api.setI32(b, CMD_START_ACQUISITION, 0) > 0) {
+          startFailed = true;
+          return;
+        }
+        polled[static_cast<std::size_t>(b)].started = Clock::now();
+        startedBoards.store(b + 1, std::memory_order_release);
+      }
+      startsTook = std::chrono::duration<double>(Clock::now() - begin).count();
+    });
     std::uint64_t failures = 0;
     for (Clock::time_point sweep = begin; sweep < end;) {
-      for (int b = 0; b < boards; ++b) {
+      const int sweeping = startedBoards.load(std::memory_order_acquire);
+      for (int b = 0; b < sweeping; ++b) {
         PolledBoard& board = polled[static_cast<std::size_t>(b)];
         if (board.failed) continue;
         if (!readBoard(api, b, board, copy.data(), ~std::uint64_t{0}, true)) {
@@ -261,6 +276,12 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
       std::this_thread::sleep_until(sweep + kSweep);
       sweep = Clock::now();
     }
+    control.join();
+    if (startFailed || startedBoards.load() != boards) {
+      state.SkipWithError("a board did not start");
+      return;
+    }
+    starts += startsTook;
     std::uint64_t due = 0, copied = 0;
     for (int b = 0; b < boards; ++b) {
       PolledBoard& board = polled[static_cast<std::size_t>(b)];
@@ -289,6 +310,7 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   state.counters["MS/s"] = rate / runs;
   state.counters["cpuPerMS"] = cpuPerMs / runs;
   state.counters["startS"] = start / runs;
+  state.counters["acqStartsMs"] = 1e3 * starts / runs;
   state.SetLabel(std::string(driver ? "board driver" : "direct simulation") + ", " + std::to_string(boards) +
                  " boards x " + std::to_string(channels) + " AI");
 }

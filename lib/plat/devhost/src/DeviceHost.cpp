@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <utility>
@@ -181,19 +182,36 @@ TraceForwarder traceForwarder;
 // stack holds its windows.
 class BarWindow : public kos::IoSpace {
  public:
-  BarWindow(pcisim::PciMachine& machine, std::uint64_t base) : machine_(machine), base_(base) {}
+  BarWindow(pcisim::PciMachine& machine, pcisim::PciFunction& function, std::size_t bar, std::uint64_t base)
+      : machine_(machine), function_(function), bar_(bar), base_(base) {}
   std::uint32_t read32(std::uint64_t offset) override {
-    auto at = machine_.resolve(base_ + offset, 4);
+    auto at = locate(offset);
     std::uint32_t value = 0xFFFFFFFFu;
     if (at && !at->function->read32(at->bar, at->offset, value)) value = 0xFFFFFFFFu;
     return value;
   }
   void write32(std::uint64_t offset, std::uint32_t value) override {
-    if (auto at = machine_.resolve(base_ + offset, 4)) at->function->write32(at->bar, at->offset, value);
+    if (auto at = locate(offset)) at->function->write32(at->bar, at->offset, value);
   }
 
  private:
+  // The window's own function answers while it decodes the address, and
+  // asking it waits for no other function; else the bus decodes it.
+  std::optional<pcisim::PciMachine::Location> locate(std::uint64_t offset) {
+    const std::uint64_t physical = base_ + offset;
+    std::uint16_t command = 0;
+    if (function_.readConfig(0x04, &command, sizeof command) && (command & pcisim::ConfigSpace::kCommandMemory)) {
+      const std::uint64_t base = function_.barAddress(bar_);
+      const std::uint64_t size = function_.barLength(bar_);
+      if (base != 0 && physical >= base && size >= 4 && physical - base <= size - 4)
+        return pcisim::PciMachine::Location{&function_, bar_, physical - base};
+    }
+    return machine_.resolve(physical, 4);
+  }
+
   pcisim::PciMachine& machine_;
+  pcisim::PciFunction& function_;
+  std::size_t bar_;
   std::uint64_t base_;
 };
 
@@ -407,7 +425,7 @@ void DeviceHost::start(pcisim::PciFunction& function) {
     const std::uint64_t base = function.barAddress(bar);
     const std::uint64_t length = function.barLength(bar);
     if (base == 0 || length == 0) continue;
-    stack->windows.push_back(std::make_unique<BarWindow>(machine_, base));
+    stack->windows.push_back(std::make_unique<BarWindow>(machine_, function, bar, base));
     stack->windowBases.push_back(base);
     kos::registerIoSpace(base, length, stack->windows.back().get());
     stack->descriptors.push_back({kos::ResourceType::Memory, base, length});

@@ -52,7 +52,7 @@ void MachineClock::run() {
     const auto passed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
     // The machine moves by what really passed, however late this thread
     // woke, so the boards' sample rates hold on a loaded computer.
-    if (passed > 0) machine_.advance(static_cast<std::uint64_t>(passed));
+    if (passed > 0) machine_.advanceInRealTime(static_cast<std::uint64_t>(passed));
     last = now;
     wait = kPeriod;
     if (const std::optional<std::uint64_t> next = machine_.nextEventTicks()) {

@@ -3,6 +3,7 @@
 // FPGA's reset register, I2C core and persistent EEPROM chips around it.
 #include "pcisim/BoardModel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -279,18 +280,33 @@ bool BoardModel::loadEeproms(const plat::MachineBoard& board, const pugi::xml_do
 }
 
 std::vector<std::uint8_t> BoardModel::eepromBytes() const {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(2 * kEepromChipBytes);
+  std::vector<std::uint8_t> bytes(2 * kEepromChipBytes, 0xFF);
+  std::uint8_t* at = bytes.data();
   for (std::uint32_t bus : {kBaseEepromBus, kConnectorEepromBus}) {
-    auto chip = eepromOn(*board_, bus);
-    for (std::size_t i = 0; i < kEepromChipBytes; ++i) bytes.push_back(chip ? chip->memoryByte(i) : 0xFF);
+    if (auto chip = eepromOn(*board_, bus); chip && !chip->readMemory(at, 0, kEepromChipBytes))
+      std::fill(at, at + kEepromChipBytes, std::uint8_t{0xFF});
+    at += kEepromChipBytes;
   }
   return bytes;
 }
 
+std::uint64_t BoardModel::eepromWrites() const {
+  std::uint64_t writes = 0;
+  for (std::uint32_t bus : {kBaseEepromBus, kConnectorEepromBus})
+    if (auto chip = eepromOn(*board_, bus)) writes += chip->memoryWrites();
+  return writes;
+}
+
 void BoardModel::saveEepromsIfChanged() {
+  // Every I2C transfer ends here: one that wrote no EEPROM byte costs a
+  // look at the chips' counts, not a copy of their 64 KiB.
+  const std::uint64_t writes = eepromWrites();
+  if (!savedEeproms_.empty() && writes == savedWrites_) return;
   std::vector<std::uint8_t> bytes = eepromBytes();
-  if (bytes == savedEeproms_) return;
+  if (bytes == savedEeproms_) {
+    savedWrites_ = writes;
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(eepromFile_.parent_path(), ec);
   // Written beside and renamed, so a crash never leaves half a memory.
@@ -308,6 +324,7 @@ void BoardModel::saveEepromsIfChanged() {
     return;
   }
   savedEeproms_ = std::move(bytes);
+  savedWrites_ = writes;
 }
 
 void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {

@@ -106,6 +106,7 @@ bool PciFunction::inBar(std::size_t bar, std::uint64_t offset) const {
 bool PciFunction::read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value) {
   if (!inBar(bar, offset)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
+  catchUp();
   if (avalon_) {
     value = avalon_->read32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset));
     return true;
@@ -120,6 +121,7 @@ bool PciFunction::write32(std::size_t bar, std::uint64_t offset, std::uint32_t v
   bool rises = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    catchUp();
     if (avalon_)
       avalon_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
     else if (board_)
@@ -138,6 +140,7 @@ std::size_t PciFunction::pushFifo(std::uint32_t engine, const std::uint8_t* data
   bool rises = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    catchUp();
     if (avalon_) {
       if (engine >= AvalonFifos::kCount) return 0;
       taken = avalon_->fifos().push(engine, data, length) ? length : 0;
@@ -152,9 +155,32 @@ std::size_t PciFunction::pushFifo(std::uint32_t engine, const std::uint8_t* data
 }
 
 void PciFunction::runAcquisition(std::uint64_t ticks) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  stepAcquisition(ticks, lock);
+}
+
+bool PciFunction::tryRunAcquisition(std::uint64_t ticks) {
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  stepAcquisition(ticks, lock);
+  return true;
+}
+
+void PciFunction::catchUp() {
+  if (!machineNow_) return;
+  const std::uint64_t ticks = machineNow_->load(std::memory_order_acquire);
+  if (ticks <= steppedTo_) return;
+  steppedTo_ = ticks;
+  if (avalon_)
+    avalon_->runAcquisition(ticks);
+  else if (board_)
+    board_->runAcquisition(ticks);
+}
+
+void PciFunction::stepAcquisition(std::uint64_t ticks, std::unique_lock<std::mutex>& lock) {
   bool rises = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    steppedTo_ = std::max(steppedTo_, ticks);
     if (avalon_)
       avalon_->runAcquisition(ticks);
     else if (board_)
@@ -163,12 +189,15 @@ void PciFunction::runAcquisition(std::uint64_t ticks) {
       return;
     rises = lineRises();
   }
+  lock.unlock();
   if (rises) raiseInterrupt();
 }
 
 std::optional<std::uint64_t> PciFunction::nextEventTicks() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  // Only a CAN FD transmitter schedules events, and a function has it from
+  // its making on: the others answer without waiting for their lock.
   if (!avalon_ || !avalon_->canFdTx()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mutex_);
   return avalon_->canFdTx()->nextDueNs();
 }
 
@@ -191,6 +220,21 @@ void PciMachine::advance(std::uint64_t nanoseconds) {
   const std::uint64_t ticks = now_.load(std::memory_order_relaxed) + nanoseconds;
   now_.store(ticks, std::memory_order_release);
   for (auto& function : functions_) function->runAcquisition(ticks);
+}
+
+void PciMachine::advanceInRealTime(std::uint64_t nanoseconds) {
+  std::lock_guard<std::mutex> step(clockMutex_);
+  const std::uint64_t ticks = now_.load(std::memory_order_relaxed) + nanoseconds;
+  now_.store(ticks, std::memory_order_release);
+  // A function whose lock another thread holds (a register access that
+  // waits out its I2C bus time, say) must not hold up every other board's
+  // acquisition: it is stepped once the others are, and when it is still
+  // held then, by its next access or a later step, which run it up to the
+  // clock's reading.
+  busy_.clear();
+  for (auto& function : functions_)
+    if (!function->tryRunAcquisition(ticks)) busy_.push_back(function.get());
+  for (PciFunction* function : busy_) function->tryRunAcquisition(ticks);
 }
 
 bool PciFunction::lineRises() {
@@ -314,6 +358,7 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     }
     built.push_back(std::make_unique<PciFunction>(entry, ids, std::move(sizes), std::move(addresses), line,
                                                   std::move(board), std::move(avalon)));
+    built.back()->machineNow_ = &now_;
   }
   // The clock reads from the load, as the new functions' own clocks do.
   std::lock_guard<std::mutex> step(clockMutex_);

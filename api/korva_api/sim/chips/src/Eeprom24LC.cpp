@@ -11,6 +11,7 @@ bool I2CDevice_24LCXX::setMemorySize(std::size_t bytes) {
   if (bytes == 0) return false;
   std::lock_guard lock(mutex_);
   memory_.release();
+  ++memoryWrites_;
   return memory_.allocate(bytes) == bytes;
 }
 
@@ -18,6 +19,7 @@ bool I2CDevice_24LCXX::writeMemory(const std::uint8_t* source, std::size_t offse
   std::lock_guard lock(mutex_);
   if (offset > memory_.size() || count > memory_.size() - offset) return false;
   if (count > 0) std::memcpy(memory_.data() + offset, source, count);
+  ++memoryWrites_;
   return true;
 }
 
@@ -29,6 +31,18 @@ std::size_t I2CDevice_24LCXX::memorySize() const {
 std::uint8_t I2CDevice_24LCXX::memoryByte(std::size_t offset) const {
   std::lock_guard lock(mutex_);
   return *memory_.at(offset);
+}
+
+bool I2CDevice_24LCXX::readMemory(std::uint8_t* target, std::size_t offset, std::size_t count) const {
+  std::lock_guard lock(mutex_);
+  if (offset > memory_.size() || count > memory_.size() - offset) return false;
+  if (count > 0) std::memcpy(target, memory_.data() + offset, count);
+  return true;
+}
+
+std::uint64_t I2CDevice_24LCXX::memoryWrites() const {
+  std::lock_guard lock(mutex_);
+  return memoryWrites_;
 }
 
 bool I2CDevice_24LCXX::setAddress(std::uint8_t address) {
@@ -76,7 +90,10 @@ std::uint32_t I2CDevice_24LCXX::writeStep(std::uint8_t data, bool start, bool st
       page_[pointer_ % kPageSize] = data;
       pointer_ = (pointer_ & ~(kPageSize - 1)) | ((pointer_ + 1) & (kPageSize - 1));
       state_ = kData;
-      if (stop) std::memcpy(memory_.data() + pageStart(), page_.data(), pageBytes());
+      if (stop) {
+        std::memcpy(memory_.data() + pageStart(), page_.data(), pageBytes());
+        ++memoryWrites_;
+      }
       return ApiSuccess;
   }
 }

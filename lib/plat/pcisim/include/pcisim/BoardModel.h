@@ -97,6 +97,8 @@ class BoardModel {
   BoardModel();
   bool loadEeproms(const plat::MachineBoard& board, const pugi::xml_document& listing, std::string& error);
   std::vector<std::uint8_t> eepromBytes() const;
+  // The chips' write counts added up: unchanged while no byte was written.
+  std::uint64_t eepromWrites() const;
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
@@ -128,6 +130,7 @@ class BoardModel {
   bool acquisitionEnabled_ = false;
   std::filesystem::path eepromFile_;
   std::vector<std::uint8_t> savedEeproms_;
+  std::uint64_t savedWrites_ = 0;  // eepromWrites() when savedEeproms_ was read
   std::uint32_t resets_ = 0;
 };
 

@@ -89,6 +89,9 @@ class PciFunction {
   // when that asserts the DMA block's interrupt. Nothing for a function
   // without board.
   void runAcquisition(std::uint64_t ticks);
+  // The same, unless another thread holds the function's lock: false then,
+  // and nothing run.
+  bool tryRunAcquisition(std::uint64_t ticks);
 
   // The board's registers (BAR 1 of an Avalon function); null for a
   // function without board.
@@ -97,15 +100,18 @@ class PciFunction {
   AvalonFunction* avalon() { return avalon_.get(); }
   // The CAN FD transmitter's next frame end (none without one on the bus).
   std::optional<std::uint64_t> nextEventTicks();
-  // Runs `use` under the function's lock (tests and knobs).
+  // Runs `use` under the function's lock (tests and knobs), on the board
+  // as it is at the clock's reading.
   template <class Use>
   auto withBoard(Use&& use) {
     std::lock_guard<std::mutex> lock(mutex_);
+    catchUp();
     return use(board());
   }
   template <class Use>
   auto withAvalon(Use&& use) {
     std::lock_guard<std::mutex> lock(mutex_);
+    catchUp();
     return use(avalon_.get());
   }
 
@@ -114,6 +120,13 @@ class PciFunction {
   // With the lock held: true when the line is to be raised (a source of it
   // asserted that was not).
   bool lineRises();
+  // Runs the acquisition with `lock` (the function's) held, and releases
+  // it before the line is raised.
+  void stepAcquisition(std::uint64_t ticks, std::unique_lock<std::mutex>& lock);
+  // With the lock held: a function that a step of the clock found held runs
+  // up to the clock's reading before an access reads or changes its state.
+  void catchUp();
+  friend class PciMachine;  // sets machineNow_
 
   plat::PciFunctionEntry entry_;
   std::string hardwareIdError_;
@@ -124,7 +137,9 @@ class PciFunction {
   InterruptLine interrupt_;
   std::unique_ptr<BoardModel> board_;
   std::unique_ptr<AvalonFunction> avalon_;
-  std::uint32_t asserted_ = 0;  // the sources asserted at the last look; guarded by mutex_
+  std::uint32_t asserted_ = 0;                              // the sources asserted at the last look; guarded by mutex_
+  const std::atomic<std::uint64_t>* machineNow_ = nullptr;  // the machine's clock; null: none
+  std::uint64_t steppedTo_ = 0;                             // the reading the acquisition ran up to; guarded by mutex_
 };
 
 class PciMachine {
@@ -168,6 +183,11 @@ class PciMachine {
   // Each step runs every board's acquisition up to the new reading.
   std::uint64_t now() const { return now_.load(std::memory_order_acquire); }
   void advance(std::uint64_t nanoseconds);
+  // The same step for a clock that follows the real one (the device host's):
+  // it waits for no function another thread holds; such a board runs up to
+  // the reading at its next access or a later step, so the others keep
+  // their pace meanwhile.
+  void advanceInRealTime(std::uint64_t nanoseconds);
   // The earliest reading at which a function has something to do that
   // cannot wait for the next step (a CAN FD frame's end on the bus); none
   // while no function has.
@@ -183,7 +203,8 @@ class PciMachine {
  private:
   std::vector<std::unique_ptr<PciFunction>> functions_;
   std::unique_ptr<Iommu> iommu_ = std::make_unique<Iommu>();
-  std::mutex clockMutex_;  // one step of the clock at a time
+  std::mutex clockMutex_;           // one step of the clock at a time
+  std::vector<PciFunction*> busy_;  // guarded by clockMutex_: the functions a step found held
   std::atomic<std::uint64_t> now_{0};
   std::mutex wakeMutex_;  // guards wake_; taken under a function's lock
   std::function<void()> wake_;

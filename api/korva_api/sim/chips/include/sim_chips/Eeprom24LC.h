@@ -24,6 +24,12 @@ class I2CDevice_24LCXX : public korva_api_sim::TransferStateChip {
   bool writeMemory(const std::uint8_t* source, std::size_t offset, std::size_t count);
   std::size_t memorySize() const;
   std::uint8_t memoryByte(std::size_t offset) const;
+  // Copies `count` bytes from the offset; false and nothing copied when
+  // they do not lie within the memory.
+  bool readMemory(std::uint8_t* target, std::size_t offset, std::size_t count) const;
+  // How often the memory's bytes were written (a page at a STOP, or
+  // writeMemory): a reader that kept a copy knows it is still current.
+  std::uint64_t memoryWrites() const;
 
   // <Device PartNumber="24LCxx" Address="0x.." ROMSize="n"> with the whole
   // memory in Base64 as <MemoryDump>, or <MemoryDump Error="No Data"/>.
@@ -44,6 +50,7 @@ class I2CDevice_24LCXX : public korva_api_sim::TransferStateChip {
   std::size_t pageBytes() const;
 
   std::uint64_t pointer_ = 0;
+  std::uint64_t memoryWrites_ = 0;
   uni::ManagedBuffer memory_;
   std::array<std::uint8_t, kPageSize> page_{};
 };
