@@ -2,8 +2,8 @@
 // listing, simulated, each item of the board's configuration (the
 // acquisition items and the first channel of every channel kind, in each
 // mode the first analog channel offers) is set to values no setter can
-// take; after every refused set the board's whole configuration document
-// reads as before.
+// take; after every refused set the board's acquisition items and the
+// item's own channel read as before.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
