@@ -17,7 +17,9 @@
 //   overruns    boards whose poll answered an error (a ring that ran full);
 //   MS/s        mega-samples a second copied;
 //   cpuPerMS    the process's CPU seconds (every thread, from getrusage)
-//               per mega-sample copied, over the window;
+//               per mega-sample copied, over the window (the starts too);
+//   streamingCpuPerMS  the same from the sweep that first finds every
+//               board started to the window's end;
 //   startS      the wall time of VeMaDriverInit;
 //   acqStartsMs the wall time of starting every board's acquisition, one
 //               after the other on a control thread, while the reading
@@ -234,7 +236,7 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   const int boards = static_cast<int>(state.range(0));
   const bool driver = state.range(1) != 0;
   const auto window = std::chrono::milliseconds(state.range(2));
-  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, start = 0, starts = 0;
+  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, streamingCpuPerMs = 0, start = 0, starts = 0;
   int runs = 0;
   int channels = 0;
   for (auto _ : state) {
@@ -263,8 +265,15 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
       startsTook = std::chrono::duration<double>(Clock::now() - begin).count();
     });
     std::uint64_t failures = 0;
+    // The process's CPU time and the scans copied when every board streams.
+    double cpuStreaming = -1;
+    std::uint64_t copiedStreaming = 0;
     for (Clock::time_point sweep = begin; sweep < end;) {
       const int sweeping = startedBoards.load(std::memory_order_acquire);
+      if (sweeping == boards && cpuStreaming < 0) {
+        cpuStreaming = processCpuSeconds();
+        for (const PolledBoard& board : polled) copiedStreaming += board.copied;
+      }
       for (int b = 0; b < sweeping; ++b) {
         PolledBoard& board = polled[static_cast<std::size_t>(b)];
         if (board.failed) continue;
@@ -293,7 +302,13 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
       }
       copied += std::min(board.copied, owed);
     }
-    const double cpu = processCpuSeconds() - cpuBegin;
+    const double cpuEnd = processCpuSeconds();
+    const double cpu = cpuEnd - cpuBegin;
+    std::uint64_t copiedEnd = 0;
+    for (const PolledBoard& board : polled) copiedEnd += board.copied;
+    const double streamedMegaSamples =
+        cpuStreaming < 0 ? 0.0 : static_cast<double>(copiedEnd - copiedStreaming) * channels / 1e6;
+    if (streamedMegaSamples > 0) streamingCpuPerMs += (cpuEnd - cpuStreaming) / streamedMegaSamples;
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
     for (int b = 0; b < boards; ++b) api.setI32(b, CMD_STOP_ACQUISITION, 0);
     const double megaSamples = static_cast<double>(copied) * channels / 1e6;
@@ -309,6 +324,7 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   state.counters["overruns"] = overruns / runs;
   state.counters["MS/s"] = rate / runs;
   state.counters["cpuPerMS"] = cpuPerMs / runs;
+  state.counters["streamingCpuPerMS"] = streamingCpuPerMs / runs;
   state.counters["startS"] = start / runs;
   state.counters["acqStartsMs"] = 1e3 * starts / runs;
   state.SetLabel(std::string(driver ? "board driver" : "direct simulation") + ", " + std::to_string(boards) +
