@@ -597,7 +597,14 @@ TEST_F(StartTest, ANodesBranchFromTheLoopbackNode) {
   const std::vector<Item> enclosures = dump.remoteTree.below({2});
   ASSERT_EQ(enclosures.size(), 1u);
   EXPECT_EQ(enclosures[0].texts, "Rack");
-  EXPECT_EQ(dump.remoteTree.below({6}).size(), 2u);
+  // The node's boards sit in the slots of its enclosure, none outside it.
+  std::vector<Item> boards;
+  for (const Item& item : dump.remoteTree.items)
+    if (item.depth == 2 && item.type == 3) boards.push_back(item);
+  ASSERT_EQ(boards.size(), 2u) << dump.out;
+  EXPECT_EQ(boards[0].texts, "KORVA-4312");
+  EXPECT_EQ(boards[1].texts, "KORVA-5212");
+  EXPECT_TRUE(dump.remoteTree.below({6}).empty()) << dump.out;
   EXPECT_EQ(dump.remoteTree.boards, 2);
   // A node this explorer connected itself gets its boards opened and reset.
   EXPECT_TRUE(sawCommand(node, 0x0450));

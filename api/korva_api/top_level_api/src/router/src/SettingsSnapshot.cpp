@@ -59,7 +59,7 @@ bool SettingsSnapshot::coversKind(int32_t kind) {
 SettingsSnapshot::SettingsSnapshot(int32_t kind, int32_t board) {
   if (!coversKind(kind) || board < 0 || board >= kBoardPropCount) return;
   board_ = board;
-  settings_.emplace();
+  settings_ = std::make_unique<Settings>();
   copySettings(g_boardProps[board], *settings_);
 }
 

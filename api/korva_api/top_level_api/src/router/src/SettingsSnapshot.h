@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "BoardProp.h"
@@ -50,5 +50,7 @@ class SettingsSnapshot {
   };
 
   int32_t board_ = -1;
-  std::optional<Settings> settings_;
+  // On the heap: the records take some 24 KB, and a nested record type is
+  // not known as constructible inside its class (clang).
+  std::unique_ptr<Settings> settings_;
 };
