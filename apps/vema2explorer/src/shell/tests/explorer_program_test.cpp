@@ -43,8 +43,15 @@ constexpr const char* kNoLibrary = "KORVANET [ERROR] Device library 'libvmpxi_ap
 // waits for ever is ended and fails the test.
 constexpr auto kPatience = 60s;
 // The longest the GUI thread may stand still: the window system's requests
-// are answered within it from the splash's first showing on.
+// are answered within it from the splash's first showing on. The sanitizers
+// make the GUI thread's own work (the rows of a 128-board tree going into
+// its view) some three times slower; the stall this guards against took
+// the whole start, 27 s.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kLongestStall = 200ms;
+#else
 constexpr auto kLongestStall = 50ms;
+#endif
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
