@@ -48,7 +48,7 @@ TEST(MessageHelpers, StatusMessageOverTheWindow) {
 
   whenShown(seen, "m_Btn_OK");
   vema2explorer::showStatusMessage("Status", 2, &window);
-  EXPECT_EQ(seen.text, "System error!\r\nvmpxi_api_x64.dll not found.\nThe application will terminate.");
+  EXPECT_EQ(seen.text, "System error!\r\nlibvmpxi_api.so not found.\nThe application will terminate.");
 }
 
 TEST(MessageHelpers, AskYesNoAnswers) {

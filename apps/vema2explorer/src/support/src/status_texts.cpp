@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "korvanet_api/device_api.h"
+#include "plat/dynlib.h"
 #include "plat/system.h"
 #include "uni/uni_codes.h"
 #include "vmpxi_api_codes.h"
@@ -82,7 +83,8 @@ std::string statusMessageText(std::int32_t code) {
   if (!text)
     return QCoreApplication::translate(context, "Unknown error encountered!\r\nError code %1.").arg(code).toStdString();
   QString result = QCoreApplication::translate(context, text);
-  if (code == 2) result.replace("%s", kDeviceLibraryName);
+  // The file the loader looks for on this platform ("libvmpxi_api.so").
+  if (code == 2) result.replace("%s", QString::fromStdString(plat::nativeLibraryName(kDeviceLibraryName)));
   return result.toStdString();
 }
 

@@ -18,7 +18,7 @@ TEST(StatusTexts, StatusMessageText) {
     std::string text;
   } cases[] = {
       {0, "Operation completed successfully!"},
-      {2, "System error!\r\nvmpxi_api_x64.dll not found.\nThe application will terminate."},
+      {2, "System error!\r\nlibvmpxi_api.so not found.\nThe application will terminate."},
       {10,
        "KORVA hardware is used by another application.\r\nVELMARIS Explorer will not be able to\r\ndisplay local KORVA "
        "boards."},
