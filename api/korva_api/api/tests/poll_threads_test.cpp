@@ -353,7 +353,11 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     ASSERT_NO_FATAL_FAILURE(restart());
     ASSERT_NO_FATAL_FAILURE(configure(0));
     ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-    auto gone = [&](int result, int stoppedResult) { return result == stoppedResult || result == ERR_BOARD_NOT_OPEN; };
+    // A poll that meets the board while it is closed under a running ring
+    // finds its device gone: the board is not available.
+    auto gone = [&](int result, int stoppedResult) {
+      return result == stoppedResult || result == ERR_BOARD_NOT_OPEN || result == ERR_BOARD_NOT_AVAILABLE;
+    };
     std::atomic<bool> done{false};
     std::atomic<int> acquiring{0};
     std::atomic<int> faults{0};
