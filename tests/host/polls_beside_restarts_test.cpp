@@ -98,8 +98,10 @@ class PollsBesideRestarts : public HostTest {
     generation_.fetch_add(1);
   }
 
+  // A poll that meets the board while it is taken down under a running
+  // ring finds its device gone: the board is not available.
   bool goneAnswer(int result, int gone, int stopped) const {
-    return result == gone || result == stopped || result == ERR_BOARD_NOT_OPEN;
+    return result == gone || result == stopped || result == ERR_BOARD_NOT_OPEN || result == ERR_BOARD_NOT_AVAILABLE;
   }
 
   // The reader beside `cycle` run kCycles times; each cycle waits until the
