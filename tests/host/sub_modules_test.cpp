@@ -4,9 +4,11 @@
 // DS2406 latches that its bridge shows, written only when they change, the
 // channel's first module template deciding its module, and every channel
 // still acquiring its generator's signal.
+#include <algorithm>
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "acquired_channels.h"
 #include "cal_43xx_power_host.h"
@@ -84,10 +86,12 @@ TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x03u);
 
-  // A range the module has no code for is refused; its byte stays.
-  set(5, "range", "20 V");
-  EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
-  EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x03u);
+  // A range the module has no code for moves to the module's largest one
+  // the channel offers, with a warning, and the update programs that.
+  EXPECT_EQ(setText(channel(5), "range", "20 V"), WARNING_AI_RANGE_ADJUSTED);
+  EXPECT_EQ(getText(channel(5), "range").text, "10 V");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x02u);
 }
 
 TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
@@ -143,6 +147,78 @@ TEST_F(SubModules, TheFirstTemplateDecidesTheChannelsModule) {
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(lane(simulatedBar1Register(0x340), 0), c.rangeByte);
   }
+}
+
+// A module offers only the ranges it is calibrated for: the current
+// transducer (2 and 0.5) and the voltage module (1000, 100, 10, 1) keep those
+// of the listing's that they have, a channel without a module keeps them all.
+// The current transducer's channel starts at one of its own ranges, so an
+// update of the board as opened succeeds, and a range the module lacks
+// moves to the module's own with a warning.
+class SubModuleRanges : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(subWithModules());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  // The values the channel's voltage mode lists for "range", as "<n> V".
+  static std::vector<std::string> offeredRanges(int n) {
+    const TextAnswer described = getXml("BoardId0/BoardProperties", "ChannelProperties/AI" + std::to_string(n));
+    EXPECT_EQ(described.result, 0);
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(described.text.c_str()));
+    std::vector<std::string> values;
+    for (const pugi::xpath_node range : document.select_nodes("//Mode[@Mode='Voltage']/range"))
+      for (const pugi::xml_node value : range.node().children())
+        values.push_back(std::string(value.child_value()) + " " + range.node().attribute("Unit").value());
+    return values;
+  }
+};
+
+TEST_F(SubModuleRanges, AModuleNarrowsItsChannelsRanges) {
+  const struct {
+    int channel;
+    std::vector<std::string> ranges;
+  } cases[] = {{2, {"0.5 V", "2 V"}}, {1, {"1 V", "10 V"}}, {0, {"0.5 V", "1 V", "2 V", "5 V", "10 V", "20 V"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channel);
+    const std::vector<std::string> offered = offeredRanges(c.channel);
+    EXPECT_EQ(offered, c.ranges);
+    const TextAnswer range = getText(channel(c.channel), "range");
+    EXPECT_EQ(range.result, 0);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), range.text), offered.end()) << range.text;
+  }
+  // The listing's default of 10 V stays where the module has it; only the
+  // current transducer's channel had to move, which the log tells.
+  EXPECT_EQ(getText(channel(1), "range").text, "10 V");
+  EXPECT_EQ(getText(channel(0), "range").text, "10 V");
+  const std::vector<std::string> moved = linesWith(developerLog(), "WARNING_AI_RANGE_ADJUSTED");
+  ASSERT_FALSE(moved.empty()) << developerLog();
+  for (const std::string& line : moved) EXPECT_NE(line.find("AI2:"), std::string::npos) << line;
+}
+
+TEST_F(SubModuleRanges, TheCurrentTransducerUpdatesAsOpened) {
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(setText(channel(n), "Used", "True"), 0) << n;
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  const std::string opened = getText(channel(2), "range").text;
+
+  // A range the module lists is taken as it is; one it lacks (the
+  // listing's default, as a configuration made without the module holds
+  // it) moves to the module's largest with a warning; a text that is no
+  // range is refused and changes nothing.
+  EXPECT_EQ(setText(channel(2), "range", "0.5 V"), 0);
+  EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
+  EXPECT_EQ(setText(channel(2), "range", "10 V"), WARNING_AI_RANGE_ADJUSTED);
+  EXPECT_EQ(getText(channel(2), "range").text, "2 V");
+  EXPECT_EQ(opened, "2 V");
+  EXPECT_GT(setText(channel(2), "range", "bogus"), 0);
+  EXPECT_EQ(getText(channel(2), "range").text, "2 V");
+  EXPECT_EQ(setText(channel(2), "range", "0.5 V"), 0);
+  EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
 }
 
 TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }

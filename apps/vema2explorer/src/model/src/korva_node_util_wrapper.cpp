@@ -171,7 +171,8 @@ std::int32_t KorvaNodeUtilWrapper::getVirtualBoardProperties(const std::string& 
                                                              std::string& config, std::string& firmware) {
   auto* node = gate("getVirtualBoardProperties");
   if (!node) return kNotAttached;
-  if (node->setParamStruct_Str("virtualboard", "key", key) != 0) return kVirtualBoardKeyRefused;
+  // A warning (a setting moved to what the board takes) still describes it.
+  if (node->setParamStruct_Str("virtualboard", "key", key) > 0) return kVirtualBoardKeyRefused;
   if (node->getParamStruct_Str("virtualboard", "properties", properties) != 0) return kBoardPropertiesFailed;
   if (node->getParamStruct_Str("virtualboard", "config", config) != 0) return kBoardDocumentFailed;
   return failedAs(node->getParamStruct_Str("virtualboard", "firmware", firmware), kFirmwareFailed);

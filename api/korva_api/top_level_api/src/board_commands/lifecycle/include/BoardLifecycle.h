@@ -71,6 +71,14 @@ struct ChannelModuleResult {
 // Throws std::runtime_error without the TEDS parser manager.
 ChannelModuleResult readChannelModules(KorvaBoard& board, Services& services = libraryServices());
 
+// Narrows the ranges the board's property document offers on each AI
+// channel with a described module to those of the module's calibrated
+// ranges (AdcDisplayedMaxValue0..3 of the channel-module document) that the
+// channel lists; a range element that would offer none stays as it is. A
+// default outside the narrowed list moves to the largest range left, which
+// is logged as WARNING_AI_RANGE_ADJUSTED.
+void limitRangesToChannelModules(KorvaBoard& board);
+
 // Writes the template's properties into the channel element of the
 // channel-module document; false when the template, its amplifier key in
 // `tedsListing` or an enumerated value is not known. Throws

@@ -54,6 +54,7 @@ int loadDescription(KorvaBoard& board, Services& services) {
     board.setMergedListingXML(services.mergeListing(id));
     board.setPropertiesXML(services.generatePropertyDocument(id));
     board.limitChannelsToBoard();
+    limitRangesToChannelModules(board);
     board.refreshCalNodes();
     board.savePropertiesFile();
     state = processXMLProperties(board, services);

@@ -3,13 +3,18 @@
 // channel-module document.
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
 #include "BoardDescription.h"
 #include "BoardDocumentRoot.h"
 #include "BoardLifecycle.h"
@@ -59,6 +64,69 @@ std::string itemText(const teds::tdl::nodes::Enum* enumeration, std::size_t inde
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(item));
   return std::string(buffer, result.ptr);
+}
+
+// The full scales of the module's calibrated ranges, as its TEDS gives
+// them; an unused range reads 0 and is left out.
+std::vector<double> moduleRanges(const pugi::xml_node& module) {
+  std::vector<double> ranges;
+  for (int k = 0; k < 4; ++k) {
+    const pugi::xml_node value = module.child(fmt::format("AdcDisplayedMaxValue{}", k).c_str());
+    const std::optional<double> number = parseDouble(value.child_value());
+    if (number && *number > 0) ranges.push_back(*number);
+  }
+  return ranges;
+}
+
+bool isModuleRange(double value, const std::vector<double>& ranges) {
+  for (const double range : ranges)
+    if (std::fabs(value - range) <= 1e-6 * range) return true;
+  return false;
+}
+
+// Keeps the listed values of one range element that the module has; false
+// when the element is left as it is. A default that had to move gives its
+// old and new value texts.
+bool narrowRangeList(pugi::xml_node range, const std::vector<double>& ranges, std::string& movedFrom,
+                     std::string& movedTo) {
+  std::vector<pugi::xml_node> listed;
+  for (pugi::xml_node value : range.children())
+    if (value.type() == pugi::node_element) listed.push_back(value);
+  const std::optional<std::int32_t> defaultIndex = parseSignedDecimal(range.attribute("Default").value());
+  std::vector<pugi::xml_node> kept;
+  pugi::xml_node oldDefault, largest;
+  double largestValue = 0;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (defaultIndex && static_cast<std::size_t>(*defaultIndex) == i) oldDefault = listed[i];
+    const std::optional<double> value = parseDouble(listed[i].child_value());
+    if (!value || !isModuleRange(*value, ranges)) continue;
+    kept.push_back(listed[i]);
+    if (*value > largestValue) {
+      largestValue = *value;
+      largest = listed[i];
+    }
+  }
+  if (kept.empty() || kept.size() == listed.size()) return false;
+  pugi::xml_node newDefault;
+  for (const pugi::xml_node value : kept)
+    if (value == oldDefault) newDefault = value;
+  if (!newDefault) {
+    newDefault = largest;
+    movedFrom = oldDefault ? oldDefault.child_value() : "";
+    movedTo = largest.child_value();
+  }
+  for (const pugi::xml_node value : listed)
+    if (std::find(kept.begin(), kept.end(), value) == kept.end()) range.remove_child(value);
+  int index = 0, defaultAt = 0;
+  for (pugi::xml_node value : kept) {
+    if (value == newDefault) defaultAt = index;
+    value.set_name(fmt::format("ID{}", index++).c_str());
+  }
+  if (pugi::xml_attribute attribute = range.attribute("Default"))
+    attribute.set_value(defaultAt);
+  else
+    range.append_attribute("Default") = defaultAt;
+  return true;
 }
 
 }  // namespace
@@ -157,6 +225,27 @@ ChannelModuleResult readChannelModules(KorvaBoard& board, Services& services) {
   }
   session.close(found);
   return {0, found};
+}
+
+void limitRangesToChannelModules(KorvaBoard& board) {
+  const pugi::xml_node modules = board.getChannelConfigNode();
+  const pugi::xml_node channels = rootOf(board.getPropertiesXMLShared()).child("ChannelProperties");
+  if (!modules || !channels) return;
+  for (const pugi::xml_node module : modules.children()) {
+    const std::vector<double> ranges = moduleRanges(module);
+    if (ranges.empty()) continue;
+    const pugi::xml_node channel = channels.child(module.name());
+    for (const pugi::xml_node mode : channel.children("Mode")) {
+      for (const pugi::xml_node range : mode.children("range")) {
+        std::string movedFrom, movedTo;
+        if (!narrowRangeList(range, ranges, movedFrom, movedTo) || movedTo.empty()) continue;
+        const std::string unit = range.attribute("Unit").value();
+        KORVA_LOG(LogOnWarning, "board {} {}: {}: the module has no range {} {}, the channel takes {} {}",
+                  board.getBoardId(), module.name(), getErrorConstantText(WARNING_AI_RANGE_ADJUSTED), movedFrom, unit,
+                  movedTo, unit);
+      }
+    }
+  }
 }
 
 }  // namespace board_lifecycle
