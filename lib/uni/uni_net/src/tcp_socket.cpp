@@ -114,6 +114,23 @@ int TCPSocket::receiveFrom(std::uint8_t* buffer, int size, std::string&, int&, b
 
 int TCPSocket::receive(std::uint8_t* buffer, int size, bool once) {
   if (buffer == nullptr) return failure(Failure::Object);
+  if (once && mutex_ && receiveTimeout_ > 0 && size > 0) {
+    // A serialised socket waits for data without its lock: a thread that
+    // takes a mutex again at once gets it back before a waiting sender
+    // wakes, so a receiver polling with a time-out would starve the sends.
+    int handle = -1;
+    {
+      const auto lock = lockIo();
+      handle = handle_;
+    }
+    if (handle < 0) return failure(Failure::Handle);
+    pollfd readable{handle, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&readable, 1, receiveTimeout_);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) return failure(Failure::Timeout);
+  }
   const auto lock = lockIo();
   if (handle_ < 0) return failure(Failure::Handle);
   if (size <= 0) return 0;
