@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                                   ownsMemory,
                                                   [](const char*, const char*, const char*) {},
                                                   [](const char*) {},
-                                                  [](const char*) { return false; }};
+                                                  [](const char*) { return false; },
+                                                  nullptr};
   ops.size = sizeof ops;
   // Each request locks only memory of its own loader's process.
   plat::useVirtualAllocRegions(devhost::DeviceHost::requestersMemory());

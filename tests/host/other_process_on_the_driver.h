@@ -67,7 +67,8 @@ class OtherProcess {
                                                       if (self()) self()->instances_.emplace_back(instance);
                                                     },
                                                     [](const char*) {},
-                                                    [](const char*) { return false; }};
+                                                    [](const char*) { return false; },
+                                                    nullptr};
     ops_ = {};
     ops_.size = sizeof ops_;
     attached_ = attach && attach(&services, &ops_);

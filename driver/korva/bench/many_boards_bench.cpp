@@ -23,7 +23,9 @@
 //   startS      the wall time of VeMaDriverInit;
 //   acqStartsMs the wall time of starting every board's acquisition, one
 //               after the other on a control thread, while the reading
-//               thread sweeps the boards already started.
+//               thread sweeps the boards already started (or, with
+//               "startsFirst", waits until every board is started, as a
+//               host that starts all boards and then reads).
 // Run it on few cores as a loaded host would: `taskset -c 0-2`.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -231,11 +233,13 @@ std::uint64_t dueScans(const PolledBoard& board, Clock::time_point end) {
 }
 
 // range(0): boards; range(1): 1 through the board driver, 0 simulated
-// directly; range(2): the acquisition window in milliseconds.
+// directly; range(2): the acquisition window in milliseconds; range(3): 1
+// when the reading starts only after every board's acquisition started.
 void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   const int boards = static_cast<int>(state.range(0));
   const bool driver = state.range(1) != 0;
   const auto window = std::chrono::milliseconds(state.range(2));
+  const bool startsFirst = state.range(3) != 0;
   double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, streamingCpuPerMs = 0, start = 0, starts = 0;
   int runs = 0;
   int channels = 0;
@@ -270,6 +274,11 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
     std::uint64_t copiedStreaming = 0;
     for (Clock::time_point sweep = begin; sweep < end;) {
       const int sweeping = startedBoards.load(std::memory_order_acquire);
+      if (startsFirst && sweeping < boards && !startFailed) {
+        std::this_thread::sleep_until(sweep + kSweep);
+        sweep = Clock::now();
+        continue;
+      }
       if (sweeping == boards && cpuStreaming < 0) {
         cpuStreaming = processCpuSeconds();
         for (const PolledBoard& board : polled) copiedStreaming += board.copied;
@@ -328,11 +337,11 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   state.counters["startS"] = start / runs;
   state.counters["acqStartsMs"] = 1e3 * starts / runs;
   state.SetLabel(std::string(driver ? "board driver" : "direct simulation") + ", " + std::to_string(boards) +
-                 " boards x " + std::to_string(channels) + " AI");
+                 " boards x " + std::to_string(channels) + " AI" + (startsFirst ? ", read after the starts" : ""));
 }
 BENCHMARK(BM_ManyBoardsAtFullRate)
-    ->ArgNames({"boards", "driver", "ms"})
-    ->ArgsProduct({{8, 16, 32}, {0, 1}, {4000}})
+    ->ArgNames({"boards", "driver", "ms", "startsFirst"})
+    ->ArgsProduct({{8, 16, 32}, {0, 1}, {4000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

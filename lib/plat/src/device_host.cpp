@@ -10,6 +10,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <sstream>
+#include <utility>
 
 #include "device_host_state.h"
 #include "plat/devices.h"
@@ -22,6 +23,9 @@ namespace {
 
 std::mutex sinkMutex;  // guards logSink
 std::function<void(std::string_view)> logSink;
+
+std::mutex timingMutex;  // guards timingSource
+std::function<std::uint32_t()> timingSource;
 
 std::mutex hostMutex;  // guards the attachment state below
 PlatDeviceHostAttach inProcessAttach = nullptr;
@@ -63,9 +67,18 @@ extern "C" bool serviceServedInProcess(const char* service) {
   return service && detail::isDeviceDriverRegistered(service);
 }
 
-const PlatDeviceHostServices kServices = {
-    sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory, serviceAddInterface, serviceDeviceStarted,
-    serviceServedInProcess};
+extern "C" std::uint32_t serviceSimulationTiming() {
+  std::lock_guard lock(timingMutex);
+  return timingSource ? timingSource() : 0;
+}
+
+const PlatDeviceHostServices kServices = {sizeof(PlatDeviceHostServices),
+                                          serviceLog,
+                                          serviceIsUserMemory,
+                                          serviceAddInterface,
+                                          serviceDeviceStarted,
+                                          serviceServedInProcess,
+                                          serviceSimulationTiming};
 
 std::filesystem::path ownFolder() {
   char path[4096];
@@ -255,6 +268,11 @@ std::shared_ptr<IfDeviceFile> openHosted(const std::shared_ptr<AttachedHost>& ho
 }  // namespace detail
 
 bool isKernelDriverService(std::string_view service) { return service == "korva" || service == "vema2"; }
+
+void setDeviceHostTiming(std::function<std::uint32_t()> source) {
+  std::lock_guard lock(timingMutex);
+  timingSource = std::move(source);
+}
 
 void setDeviceLogSink(std::function<void(std::string_view)> sink) {
   std::lock_guard lock(sinkMutex);

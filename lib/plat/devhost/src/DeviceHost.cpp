@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "devhost/MachineTime.h"
+#include "kos/clock.h"
 #include "kos/memory.h"
 #include "kos/trace.h"
+#include "pcisim/BoardModel.h"
 #include "plat/device_io.h"
 
 namespace devhost {
@@ -131,6 +133,20 @@ void releaseSlot(std::size_t slot) {
 std::size_t slotsUsed() {
   std::lock_guard lock(servicesMutex);
   return static_cast<std::size_t>(std::count_if(slots.begin(), slots.end(), [](const Slot& s) { return s.used; }));
+}
+
+// The loader's simulation-speed settings, which every function and every
+// stall of the process then takes: at the start as the first loader has
+// them, then as the loader that opened a file last has them.
+void applyTiming(const PlatDeviceHostServices& services) {
+  const std::uint32_t flags = services.simulationTiming ? services.simulationTiming() : 0;
+  pcisim::BoardModel::setI2cAtBusSpeed(!(flags & kPlatHostI2cUnpaced));
+  kos::setRealTimeStalls(!(flags & kPlatHostStallsSkipped));
+}
+
+void applyTimingOf(std::size_t slot) {
+  std::lock_guard lock(servicesMutex);
+  if (slot < kSlots && slots[slot].used) applyTiming(slots[slot].services);
 }
 
 bool slotUsed(std::size_t slot) {
@@ -330,6 +346,7 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
     return false;
   };
   if (!host->load(listingFolder)) return fail();
+  applyTiming(*services);
   kos::setTraceSink(&traceForwarder, traceLevels());
   korva::korva_set_backend_maker(korva::FPGA_LEGACY, makers.legacy);
   korva::korva_set_backend_maker(korva::FPGA_AVALON, makers.avalon);
@@ -563,6 +580,7 @@ kos::Device* DeviceHost::device(const std::string& instanceId) {
 }
 
 std::uint64_t DeviceHost::open(std::size_t slot, const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+  applyTimingOf(slot);
   if (bridges_->has(instanceId)) {
     std::uint64_t token;
     {

@@ -47,7 +47,8 @@ bool SecondLoader::attach() {
                                                     reports().interfaces.emplace_back(path);
                                                   },
                                                   [](const char*) {},
-                                                  [](const char*) { return false; }};
+                                                  [](const char*) { return false; },
+                                                  nullptr};
   {
     std::lock_guard lock(reports().mutex);
     reports().interfaces.clear();

@@ -37,7 +37,18 @@ struct PlatDeviceHostServices {
   // True when a driver registered in the loader's process serves devices
   // of the service (a test double): the host leaves those devices out.
   bool (*servedInProcess)(const char* service);
+  // The loader's simulation-speed settings for the host's simulated
+  // functions, as kPlatHost* flags (null, or 0: as real hardware, paced).
+  // The host asks at its start and whenever a file is opened.
+  std::uint32_t (*simulationTiming)();
 };
+
+// simulationTiming's flags. The functions' I2C buses move their bytes
+// without the bus's time ("i2c_sim/limit_speed" false).
+inline constexpr std::uint32_t kPlatHostI2cUnpaced = 1;
+// The drivers' busy waits (the hardware's settling times) end at once: the
+// simulated functions take every register write at once ("sleeps/skip").
+inline constexpr std::uint32_t kPlatHostStallsSkipped = 2;
 
 // What the host answers. File tokens are the host's; 0 is no file.
 struct PlatDeviceHostOps {
@@ -83,6 +94,10 @@ inline constexpr const char* kDeviceHostEntry = "korva_devhost_attach";
 
 // Whether a device of this service is started by the device host.
 bool isKernelDriverService(std::string_view service);
+
+// What the hosts attached from now on are told of the simulation speed
+// (simulationTiming): the device library passes its settings (null: 0).
+void setDeviceHostTiming(std::function<std::uint32_t()> source);
 
 // Where the device layer's and the host's lines go (null: standard error).
 void setDeviceLogSink(std::function<void(std::string_view line)> sink);

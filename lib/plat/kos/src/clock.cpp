@@ -19,6 +19,7 @@ namespace {
 std::atomic<bool> manualActive{false};
 std::atomic<std::uint64_t> manualNow{0};      // 100 ns units
 std::atomic<std::uint64_t> manualStalled{0};  // microseconds
+std::atomic<bool> realTimeStalls{true};
 
 std::uint64_t realNow() {
   using namespace std::chrono;
@@ -35,10 +36,13 @@ void stallUs(std::uint32_t microseconds) {
     detail::noteStall(microseconds);
     return;
   }
+  if (!realTimeStalls.load(std::memory_order_relaxed)) return;
   const std::uint64_t end = realNow() + static_cast<std::uint64_t>(microseconds) * 10;
   while (realNow() < end) {
   }
 }
+
+void setRealTimeStalls(bool wait) { realTimeStalls.store(wait, std::memory_order_relaxed); }
 
 class TimerService {
  public:

@@ -4,8 +4,10 @@
 #include "pcisim/BoardModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "ApiLog.h"
@@ -49,6 +51,8 @@ class NoDmaRing final : public sim::IfSimRing {
   bool isEmpty() const override { return true; }
   void clear() override {}
 };
+
+std::atomic<bool> i2cPaced{true};
 
 bool usableAsFolderName(const std::string& id) {
   return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
@@ -95,8 +99,10 @@ class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHo
   // IfSimSystem
   IfSimBoardHost& boardHost(std::int32_t) override { return *this; }
   IfSimAcquisition& acquisition() override { return *this; }
-  // The boards are hardware to whoever reads them: bytes move at bus speed.
+  // The boards are hardware to whoever reads them; their bytes move at bus
+  // speed unless the machine's host was told otherwise.
   bool boardsSimulated() const override { return false; }
+  std::optional<bool> i2cAtBusSpeed() const override { return BoardModel::i2cAtBusSpeed(); }
   std::int32_t attachAdapterTeds(std::int32_t, std::int32_t, const std::string&) override { return kApiFailed; }
 
   // IfSimBoardHost
@@ -151,6 +157,9 @@ class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHo
 
 BoardModel::BoardModel() = default;
 BoardModel::~BoardModel() = default;
+
+void BoardModel::setI2cAtBusSpeed(bool paced) { i2cPaced.store(paced, std::memory_order_relaxed); }
+bool BoardModel::i2cAtBusSpeed() { return i2cPaced.load(std::memory_order_relaxed); }
 
 std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& function, std::int32_t index,
                                                const pugi::xml_document& listing, std::string& error) {

@@ -1,6 +1,7 @@
 #include "board_sim/KorvaI2CSim.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "ApiLog.h"
@@ -76,6 +77,8 @@ OneWireMasterEntry KorvaI2CSim::getOneWireMaster(std::uint32_t id) const {
 }
 
 bool KorvaI2CSim::pacesBytes() {
+  if (board_ && board_->system)
+    if (const std::optional<bool> own = board_->system->i2cAtBusSpeed()) return *own;
   const bool simulated = board_ && board_->system && board_->system->boardsSimulated();
   if (!simulated) return true;
   // The setting is read again only after some setting changed: the count

@@ -10,6 +10,11 @@ namespace kos {
 std::uint64_t interruptTime();
 // Busy-waits (under the manual clock: advances it).
 void stallUs(std::uint32_t microseconds);
+// Whether a stall in real time waits out its time (the default). A host
+// whose simulated hardware takes every access at once turns it off when
+// told to skip the settling waits: a stall then returns at once, the
+// driver's accesses around it stay as they are.
+void setRealTimeStalls(bool wait);
 
 // A one-shot timer whose callback runs at dispatch level on a timer thread
 // (under the manual clock: on the thread that advances the clock or waits).

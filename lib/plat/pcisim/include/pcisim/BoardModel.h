@@ -63,6 +63,13 @@ class BoardModel {
   std::uint32_t read32(std::uint32_t bar, std::uint32_t offset);
   void write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
 
+  // Whether the I2C buses of every board function of the process move
+  // their bytes at the bus's speed, as hardware does (the default), or
+  // without waiting out its time (a host told so by the library's
+  // simulation-speed settings). Read at every byte.
+  static void setI2cAtBusSpeed(bool paced);
+  static bool i2cAtBusSpeed();
+
   I2cCore& i2c() { return i2c_; }
   LegacyDma& dma() { return dma_; }
   AcqSource& acquisition() { return *acquisition_; }

@@ -9,8 +9,10 @@
 #include "BoardLifecycle.h"
 #include "DmaConfig.h"
 #include "KorvaBoardMgr.h"
+#include "KorvaConfig.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
+#include "plat/device_host.h"
 
 namespace korva_driver::wiring {
 
@@ -19,6 +21,15 @@ void wireBoardAccess() {
   s::boardAccess.fill(
       [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
   s::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
+  // The device host's simulated functions run at the speed the library's
+  // simulated boards do: its I2C buses as "i2c_sim/limit_speed" says, the
+  // drivers' settling waits as "sleeps/skip" says (both read when the host
+  // starts and when a file of it is opened).
+  plat::setDeviceHostTiming([] {
+    const KorvaConfig& config = KorvaConfig::getInstance();
+    return (config.isTrue("i2c_sim/limit_speed") ? 0u : kPlatHostI2cUnpaced) |
+           (config.isTrue("sleeps/skip") ? kPlatHostStallsSkipped : 0u);
+  });
   // The board layer's numeric handlers.
   s::RtGetUartStatus.fill(&getUartStatus);
   s::rescanChannelModules.fill(

@@ -174,6 +174,11 @@ class IfSimSystem {
   virtual IfSimAcquisition& acquisition() = 0;
   // True while the boards are simulated (the process-wide flag).
   virtual bool boardsSimulated() const = 0;
+  // Whether the boards' I2C bytes take the bus's time, when the system
+  // decides it itself (a simulated machine's functions, as their host was
+  // told); nullopt: always on hardware, on simulated boards as
+  // "i2c_sim/limit_speed" says.
+  virtual std::optional<bool> i2cAtBusSpeed() const { return std::nullopt; }
   // Builds a sensor adapter's TEDS memory and attaches it to the 1-Wire
   // master of the TEDS channel (or the connector block); 512 or 513.
   virtual std::int32_t attachAdapterTeds(std::int32_t board, std::int32_t channel, const std::string& adapter) = 0;

@@ -101,7 +101,8 @@ class KorvaI2CSim : public IfKorvaSim {
     LimitMonitor
   };
 
-  // Whether bytes move at the bus's speed: always on real boards; on
+  // Whether bytes move at the bus's speed: as the system says where it
+  // decides (IfSimSystem::i2cAtBusSpeed), else always on real boards and on
   // simulated ones as "i2c_sim/limit_speed" says.
   bool pacesBytes();
   // Runs one chip operation, paced or not: paced, it takes a byte time
