@@ -4,6 +4,9 @@
 // scan descriptor's positions, every scan once; its firmware download
 // leaves the image in the function's flash file; the CAN FD board sends
 // frames in loop-back and reads them back.
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,7 @@
 
 #include "channel_stats.h"
 #include "driver_machine.h"
+#include "plat/device_host.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -300,6 +304,107 @@ TEST_F(AvalonOnTheDriver, CanFdFramesAtTwoThousandASecondAreAllTakenAndComeBackO
     ASSERT_EQ(received[i].Flags, accepted[i].Flags);
     ASSERT_EQ(received[i].DataLength, accepted[i].DataLength);
     ASSERT_EQ(std::memcmp(received[i].Data, accepted[i].Data, accepted[i].DataLength), 0);
+  }
+  stop();
+}
+
+// The device host's fault entry (the instance the library loaded): the
+// Avalon function vanishes or is back.
+bool setBoardGone(bool gone) {
+  const fs::path host = fs::path(libraryPath()).parent_path() / plat::kDeviceHostLibrary;
+  void* library = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (!library) return false;
+  auto entry = reinterpret_cast<PlatDeviceHostSetBoardGone>(::dlsym(library, plat::kDeviceHostBoardGoneEntry));
+  const bool set = entry && entry(kAvalonFunction, gone);
+  ::dlclose(library);
+  return set;
+}
+
+// A board that vanishes while it acquires (every register reads all ones):
+// the next poll of each of the ring's three polling commands answers that
+// the board is not available, and none answers success while it is gone;
+// the scans read before are the simulator's signals, every scan once.
+TEST_F(AvalonOnTheDriver, ABoardGoneWhileAcquiringFailsEveryPollAndKeepsTheScansReadBefore) {
+  useDriver(kAcc43xxEntry, 2);
+  ASSERT_EQ(start().boards, 1);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText(boardTarget("AcqProp"), "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
+  const TextAnswer count = getText(boardTarget("ai"), "channels");
+  ASSERT_EQ(count.result, ERR_NONE);
+  for (int c = 0; c < std::stoi(count.text); ++c)
+    ASSERT_GE(setText(boardTarget("AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"), 0) << c;
+  ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
+  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
+  ASSERT_EQ(scanSize.result, ERR_NONE);
+  int64_t start = 0, end = 0;
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), ERR_NONE);
+  const TextAnswer descriptor = getText(boardTarget("AIAll"), "ScanDescriptor_v3");
+  ASSERT_EQ(descriptor.result, ERR_NONE);
+  KorvaSampleSlot slots[kChannels] = {};
+  for (int c = 0; c < kChannels; ++c)
+    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0);
+
+  // Half a second of scans, read as a host reads them.
+  constexpr uint64_t kScansBefore = kSampleRate / 2;
+  std::vector<int32_t> samples[kChannels];
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (samples[0].size() < kScansBefore && std::chrono::steady_clock::now() < deadline) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    ASSERT_EQ(waiting.result, ERR_NONE);
+    if (waiting.value > 0) {
+      int64_t position = 0;
+      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
+      for (int32_t i = 0; i < waiting.value; ++i) {
+        int64_t at = position + int64_t{i} * scanSize.value;
+        if (at >= end) at -= end - start;
+        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
+        for (int c = 0; c < kChannels; ++c)
+          samples[c].push_back(korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
+      }
+      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(samples[0].size(), kScansBefore);
+
+  ASSERT_TRUE(setBoardGone(true));
+  // Each command's first poll after the board went, then rounds of all
+  // three for a while: never success, never "no scans yet".
+  const auto polls = [] {
+    int32_t scans = -1;
+    int64_t position = -1;
+    return std::vector<int>{api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &scans),
+                            api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position),
+                            api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, kBlockScans)};
+  };
+  const char* const kNames[] = {"CMD_BUFFER_AVAIL_NO_SAMPLE", "CMD_BUFFER_ACT_SAMPLE_POS", "CMD_BUFFER_FREE_NO_SAMPLE"};
+  for (int round = 0; round < 20; ++round) {
+    const std::vector<int> answers = polls();
+    for (std::size_t n = 0; n < answers.size(); ++n)
+      EXPECT_EQ(answers[n], ERR_BOARD_NOT_AVAILABLE) << kNames[n] << ", round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(setBoardGone(false));
+  api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
+  api().SetParam_i32(0, CMD_CLOSE_BOARD, 0);
+
+  for (int c = 0; c < kChannels; ++c) {
+    SCOPED_TRACE("AI" + std::to_string(c));
+    const double peak = 0.8 * (std::ldexp(1.0, static_cast<int>(slots[c].size) - 1) - 1.0);
+    KorvaChannelStats stats;
+    korvaStatsInit(&stats);
+    for (int32_t v : samples[c]) korvaStatsAdd(&stats, v);
+    const double frequency = double{kSampleRate} / kPeriod[c];
+    EXPECT_NEAR(korvaStatsFrequency(&stats, kSampleRate), frequency, 0.01 * frequency);
+    EXPECT_NEAR(korvaStatsRms(&stats), peak / std::sqrt(2.0), 0.02 * peak / std::sqrt(2.0));
+    // Each sample repeats the one a period before: a scan lost or read
+    // twice would shift the rest by a step.
+    double worst = 0;
+    for (std::size_t n = kPeriod[c]; n < samples[c].size(); ++n)
+      worst = std::max(worst, std::fabs(static_cast<double>(samples[c][n]) - samples[c][n - kPeriod[c]]));
+    EXPECT_LT(worst, 0.005 * peak);
   }
   stop();
 }

@@ -18,6 +18,7 @@
 #include "kos/clock.h"
 #include "kos/memory.h"
 #include "kos/trace.h"
+#include "pcisim/AvalonFunction.h"
 #include "pcisim/BoardModel.h"
 #include "plat/device_io.h"
 
@@ -384,6 +385,19 @@ bool DeviceHost::share(const PlatDeviceHostServices& services, PlatDeviceHostOps
 }
 
 bool (*DeviceHost::requestersMemory())(const void*, std::size_t) { return devhost::requestersMemory; }
+
+bool DeviceHost::setBoardGone(const std::string& instanceId, bool gone) {
+  std::lock_guard attaching(attachMutex);  // the host stays while the knob is set
+  DeviceHost* host = current();
+  pcisim::PciFunction* function = host ? host->machine_.find(instanceId) : nullptr;
+  if (!function || !function->avalon()) return false;
+  function->withAvalon([gone](pcisim::AvalonFunction* avalon) {
+    pcisim::AvalonFunction::Knobs knobs = avalon->knobs();
+    knobs.boardGone = gone;
+    avalon->setKnobs(knobs);
+  });
+  return true;
+}
 
 void DeviceHost::detach(std::size_t slot) {
   std::lock_guard attaching(attachMutex);

@@ -1,4 +1,5 @@
-// The shared object's one export: the device host attached for the loader.
+// The shared object's exports: the device host attached for the loader,
+// and the fault entry that makes a board vanish.
 // This module holds its own copy of the platform stand-ins, so the caller's
 // VirtualAlloc regions are answered through the loader's services.
 #include <filesystem>
@@ -32,4 +33,8 @@ extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(cons
   makers.legacy = korva::leg_hw_builder_new;
   makers.avalon = korva::av_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, listingFolder(), makers);
+}
+
+extern "C" __attribute__((visibility("default"))) bool korva_devhost_set_board_gone(const char* instanceId, bool gone) {
+  return instanceId && devhost::DeviceHost::setBoardGone(instanceId, gone);
 }

@@ -1,4 +1,5 @@
-// The device host's shared object exports its one entry and nothing else
+// The device host's shared object exports its entry and its fault entry
+// and nothing else
 // (its copy of the platform stand-ins and of the driver must not interpose
 // with the loader's), and it loads as the device layer loads it.
 #include <dlfcn.h>
@@ -12,10 +13,10 @@
 
 namespace {
 
-TEST(DeviceHostExports, OnlyTheAttachEntry) {
+TEST(DeviceHostExports, OnlyTheAttachAndFaultEntries) {
   std::set<std::string> exported = korva_test::definedDynamicSymbols(KORVA_DEVHOST_LIBRARY);
   exported.erase("KORVA_DEVHOST_1");  // the version node
-  EXPECT_EQ(exported, (std::set<std::string>{plat::kDeviceHostEntry}));
+  EXPECT_EQ(exported, (std::set<std::string>{plat::kDeviceHostEntry, plat::kDeviceHostBoardGoneEntry}));
 }
 
 TEST(DeviceHostExports, LoadsWithEveryNameResolved) {

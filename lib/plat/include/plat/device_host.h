@@ -77,12 +77,18 @@ struct PlatDeviceHostOps {
   bool (*reload)(const char* restartInstanceId);
 };
 
-// The host's one export: starts the devices of the description under the
+// The host's entry: starts the devices of the description under the
 // platform root, reporting each started device and its interfaces through
 // services->deviceStarted and services->addInterface before it returns;
 // fills `ops`. False (with
 // reasons logged) when the host cannot run at all.
 using PlatDeviceHostAttach = bool (*)(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops);
+
+// The host's fault entry for the tests of programs that load the library:
+// the Avalon function of the instance id vanishes (gone: every register of
+// every BAR reads all ones, writes are lost, no interrupt) or is back.
+// False when the running host has no such Avalon function.
+using PlatDeviceHostSetBoardGone = bool (*)(const char* instanceId, bool gone);
 }
 
 namespace plat {
@@ -91,6 +97,7 @@ namespace plat {
 // plug-in of the device library, which nothing links.
 inline constexpr const char* kDeviceHostLibrary = "korva/libkorva_devhost.so";
 inline constexpr const char* kDeviceHostEntry = "korva_devhost_attach";
+inline constexpr const char* kDeviceHostBoardGoneEntry = "korva_devhost_set_board_gone";
 
 // Whether a device of this service is started by the device host.
 bool isKernelDriverService(std::string_view service);

@@ -76,6 +76,9 @@ class DeviceHost {
 
   pcisim::PciMachine& machine() { return machine_; }
   BridgeStacks& bridges() { return *bridges_; }
+  // The running host's Avalon function of the instance id vanishes or is
+  // back (its `boardGone` knob); false without host or such function.
+  static bool setBoardGone(const std::string& instanceId, bool gone);
   // The started device of an instance id (null when it did not start).
   kos::Device* device(const std::string& instanceId);
 
