@@ -15,6 +15,7 @@
 #include "host_fixture.h"
 #include "korva/korva_results.h"
 #include "pcisim/AvalonFunction.h"
+#include "pcisim/BoardModel.h"
 #include "plat/device_host.h"
 #include "plat/memory.h"
 
@@ -305,6 +306,43 @@ TEST_F(HostFixture, AnAvalonBoardGoneWhileItsRingRunsFailsTheNextPoll) {
   EXPECT_TRUE(logged("the board is gone"));
   send(h, korva::KORVA_SYNC_DMA_PARTIAL_CLOSE, record(16, {0}));  // the ring's memory is the driver's no more
   plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
+}
+
+// The loader's simulation-speed settings reach the machine when the host
+// starts: its I2C buses move bytes without their bus time, and the driver's
+// busy waits end at once, each only when the loader says so; without a
+// word from it the functions keep the pace of hardware.
+TEST_F(HostFixture, TheLoadersSimulationSpeedSettingsReachTheFunctions) {
+  constexpr std::uint32_t kStallUs = 300000;
+  const struct {
+    const char* name;
+    std::uint32_t flags;
+    bool i2cPaced;
+    bool stallsWait;
+  } cases[] = {
+      {"hardware pace", 0, true, true},
+      {"unpaced buses", kPlatHostI2cUnpaced, false, true},
+      {"settling waits skipped", kPlatHostStallsSkipped, true, false},
+      {"both", kPlatHostI2cUnpaced | kPlatHostStallsSkipped, false, false},
+      {"hardware pace again", 0, true, true},
+  };
+  writeMachine(korvaDevice(kBoardA, kSlot2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::setDeviceHostTiming([flags = c.flags] { return flags; });
+    plat::resetDeviceHost();
+    plat::HANDLE h = open(0);
+    ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(pcisim::BoardModel::i2cAtBusSpeed(), c.i2cPaced);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(send(h, korva::KORVA_OS_TEST_UDELAY, record(5, {kStallUs})).record.result(), korva::ApiSuccess);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    if (c.stallsWait)
+      EXPECT_GE(took, std::chrono::microseconds(kStallUs));
+    else
+      EXPECT_LT(took, std::chrono::microseconds(kStallUs / 2));
+  }
+  plat::setDeviceHostTiming(nullptr);
 }
 
 TEST_F(DeviceHostRequests, AFileActsForTheProcessThatOpenedIt) {
