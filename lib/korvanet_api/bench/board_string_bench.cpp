@@ -28,6 +28,7 @@
 
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/client_node_wrapper.h"
+#include "korvanet_api/control_frame.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
 #include "simulated_4130_lv.h"
@@ -239,6 +240,21 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
 // The remote document's answer (its text, escaped, in the frame) and a
 // small answer.
 BENCHMARK(BM_PlainTcpRoundTrip)->Arg(36400)->Arg(64)->UseRealTime();
+
+// One side's frame digest of the answer's bytes: the remote read above
+// digests its answer twice (the node writing it, the client checking it),
+// so that its bound is twice BM_PlainTcpRoundTrip/36400 plus twice this.
+void BM_FrameDigest(benchmark::State& state) {
+  const std::string payload(static_cast<std::size_t>(state.range(0)), 'p');
+  const std::uint8_t header[korvanet_api::protocol::kHeaderSize] = {1, 0, 1, 0x91};
+  std::uint8_t digest[korvanet_api::protocol::kDigestSize];
+  for (auto _ : state) {
+    korvanet_api::protocol::frameDigest(header, payload.data(), payload.size(), digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (payload.size() + sizeof header)));
+}
+BENCHMARK(BM_FrameDigest)->Arg(36400)->UseRealTime();
 
 // The length once, outside the loop: the host already knows it.
 void BM_DirectSizedRead(benchmark::State& state) {
