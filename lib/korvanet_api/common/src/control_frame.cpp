@@ -2,6 +2,7 @@
 #include "korvanet_api/control_frame.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "korvanet_api/korvanet_codes.h"
 #include "uni/hash.h"

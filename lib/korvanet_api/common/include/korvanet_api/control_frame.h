@@ -88,7 +88,8 @@ ReadResult readFrame(uni::Socket& socket, Frame& frame, std::uint64_t deadline);
 // 0, or 700002 when the frame could not be sent whole. The same bytes as
 // encodeFrame, sent from the frame itself without a copy; a long payload
 // goes out before its digest is computed, so that the peer hashes it
-// meanwhile.
+// meanwhile. A long frame takes two sends: writers of one socket take
+// turns around the whole call (the remote node's request lock does).
 std::int32_t writeFrame(uni::TCPSocket& socket, const Frame& frame);
 
 }  // namespace korvanet_api::protocol
