@@ -5,6 +5,11 @@
 // document is several KiB, so the node's answer always takes the three steps; the second baseline shows what the node
 // library adds to them.
 //
+// The remote reads also run against their bounds (BM_RemoteAgainstBound):
+// the 36 KB document at most twice the plain round trip of its size plus
+// the two frame digests (BM_FrameDigest, one side), a small request at most
+// twice the plain round trip of 64 bytes.
+//
 // The assembled library (RelWithDebInfo, its listings beside it) runs two
 // simulated 4130 LV boards in a platform root of the benchmark's own. A
 // second thread stays alive throughout, as in the explorer, so that locks
@@ -13,10 +18,13 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -28,10 +36,12 @@
 
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/client_node_wrapper.h"
+#include "korvanet_api/control_frame.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
 #include "simulated_4130_lv.h"
 #include "test_node/test_node_process.h"
+#include "uni/hash.h"
 #include "uni/log.h"
 
 namespace {
@@ -89,6 +99,49 @@ class Session {
   std::condition_variable stopped_;
   bool stop_ = false;
   std::thread idle_;
+};
+
+// A remote node runs on a machine of its own. On loopback the scheduler of
+// a busy machine tends to wake the peer on the client's processor, where
+// the node's digest and the client's check wait for each other instead of
+// running side by side. While this object lives, the calling thread keeps
+// to one half of the processors it was given and the peers put apart
+// (the test node, the plain servers' threads) to the other half; it gives
+// the thread its processors back when it goes. With one processor nothing
+// is pinned.
+class ApartFromPeer {
+ public:
+  ApartFromPeer() {
+    CPU_ZERO(&original_);
+    CPU_ZERO(&client_);
+    CPU_ZERO(&peer_);
+    if (::sched_getaffinity(0, sizeof original_, &original_) != 0) return;
+    const int count = CPU_COUNT(&original_);
+    if (count < 2) return;
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &original_)) continue;
+      CPU_SET(cpu, seen++ < count / 2 ? &client_ : &peer_);
+    }
+    split_ = ::sched_setaffinity(0, sizeof client_, &client_) == 0;
+  }
+  ~ApartFromPeer() {
+    if (split_) ::sched_setaffinity(0, sizeof original_, &original_);
+  }
+  ApartFromPeer(const ApartFromPeer&) = delete;
+  ApartFromPeer& operator=(const ApartFromPeer&) = delete;
+
+  void putApart(pid_t process) const {
+    if (split_) ::sched_setaffinity(process, sizeof peer_, &peer_);
+  }
+  void putApart(std::thread& thread) const {
+    if (split_) ::pthread_setaffinity_np(thread.native_handle(), sizeof peer_, &peer_);
+  }
+
+ private:
+  cpu_set_t original_;
+  cpu_set_t client_;
+  cpu_set_t peer_;
+  bool split_ = false;
 };
 
 Session& session() {
@@ -181,6 +234,7 @@ class PlainServer {
   PlainServer(const PlainServer&) = delete;
   PlainServer& operator=(const PlainServer&) = delete;
   int port() const { return port_; }
+  std::thread& thread() { return thread_; }
 
  private:
   void serve() {
@@ -211,34 +265,142 @@ class PlainServer {
   }
 };
 
+// A client of a PlainServer: one round trip per call.
+class PlainClient {
+ public:
+  PlainClient(int port, std::size_t answer) : answer_(answer) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    connected_ = port != 0 && ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int on = 1;
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  ~PlainClient() { ::close(socket_); }
+  PlainClient(const PlainClient&) = delete;
+  PlainClient& operator=(const PlainClient&) = delete;
+  bool connected() const { return connected_; }
+  bool roundTrip() {
+    const char request[64] = {};
+    const bool done = ::send(socket_, request, sizeof request, 0) == static_cast<ssize_t>(sizeof request) &&
+                      PlainServer::receiveAll(socket_, answer_.data(), answer_.size());
+    benchmark::DoNotOptimize(answer_.data());
+    return done;
+  }
+
+ private:
+  int socket_ = -1;
+  bool connected_ = false;
+  std::vector<char> answer_;
+};
+
 void BM_PlainTcpRoundTrip(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   PlainServer server(size);
-  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
-  if (server.port() == 0 || ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  PlainClient client(server.port(), size);
+  if (!client.connected()) {
     state.SkipWithError("no loopback connection");
-    ::close(client);
     return;
   }
-  const int on = 1;
-  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  char request[64] = {};
-  std::vector<char> answer(size);
   for (auto _ : state) {
-    if (::send(client, request, sizeof request, 0) != static_cast<ssize_t>(sizeof request) ||
-        !PlainServer::receiveAll(client, answer.data(), answer.size()))
-      state.SkipWithError("the round trip failed");
-    benchmark::DoNotOptimize(answer.data());
+    if (!client.roundTrip()) state.SkipWithError("the round trip failed");
   }
-  ::close(client);
 }
 // The remote document's answer (its text, escaped, in the frame) and a
 // small answer.
 BENCHMARK(BM_PlainTcpRoundTrip)->Arg(36400)->Arg(64)->UseRealTime();
+
+// One side's frame digest of the answer's bytes: the remote read above
+// digests its answer twice (the node writing it, the client checking it),
+// so that its bound is twice BM_PlainTcpRoundTrip/36400 plus twice this.
+void frameDigest(const std::string& payload) {
+  const std::uint8_t header[korvanet_api::protocol::kHeaderSize] = {1, 0, 1, 0x91};
+  uni::HashSHA3 hash;
+  hash.update(header, sizeof header);
+  hash.update(payload.data(), payload.size());
+  hash.finalize();
+  std::uint8_t digest[korvanet_api::protocol::kDigestSize];
+  hash.getDigest(digest);
+  benchmark::DoNotOptimize(digest);
+}
+
+void BM_FrameDigest(benchmark::State& state) {
+  const std::string payload(static_cast<std::size_t>(state.range(0)), 'p');
+  for (auto _ : state) frameDigest(payload);
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * (payload.size() + korvanet_api::protocol::kHeaderSize)));
+}
+BENCHMARK(BM_FrameDigest)->Arg(36400)->UseRealTime();
+
+// The remote reads against their bounds, measured in turns within each
+// iteration so that all parts meet the same load of the machine: the 36 KB
+// document against twice the plain round trip of its size plus two frame
+// digests of it, the small request against twice the plain round trip of
+// 64 bytes. Counters in microseconds per call; the ratios should stay
+// at most 1. Argument 1 puts the peers apart from the client (ApartFromPeer),
+// as a node on its own machine is; 0 leaves them to the scheduler.
+void BM_RemoteAgainstBound(benchmark::State& state) {
+  constexpr std::size_t kDocument = 36400;
+  std::unique_ptr<ApartFromPeer> apart;
+  if (state.range(0) != 0) apart = std::make_unique<ApartFromPeer>();
+  korvanet_api_test::TestNode testNode({"--document-bytes", std::to_string(kDocument)});
+  auto node = std::make_shared<korvanet_api::KORVANetClientNode>(1, "127.0.0.1", testNode.port());
+  PlainServer largeServer(kDocument);
+  PlainServer smallServer(64);
+  if (apart) {
+    apart->putApart(testNode.pid());
+    apart->putApart(largeServer.thread());
+    apart->putApart(smallServer.thread());
+  }
+  PlainClient large(largeServer.port(), kDocument);
+  PlainClient small(smallServer.port(), 64);
+  if (testNode.port() == 0 || node->connect() != 0 || !large.connected() || !small.connected()) {
+    state.SkipWithError("the test node or a plain server did not start");
+    return;
+  }
+  auto wrapper = korvanet_api::KORVANetClientNodeWrapper::create(node);
+  const std::string payload(kDocument, 'p');
+  using Clock = std::chrono::steady_clock;
+  Clock::duration remote{}, plain{}, digests{}, remoteSmall{}, plainSmall{};
+  std::string text;
+  for (auto _ : state) {
+    auto begin = Clock::now();
+    if (wrapper->getBoardString(0, "", kItem, text) != 0) state.SkipWithError("getBoardString failed");
+    auto end = Clock::now();
+    remote += end - begin;
+    begin = end;
+    if (!large.roundTrip()) state.SkipWithError("the round trip failed");
+    end = Clock::now();
+    plain += end - begin;
+    begin = end;
+    frameDigest(payload);
+    frameDigest(payload);
+    end = Clock::now();
+    digests += end - begin;
+    begin = end;
+    if (wrapper->getBoardString(0, "", "serial", text) != 0) state.SkipWithError("getBoardString failed");
+    end = Clock::now();
+    remoteSmall += end - begin;
+    begin = end;
+    if (!small.roundTrip()) state.SkipWithError("the round trip failed");
+    plainSmall += Clock::now() - begin;
+  }
+  const auto perCall = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+  };
+  const double bound = 2 * perCall(plain) + perCall(digests);
+  state.counters["document_us"] = perCall(remote);
+  state.counters["plain_us"] = perCall(plain);
+  state.counters["two_digests_us"] = perCall(digests);
+  state.counters["bound_us"] = bound;
+  state.counters["document_to_bound"] = perCall(remote) / bound;
+  state.counters["small_us"] = perCall(remoteSmall);
+  state.counters["plain_small_us"] = perCall(plainSmall);
+  state.counters["small_to_plain"] = perCall(remoteSmall) / perCall(plainSmall);
+}
+BENCHMARK(BM_RemoteAgainstBound)->Arg(0)->Arg(1)->UseRealTime();
 
 // The length once, outside the loop: the host already knows it.
 void BM_DirectSizedRead(benchmark::State& state) {

@@ -1,14 +1,19 @@
 // The frame codec over a loopback stream: the header's byte order, a frame
-// whose length is one where the digest's padding matters, and the refusals
-// of a changed digest, a giant announced payload, a cut frame and a peer
-// that says nothing.
+// whose length is one where the digest's padding matters, the bytes the
+// sender puts on the stream, a frame that arrives in pieces, and the
+// refusals of a changed digest or payload, a giant announced payload, a cut
+// frame and a peer that says nothing.
 #include "korvanet_api/control_frame.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "uni/micro_time.h"
 #include "uni/socket.h"
@@ -68,6 +73,81 @@ TEST(ControlFrame, FrameOfPaddingLengthIsAcceptedAndAChangedDigestIsNot) {
   const auto refused = protocol::readFrame(stream.reader, got, inMilliseconds(2000));
   EXPECT_EQ(refused.code, 700019);
   EXPECT_TRUE(refused.midFrame);
+}
+
+std::string payloadOf(std::size_t size) {
+  std::string payload(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) payload[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  return payload;
+}
+
+TEST(ControlFrame, WrittenFrameIsTheEncodedOne) {
+  // Short payloads go with their digest in one piece, long ones before
+  // their digest; both must be the bytes encodeFrame gives, and read back.
+  for (const std::size_t size : {std::size_t{0}, std::size_t{127}, std::size_t{263}, std::size_t{4095},
+                                 std::size_t{4096}, std::size_t{36400}, std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    const protocol::Frame sent{0x4321, 0x9101, payloadOf(size)};
+    const auto expected = protocol::encodeFrame(sent);
+    {
+      Stream stream;
+      ASSERT_EQ(protocol::writeFrame(stream.writer, sent), 0);
+      stream.writer.closeSocket();
+      std::vector<std::uint8_t> got(expected.size() + 1);
+      EXPECT_EQ(stream.reader.receive(got.data(), static_cast<int>(got.size()), false),
+                static_cast<int>(expected.size()));
+      got.pop_back();
+      EXPECT_TRUE(got == expected);
+    }
+    Stream stream;
+    ASSERT_EQ(protocol::writeFrame(stream.writer, sent), 0);
+    protocol::Frame got;
+    ASSERT_EQ(protocol::readFrame(stream.reader, got, inMilliseconds(2000)).code, 0);
+    EXPECT_EQ(got.frameId, sent.frameId);
+    EXPECT_EQ(got.command, sent.command);
+    EXPECT_TRUE(got.payload == sent.payload);
+  }
+}
+
+TEST(ControlFrame, FrameInPiecesIsCheckedWhole) {
+  // The reader hashes the payload as it comes; pieces that end inside the
+  // header, the payload and the digest must give the same check as one
+  // piece, and a changed byte anywhere in the payload must fail it.
+  const protocol::Frame sent{0x0102, 0x9101, payloadOf(36400)};
+  const auto bytes = protocol::encodeFrame(sent);
+  const std::vector<std::size_t> cuts = {3, 8, 9, 8 + 136 * 7 + 5, 1000, 8 + 36400 - 1, 8 + 36400 + 20};
+  struct Case {
+    const char* name;
+    std::size_t changed;  // 0: no byte changed
+    std::int32_t code;
+  } const cases[] = {
+      {"whole", 0, 0},
+      {"first payload byte", 8, 700019},
+      {"byte at a cut", 1000, 700019},
+      {"last payload byte", 8 + 36400 - 1, 700019},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto damaged = bytes;
+    if (c.changed != 0) damaged[c.changed] ^= 0x20;
+    Stream stream;
+    std::thread writer([&] {
+      std::size_t from = 0;
+      for (const std::size_t cut : cuts) {
+        stream.write(std::vector<std::uint8_t>(damaged.begin() + from, damaged.begin() + cut), cut - from);
+        from = cut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+      stream.write(std::vector<std::uint8_t>(damaged.begin() + from, damaged.end()), damaged.size() - from);
+    });
+    protocol::Frame got;
+    const auto read = protocol::readFrame(stream.reader, got, inMilliseconds(5000));
+    writer.join();
+    EXPECT_EQ(read.code, c.code);
+    if (c.code == 0) {
+      EXPECT_TRUE(got.payload == sent.payload);
+    }
+  }
 }
 
 TEST(ControlFrame, GiantPayloadIsRefusedBeforeItIsAllocated) {

@@ -117,18 +117,22 @@ std::string toXml(const pugi::xml_document& document) {
 }
 
 std::string answer(int result, const char* valueName = nullptr, const std::string& value = "") {
+  // A document goes as CDATA, which neither side escapes; a text that
+  // would end the section goes as character data. The CDATA answer is
+  // written straight (the same text the document tree would give), so that
+  // a long document is copied once, not into a tree and out again.
+  if (valueName != nullptr && value.find('<') != std::string::npos && value.find("]]>") == std::string::npos) {
+    const std::string name = valueName;
+    std::string text = "<Rsp><Result>" + std::to_string(result) + "</Result><" + name + "><![CDATA[";
+    text.reserve(text.size() + value.size() + 16 + name.size());
+    text += value;
+    text += "]]></" + name + "></Rsp>";
+    return text;
+  }
   pugi::xml_document document;
   pugi::xml_node rsp = document.append_child("Rsp");
   rsp.append_child("Result").text().set(result);
-  if (valueName != nullptr) {
-    // A document goes as CDATA, which neither side escapes; a text that
-    // would end the section goes as character data.
-    pugi::xml_node holder = rsp.append_child(valueName);
-    if (value.find('<') != std::string::npos && value.find("]]>") == std::string::npos)
-      holder.append_child(pugi::node_cdata).set_value(value.c_str());
-    else
-      holder.text().set(value.c_str());
-  }
+  if (valueName != nullptr) rsp.append_child(valueName).text().set(value.c_str());
   return toXml(document);
 }
 
@@ -269,6 +273,7 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
 
   protocol::Frame reply{request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer),
                         std::move(payload)};
+  if (item != "corrupt" && item != "huge" && item != "cut") return protocol::writeFrame(socket, reply) == 0;
   std::vector<std::uint8_t> bytes = protocol::encodeFrame(reply);
   if (item == "corrupt") bytes.back() ^= 0x01;
   if (item == "huge") {

@@ -58,6 +58,8 @@ class TestNode {
     pid_ = -1;
   }
   int port() const { return port_; }
+  // The child's process id, -1 when it did not start or has ended.
+  pid_t pid() const { return pid_; }
   // The requests as the node received them, "0x<command> <payload>" each.
   std::vector<std::string> requests() const {
     std::ifstream in(record_);

@@ -5,8 +5,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "socket_detail.h"
 #include "uni/micro_time.h"
@@ -193,6 +195,58 @@ int TCPSocket::send(const std::uint8_t* data, int length) {
     break;
   }
   return total > 0 ? total : error;
+}
+
+int TCPSocket::sendPieces(const SendPiece* pieces, int count) {
+  if (pieces == nullptr && count > 0) return failure(Failure::Object);
+  if (count < 0 || count > kMaxSendPieces) return failure(Failure::Arg);
+  iovec vectors[kMaxSendPieces];
+  int used = 0;
+  std::size_t length = 0;
+  for (int i = 0; i < count; ++i) {
+    if (pieces[i].length == 0) continue;
+    if (pieces[i].data == nullptr) return failure(Failure::Object);
+    vectors[used++] = iovec{const_cast<std::uint8_t*>(pieces[i].data), pieces[i].length};
+    length += pieces[i].length;
+  }
+  if (length > static_cast<std::size_t>(INT_MAX)) return failure(Failure::Arg);
+  if (length == 0) return 0;
+  const auto lock = lockIo();
+  if (handle_ < 0) return failure(Failure::Handle);
+  std::size_t total = 0;
+  int first = 0;
+  int error = kUniOk;
+  while (total < length) {
+    if ((flags_ & socket_flags::kPollBeforeSend) != 0) {
+      const timeval now{0, 0};
+      if (!waitWritable(&now)) {
+        error = timedOut_ ? failure(Failure::Again) : failure(Failure::Socket);
+        break;
+      }
+    }
+    msghdr message{};
+    message.msg_iov = vectors + first;
+    message.msg_iovlen = static_cast<std::size_t>(used - first);
+    const ssize_t sent = ::sendmsg(handle_, &message, sendFlags_ | MSG_NOSIGNAL);
+    if (sent > 0) {
+      total += static_cast<std::size_t>(sent);
+      // Past the pieces that went whole, into the one that went in part.
+      for (std::size_t left = static_cast<std::size_t>(sent); left > 0;) {
+        if (left >= vectors[first].iov_len) {
+          left -= vectors[first++].iov_len;
+        } else {
+          vectors[first].iov_base = static_cast<std::uint8_t*>(vectors[first].iov_base) + left;
+          vectors[first].iov_len -= left;
+          left = 0;
+        }
+      }
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    error = sent < 0 && isTimeout(errno) ? failure(Failure::Timeout) : failure(Failure::Error);
+    break;
+  }
+  return total > 0 ? static_cast<int>(total) : error;
 }
 
 }  // namespace uni

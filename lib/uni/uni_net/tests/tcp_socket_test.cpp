@@ -1,8 +1,13 @@
 // TCP streams on loopback as the node library drives them: accept, ordered
-// delivery, the full-buffer receive's short reads, sends that must not
+// delivery, gathered sends, the full-buffer receive's short reads, sends that must not
 // raise SIGPIPE, and the result codes of misuse and unreachable peers.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -84,6 +89,74 @@ TEST(TCPSocket, MisuseCodes) {
   ConnectedPair pair;
   pair.connect();
   EXPECT_EQ(pair.client.send(&byte, 0), 0);
+}
+
+TEST(TCPSocket, GatheredSendPutsThePiecesOnTheStreamInOrder) {
+  // The large case outruns small socket buffers against a slow reader, so
+  // that the system call takes the pieces in parts (the send time-out
+  // answers a part of them) and the send goes on inside a piece.
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> sizes;
+  } const cases[] = {
+      {"one piece", {5}},
+      {"header, payload and digest", {8, 300, 32}},
+      {"empty pieces between", {0, 3, 0, 0, 4, 0}},
+      {"several megabytes", {8, 1500007, 3, 2000000, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectedPair pair;
+    pair.client.setSendTimeout(200);
+    pair.connect();
+    const int small = 64 * 1024;
+    ::setsockopt(pair.client.handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(pair.server.handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::size_t position = 0;
+    for (std::size_t size : c.sizes) {
+      bytes.emplace_back(size);
+      // No pattern that repeats at a piece border.
+      for (std::uint8_t& b : bytes.back()) b = static_cast<std::uint8_t>(position * 13 + position / 251), ++position;
+    }
+    std::vector<std::uint8_t> all;
+    std::vector<uni::SendPiece> pieces;
+    for (const auto& piece : bytes) {
+      pieces.push_back({piece.data(), piece.size()});
+      all.insert(all.end(), piece.begin(), piece.end());
+    }
+    std::vector<std::uint8_t> got(all.size());
+    std::thread reader([&] {
+      for (std::size_t at = 0; at < got.size();) {
+        const int n =
+            pair.server.receive(got.data() + at, static_cast<int>(std::min<std::size_t>(got.size() - at, 16384)), true);
+        if (n <= 0) return;
+        at += static_cast<std::size_t>(n);
+        if (all.size() > 1000000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    EXPECT_EQ(pair.client.sendPieces(pieces.data(), static_cast<int>(pieces.size())), static_cast<int>(all.size()));
+    reader.join();
+    EXPECT_TRUE(got == all);
+  }
+}
+
+TEST(TCPSocket, GatheredSendRefusesWhatItCannotSend) {
+  uni::TCPSocket closed(0x0030);
+  const std::uint8_t byte = 1;
+  const uni::SendPiece one{&byte, 1};
+  EXPECT_EQ(closed.sendPieces(&one, 1), -1);
+  EXPECT_EQ(closed.sendPieces(nullptr, 1), -4);
+  const uni::SendPiece missing{nullptr, 4};
+  EXPECT_EQ(closed.sendPieces(&missing, 1), -4);
+
+  ConnectedPair pair;
+  pair.connect(20);
+  const std::vector<uni::SendPiece> tooMany(uni::TCPSocket::kMaxSendPieces + 1, one);
+  EXPECT_EQ(pair.client.sendPieces(tooMany.data(), static_cast<int>(tooMany.size())), -5);
+  EXPECT_EQ(pair.client.sendPieces(&one, 0), 0);
+  std::uint8_t got = 0;
+  EXPECT_EQ(pair.server.receive(&got, 1, true), -8) << "nothing went";
 }
 
 TEST(TCPSocket, ConnectWithoutListenerIsASocketFailure) {

@@ -11,7 +11,8 @@
 
 namespace uni {
 class Socket;
-}
+class TCPSocket;
+}  // namespace uni
 
 namespace korvanet_api::protocol {
 
@@ -62,8 +63,8 @@ struct Header {
 Header decodeHeader(const std::uint8_t* bytes);
 // Header, payload and digest, ready to send.
 std::vector<std::uint8_t> encodeFrame(const Frame& frame);
-// The digest of a header and its payload.
-void frameDigest(const std::uint8_t* header, const std::string& payload, std::uint8_t* digest);
+// The digest of a header and the size bytes of its payload.
+void frameDigest(const std::uint8_t* header, const void* payload, std::size_t size, std::uint8_t* digest);
 
 // One whole frame in a buffer (a datagram): 0, 700015 for a length that
 // is above kMaxPayload or does not fit the buffer, 700019 for a digest
@@ -84,7 +85,11 @@ struct ReadResult {
 // deadline: a uni::microTime reading. The socket needs a short receive
 // time-out so that the deadline is looked at.
 ReadResult readFrame(uni::Socket& socket, Frame& frame, std::uint64_t deadline);
-// 0, or 700002 when the frame could not be sent whole.
-std::int32_t writeFrame(uni::Socket& socket, const Frame& frame);
+// 0, or 700002 when the frame could not be sent whole. The same bytes as
+// encodeFrame, sent from the frame itself without a copy; a long payload
+// goes out before its digest is computed, so that the peer hashes it
+// meanwhile. A long frame takes two sends: writers of one socket take
+// turns around the whole call (the remote node's request lock does).
+std::int32_t writeFrame(uni::TCPSocket& socket, const Frame& frame);
 
 }  // namespace korvanet_api::protocol

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/time.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,12 @@ class Socket {
   std::unique_ptr<std::mutex> mutex_;
 };
 
+// One piece of a gathered send: `length` bytes at `data`.
+struct SendPiece {
+  const std::uint8_t* data = nullptr;
+  std::size_t length = 0;
+};
+
 class TCPSocket : public Socket {
  public:
   explicit TCPSocket(std::int32_t flags = 0, std::int32_t family = 0) : Socket(flags, family) {}
@@ -110,6 +117,13 @@ class TCPSocket : public Socket {
   // are gone from the stream.
   int receive(std::uint8_t* buffer, int size, bool once) override;
   int send(const std::uint8_t* data, int length) override;
+  // The pieces in order, as one send of their bytes would put them on the
+  // stream, with one system call where the stream takes them all (no copy
+  // into one buffer first): the total sent, or a failure code when nothing
+  // went. More than kMaxSendPieces pieces, or a total above the int range,
+  // answer -5 and send nothing.
+  static constexpr int kMaxSendPieces = 8;
+  int sendPieces(const SendPiece* pieces, int count);
   bool waitWritable(const timeval* timeout) override;
   int accept(TCPSocket* listener);
   // Blocks for as long as the system takes (about two minutes for a peer
