@@ -1,9 +1,9 @@
 // getBoardString(0, "", "boardproperties") through the facade and the local
 // node (and through the facade and a remote node on loopback), against the same VeMaGetParamStruct_str made directly on
 // the bound entry point: once with a buffer that holds the document (what a host that knows the size does), and as the
-// node's own three steps (the 64-byte first read, the length query, the sized read) without the node around them. The
-// document is several KiB, so the node's answer always takes the three steps; the second baseline shows what the node
-// library adds to them.
+// node's first read of a long answer takes them (the 64-byte first read, the length query, the sized read) without the
+// node around them. The document is several KiB: the node's first read takes the three steps, and every later one a
+// single read with the buffer the node kept, which the first baseline is.
 //
 // The remote reads also run against their bounds (BM_RemoteAgainstBound):
 // the 36 KB document at most twice the plain round trip of its size plus

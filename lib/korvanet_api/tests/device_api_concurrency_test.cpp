@@ -1,15 +1,18 @@
 // The unload against calls in flight: the library stays mapped until the
-// last call on it returned, and calls after the unload answer not bound.
+// last call on it returned, and calls after the unload answer not bound;
+// string reads of one local node on several threads.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "korvanet_api/device_api.h"
+#include "korvanet_api/local_client_node.h"
 #include "node_test_support.h"
 
 namespace korvanet_test {
@@ -83,6 +86,30 @@ TEST_F(UnloadTest, CallsOnManyThreadsMeetLoadsAndUnloads) {
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(answered, 0);
   EXPECT_GT(unbound, 0);
+}
+
+// The local node keeps one answer buffer for its string reads: threads that
+// read through the same node each get their own answer, whatever input
+// text the others left in it.
+TEST_F(UnloadTest, StringReadsOfOneLocalNodeOnManyThreads) {
+  ::unsetenv("KORVA_FAKE_API_LOG");
+  ASSERT_EQ(loadDeviceApi(fakeLibrary("no_uart").c_str()), 5);
+  korvanet_api::KORVANetLocalClientNode node(0, 0);
+  ASSERT_EQ(node.loadLibrary(), 5);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&node, &wrong, i] {
+      for (int read = 0; read < 200; ++read) {
+        std::string text(static_cast<std::size_t>(1 + (i * 37 + read) % 150), 'i');
+        if (node.getParamStruct_Str("driver/api/config/simulation", "mode", text) != 0 || text != "SIMMODE_FORCE")
+          ++wrong;
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong, 0);
+  unloadDeviceApi();
 }
 
 }  // namespace

@@ -146,6 +146,23 @@ TEST_F(LocalNodeTest, ALongAnswerIsReadOnceMoreWithExactlyItsLength) {
                                       "VeMaGetParamStruct_str long item 1001"}));
 }
 
+// The library makes the whole answer for every read: the next long answer
+// (the following board's properties) is read in one call, and a shorter
+// answer after it, read with an input text, carries nothing of the long one.
+TEST_F(LocalNodeTest, LaterLongAnswersAreReadInOneCall) {
+  std::string first, second;
+  ASSERT_EQ(node.getParamStruct_Str("long", "item", first), 0);
+  ASSERT_EQ(node.getParamStruct_Str("long", "item", second), 0);
+  EXPECT_EQ(second, std::string(1000, 'x'));
+  std::string mode(3, 'i');
+  ASSERT_EQ(node.getParamStruct_Str("driver/api/config/simulation", "mode", mode), 0);
+  EXPECT_EQ(mode, "SIMMODE_FORCE");
+  EXPECT_EQ(fakeCalls(),
+            (std::vector<std::string>{"VeMaGetParamStruct_str long item 64", "VeMaGetParamStruct_strLEN long item",
+                                      "VeMaGetParamStruct_str long item 1001", "VeMaGetParamStruct_str long item 1001",
+                                      "VeMaGetParamStruct_str driver/api/config/simulation mode 1001"}));
+}
+
 TEST_F(LocalNodeTest, ALongAnswerWithAWarningIsReadInFull) {
   std::string text;
   ASSERT_EQ(node.getParamStruct_Str("longwarning", "item", text), -7);

@@ -28,19 +28,27 @@ constexpr std::int32_t kLongestAnswer = 256 << 20;
 // Reads after the first: one with the reported length, and one more for an
 // answer that grew between the length query and the read.
 constexpr int kRereads = 2;
+// The answer buffer a node keeps between reads at most; a longer answer's
+// buffer goes with its read.
+constexpr std::size_t kLongestKeptBuffer = 4 << 20;
 
-// One read of a string or XML property into a buffer that starts with the
-// input text. A too-small buffer is enlarged to exactly the reported length
-// and the terminator; on a result of 0 or below the text becomes the answer.
+// One read of a string or XML property into the node's answer buffer,
+// which holds the input text first. The library makes the whole answer for
+// every read, also one that does not fit: the buffer keeps the size of the
+// longest answer so far, so that the next long answer (the following
+// board's properties) is read in one call instead of a read that does not
+// fit, a length query and a second read. A too-small buffer is enlarged to
+// the reported length and the terminator; on a result of 0 or below the
+// text becomes the answer.
 template <class Read, class Length>
-std::int32_t readText(Read DeviceApiTable::*read, Length DeviceApiTable::*length, const std::string& target,
-                      const std::string& item, std::string& text) {
+std::int32_t readText(std::vector<char>& buffer, Read DeviceApiTable::*read, Length DeviceApiTable::*length,
+                      const std::string& target, const std::string& item, std::string& text) {
   // The XML exports take writable texts.
   std::string t = target, i = item;
-  std::vector<char> buffer;
   auto readInto = [&](std::size_t size) {
-    buffer.assign(std::max(size, text.size() + 1), '\0');
+    if (buffer.size() < std::max(size, text.size() + 1)) buffer.resize(std::max(size, text.size() + 1));
     std::memcpy(buffer.data(), text.data(), text.size());
+    buffer[text.size()] = '\0';
     return callDeviceApi(read, t.data(), i.data(), buffer.data(), static_cast<std::uint32_t>(buffer.size()));
   };
   std::int32_t result = readInto(kFirstReadSize);
@@ -54,6 +62,7 @@ std::int32_t readText(Read DeviceApiTable::*read, Length DeviceApiTable::*length
     result = readInto(static_cast<std::size_t>(reported) + 1);
   }
   if (result <= 0) text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  if (buffer.size() > kLongestKeptBuffer) std::vector<char>().swap(buffer);
   return result;
 }
 
@@ -122,8 +131,9 @@ std::string KORVANetLocalClientNode::getName() const { return "LocalNode"; }
 
 std::int32_t KORVANetLocalClientNode::getParamStruct_Str(const std::string& target, const std::string& item,
                                                          std::string& text) {
-  return readText(&DeviceApiTable::VeMaGetParamStruct_str, &DeviceApiTable::VeMaGetParamStruct_strLEN, target, item,
-                  text);
+  std::lock_guard<std::mutex> lock(answerLock_);
+  return readText(answerBuffer_, &DeviceApiTable::VeMaGetParamStruct_str, &DeviceApiTable::VeMaGetParamStruct_strLEN,
+                  target, item, text);
 }
 
 std::int32_t KORVANetLocalClientNode::setParamStruct_Str(const std::string& target, const std::string& item,
@@ -134,7 +144,9 @@ std::int32_t KORVANetLocalClientNode::setParamStruct_Str(const std::string& targ
 
 std::int32_t KORVANetLocalClientNode::getParamXML_Str(const std::string& target, const std::string& item,
                                                       std::string& text) {
-  return readText(&DeviceApiTable::VeMaGetParamXML_str, &DeviceApiTable::VeMaGetParamXML_strLEN, target, item, text);
+  std::lock_guard<std::mutex> lock(answerLock_);
+  return readText(answerBuffer_, &DeviceApiTable::VeMaGetParamXML_str, &DeviceApiTable::VeMaGetParamXML_strLEN, target,
+                  item, text);
 }
 
 std::int32_t KORVANetLocalClientNode::setParamXML_Str(const std::string& target, const std::string& item,

@@ -32,12 +32,14 @@ class EepromDialogsHostTest : public dialog_host::SystemModelTest {
  protected:
   void SetUp() override {
     SystemModelTest::SetUp();
-    // The library's command log shows which board commands a Store sends.
+    // The library's command log shows which board commands a Store sends;
+    // written at once (crash-safe), it holds every call made so far.
     const std::string path = (fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml").string();
     pugi::xml_document configuration;
     ASSERT_TRUE(configuration.load_file(path.c_str()));
     pugi::xml_node logger = configuration.child("vmpxi_api_config").child("Configuration").append_child("Logger");
     logger.append_child("LogLevel").text().set("LogCommand");
+    logger.append_child("LogType").text().set("crashsafe");
     logger.append_child("CmdLogFile").text().set(kCommandLog);
     ASSERT_TRUE(configuration.save_file(path.c_str()));
     ASSERT_NO_FATAL_FAILURE(startModel());

@@ -4,9 +4,11 @@
 // unsaved changes.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <cstring>
 
@@ -122,8 +124,9 @@ void VxMainWindow::showLocalStatus(const QString& title, std::int32_t code) {
 
 void VxMainWindow::initApplication() {
   setSplashMessage(tr("Initializing"));
-  vema2explorer::waitWithEvents(kInitialisingMs);
-  accessLocalDevices();
+  // The text stands its time beside the library's start, which begins at
+  // once instead of after it.
+  accessLocalDevices(kInitialisingMs);
   startEventThread();
 }
 
@@ -139,7 +142,7 @@ void VxMainWindow::startEventThread() {
   start();
 }
 
-void VxMainWindow::accessLocalDevices() {
+void VxMainWindow::accessLocalDevices(int initialisingMs) {
   {
     std::lock_guard<std::mutex> lock(nodeListMutex_);
     while (ui_.m_nodelist->count() > 0) delete ui_.m_nodelist->takeItem(0);
@@ -152,7 +155,15 @@ void VxMainWindow::accessLocalDevices() {
   ui_.m_Tree_HardwareView->setModel(localTreeModel_.get());
   if (appData_.systemModel()) remoteTreeModel_->clearBranch(appData_.systemModel(), exq::BRANCH_REMOTE);
   appData_.createSystemModel();
-  setSplashMessage(tr("Accessing KORVA devices"));
+  // The start's own text follows "Initializing" once that has stood its
+  // time, also when the start is quicker.
+  QTimer accessing;
+  accessing.setSingleShot(true);
+  connect(&accessing, &QTimer::timeout, this, [this] { setSplashMessage(tr("Accessing KORVA devices")); });
+  if (initialisingMs > 0)
+    accessing.start(initialisingMs);
+  else
+    setSplashMessage(tr("Accessing KORVA devices"));
   // The library's start runs beside the window's events: the splash
   // repaints and the window system's requests are answered meanwhile. The
   // window takes no input until the new model is up.
@@ -170,6 +181,11 @@ void VxMainWindow::accessLocalDevices() {
     if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SYSTEM);
     if (localRows) opened = entriesOpenedInHardwareTree(*localRows);
   });
+  if (accessing.isActive()) {
+    QEventLoop shown;
+    connect(&accessing, &QTimer::timeout, &shown, &QEventLoop::quit);
+    shown.exec();
+  }
   localStartRunning_ = false;
   setEnabled(wasEnabled);
   localSystemReady_ = true;

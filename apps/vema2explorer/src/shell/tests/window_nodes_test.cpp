@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,15 +80,27 @@ using shell_test::SeenDialog;
 // it, and what the start writes into the log.
 TEST_F(NodeRoadTest, TheStartShowsTheWindowBehindItsSplash) {
   std::vector<QString> messages;
+  // Whether the window was taken over by the library's start (disabled) as
+  // each message came, and how long "Initializing" stood.
+  std::vector<bool> startRunning;
+  QElapsedTimer initialising;
+  qint64 initialisingMs = -1;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     VxSplashScreen* splash = window_->splashScreen();
-    if (splash && (messages.empty() || messages.back() != splash->message())) messages.push_back(splash->message());
+    if (!splash || (!messages.empty() && messages.back() == splash->message())) return;
+    if (!messages.empty() && messages.back() == "Initializing") initialisingMs = initialising.elapsed();
+    messages.push_back(splash->message());
+    startRunning.push_back(!window_->isEnabled());
+    if (splash->message() == "Initializing") initialising.start();
   });
   sampler.start(0);
   start();
   sampler.stop();
   EXPECT_EQ(messages, (std::vector<QString>{"Initializing", "Accessing KORVA devices", "Finalizing"}));
+  // The library starts while "Initializing" stands its 200 ms, not after.
+  EXPECT_EQ(startRunning, (std::vector<bool>{false, true, false}));
+  EXPECT_GE(initialisingMs, 180);
   EXPECT_EQ(window_->splashScreen(), nullptr);
   for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<VxSplashScreen*>(widget), nullptr);
 

@@ -6,7 +6,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "korvanet_api/if_client_node.h"
 
@@ -32,8 +34,10 @@ class KORVANetLocalClientNode : public KORVANetIfClientNode {
   std::int32_t deInitDriver();
 
   std::string getName() const override;
-  // The read starts with a 64-byte answer buffer (at least the input text);
-  // a longer answer is read again with the length the library reports.
+  // The first read starts with a 64-byte answer buffer (at least the input
+  // text); a longer answer is read again with the length the library
+  // reports, and later reads start with the buffer the longest answer so
+  // far needed (up to 4 MiB). The XML read shares the buffer.
   std::int32_t getParamStruct_Str(const std::string& target, const std::string& item, std::string& text) override;
   std::int32_t setParamStruct_Str(const std::string& target, const std::string& item,
                                   const std::string& value) override;
@@ -61,6 +65,10 @@ class KORVANetLocalClientNode : public KORVANetIfClientNode {
   std::int32_t nodeId_;
   // Written by the start and stop, read from any thread.
   std::atomic<std::int32_t> boardCount_{0};
+  // Guards answerBuffer_: the answer buffer of the string and XML reads,
+  // kept between them (readText in local_client_node.cpp).
+  std::mutex answerLock_;
+  std::vector<char> answerBuffer_;
 };
 
 // True for a command word whose code the device library serves: a CMD_ code

@@ -190,7 +190,10 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // The last steps of initApplication: the node signals connected to their
   // slots, queued, and the window's thread started.
   void startEventThread();
-  void accessLocalDevices();
+  // initialisingMs: how long the splash's "Initializing" still stands,
+  // the library already starting, before "Accessing KORVA devices" takes
+  // its place (the window's start); 0 shows that at once.
+  void accessLocalDevices(int initialisingMs = 0);
   void removeRemoteNodeEntries();
   void queueStatusMessage(const QString& title, std::int32_t code);
   // Shown, and forgotten, once the window shows.
