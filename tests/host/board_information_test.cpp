@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ TEST_F(BoardInformation, ThePropertyDocumentLeavesOutTheCheckDefinitionsButItsFi
   pugi::xml_document saved;
   ASSERT_TRUE(saved.load_file(file.c_str()));
   EXPECT_TRUE(saved.document_element().child("Variable"));
+  // Apart from the check definitions the host reads the whole document,
+  // printed as the file's document prints without them.
+  saved.document_element().remove_child(saved.document_element().child("Variable"));
+  std::ostringstream expected;
+  saved.save(expected, "", pugi::format_raw, pugi::encoding_utf8);
+  EXPECT_EQ(properties.text, expected.str());
   const auto perms = std::filesystem::status(file).permissions();
   EXPECT_EQ(perms & (std::filesystem::perms::group_write | std::filesystem::perms::others_write),
             std::filesystem::perms::none)

@@ -6,7 +6,8 @@
 // board's merged description and property document (the ones it writes
 // into SystemXML as it reads them). One row puts the two together: what
 // each added board costs a start, and the start of 16 boards over the
-// parse of its documents.
+// parse of its documents. After the start, what reading every board's
+// property document costs a host, beside pugixml's print of them.
 //
 // The library is linked as hosts load it (the shared object with its
 // listings beside it), in a fresh platform root of its own. The stop after
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -236,6 +238,64 @@ void BM_DriverInitPerAddedBoard4130Lv(benchmark::State& state) {
   state.SetLabel("emulation off");
 }
 BENCHMARK(BM_DriverInitPerAddedBoard4130Lv)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What a host pays after the start for every board it shows: the board's
+// property document read through the string export ("boardproperties",
+// as the explorer reads it), against the floor of pugixml printing the
+// same documents, parsed from the files the start wrote.
+void BM_ReadPropertyDocuments4130Lv(benchmark::State& state) {
+  const int boards = static_cast<int>(state.range(0));
+  StartRoot root(boards);
+  if (!emulationOff() || !startBoards(boards)) {
+    VeMaDriverDeInit();
+    state.SkipWithError("the start did not bring up the boards");
+    return;
+  }
+  std::vector<char> text(1 << 22);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int b = 0; b < boards; ++b) {
+      std::string target = "BoardId" + std::to_string(b), item = "boardproperties";
+      if (VeMaGetParamStruct_str(target.data(), item.data(), text.data(), static_cast<int32_t>(text.size())) != 0) {
+        state.SkipWithError("a property document was not read");
+        break;
+      }
+      bytes += std::strlen(text.data());
+    }
+  }
+  VeMaDriverDeInit();
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ReadPropertyDocuments4130Lv)->Arg(128)->Unit(benchmark::kMillisecond);
+
+void BM_PrintPropertyDocuments4130Lv(benchmark::State& state) {
+  const int boards = static_cast<int>(state.range(0));
+  StartRoot root(boards);
+  const bool started = emulationOff() && startBoards(boards);
+  VeMaDriverDeInit();
+  if (!started) {
+    state.SkipWithError("the start did not bring up the boards");
+    return;
+  }
+  std::vector<pugi::xml_document> documents(static_cast<std::size_t>(boards));
+  for (int b = 0; b < boards; ++b) {
+    const fs::path file = root.dataFolder() / "SystemXML" / ("Board" + std::to_string(b) + "_Properties.XML");
+    if (!documents[static_cast<std::size_t>(b)].load_file(file.c_str())) {
+      state.SkipWithError("a property file does not parse");
+      return;
+    }
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const pugi::xml_document& document : documents) {
+      std::ostringstream out;
+      document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+      bytes += out.str().size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_PrintPropertyDocuments4130Lv)->Arg(128)->Unit(benchmark::kMillisecond);
 
 void BM_DriverInitEmulated4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), true); }
 // 128 boards take a minute and more to start at the defaults: one start,

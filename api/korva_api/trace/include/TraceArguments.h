@@ -270,6 +270,22 @@ struct TraceString {
   }
 };
 
+// A string that stays alive and unchanged for the whole scope (a const
+// reference parameter the traced function never changes), shown as
+// TraceString shows it. It is read where a line is written instead of
+// copied at construction: for scopes opened for every node of a document
+// walk, where the copy of a long path costs more than the function's own
+// work. The site must not pass a temporary.
+template <Decl D>
+struct TraceStableString {
+  using Held = const std::string*;
+  static Held hold(const std::string& value) { return &value; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString("'").appendString(v->c_str()).appendString("',");
+  }
+};
+
 // " <decl> = '<text>' (0x<address>),", or "*NA*" for the text of a null
 // address.
 void appendTextItem(TraceLineBuffer& out, const char* decl, const void* address, const char* text) noexcept;

@@ -62,6 +62,7 @@ TEST(TraceArgumentFormats, Strings) {
   EXPECT_EQ(itemText<TraceString<"std::string sval">>(std::string("BoardId0")), " std::string sval = 'BoardId0',");
   EXPECT_EQ(itemText<TraceString<"std::string sval">>(std::string()), " std::string sval = '',");
   EXPECT_EQ(itemText<TraceString<"std::string s">>(std::string("ab\0cd", 5)), " std::string s = 'ab',");
+  EXPECT_EQ(itemText<TraceStableString<"std::string s">>(std::string("ab\0cd", 5)), " std::string s = 'ab',");
   std::stringstream stream;
   stream << "x=" << 4;
   EXPECT_EQ(itemText<TraceString<"std::stringstream ss">>(stream), " std::stringstream ss = 'x=4',");
@@ -93,6 +94,8 @@ TEST(TraceArgumentFormats, TextsOnBothSidesOfTheInlineLimit) {
               (" const char* s = " + quoted + " (" + addressText(text.c_str()) + "),").substr(0, kLine))
         << length;
     EXPECT_EQ(itemText<TraceString<"std::string s">>(text), (" std::string s = " + quoted + ",").substr(0, kLine))
+        << length;
+    EXPECT_EQ(itemText<TraceStableString<"std::string s">>(text), (" std::string s = " + quoted + ",").substr(0, kLine))
         << length;
     EXPECT_EQ(itemText<TraceNode<"pugi::xml_node n">>(FakeNode{text.c_str()}),
               (" pugi::xml_node n = " + text + ",").substr(0, kLine))

@@ -1,16 +1,44 @@
 // Serialisation through pugixml's writers.
 #include "xpugi/serialize.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace xpugi {
 namespace {
 
 unsigned formatFlags(bool indent) { return indent ? pugi::format_indent : pugi::format_raw; }
+
+// Hands the printer's output to a stream in large pieces: the printer
+// writes a few kilobytes at a time, and a file stream passes each piece of
+// that size to the system in a call of its own.
+class ChunkedStreamWriter : public pugi::xml_writer {
+ public:
+  explicit ChunkedStreamWriter(std::ostream& out) : out_(out) { chunk_.reserve(kChunkBytes); }
+  ChunkedStreamWriter(const ChunkedStreamWriter&) = delete;
+  ChunkedStreamWriter& operator=(const ChunkedStreamWriter&) = delete;
+  void write(const void* data, std::size_t size) override {
+    if (chunk_.size() + size > kChunkBytes) flush();
+    if (size >= kChunkBytes)
+      out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    else
+      chunk_.append(static_cast<const char*>(data), size);
+  }
+  void flush() {
+    out_.write(chunk_.data(), static_cast<std::streamsize>(chunk_.size()));
+    chunk_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+  std::ostream& out_;
+  std::string chunk_;
+};
 
 }  // namespace
 
@@ -123,8 +151,11 @@ bool writeFileInPlace(const std::string& path, Write&& write) {
 }  // namespace
 
 bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool indent) {
-  return writeFileInPlace(
-      path, [&](std::ostream& file) { node.print(file, "\t", formatFlags(indent), pugi::encoding_utf8); });
+  return writeFileInPlace(path, [&](std::ostream& file) {
+    ChunkedStreamWriter writer(file);
+    node.print(writer, "\t", formatFlags(indent), pugi::encoding_utf8);
+    writer.flush();
+  });
 }
 
 bool saveTextFile(std::string_view text, const std::string& path) {

@@ -74,6 +74,27 @@ TEST_F(XmlSerialize, SaveDocumentFileWritesNodeText) {
   }
 }
 
+// A document of some hundred kilobytes, with a text longer than the pieces
+// the file is written in, reaches the file as the printer prints it, over
+// a longer file as well.
+TEST_F(XmlSerialize, SaveDocumentFileWritesLargeDocumentsWhole) {
+  pugi::xml_document large;
+  pugi::xml_node top = large.append_child("r");
+  for (int i = 0; i < 6000; ++i) top.append_child("e").append_attribute("n") = i;
+  top.append_child("long").text() = std::string(150000, 'x').c_str();
+  for (int i = 0; i < 3000; ++i) top.append_child("f").text() = i;
+  const std::string path = (root() / "large.xml").string();
+  std::ofstream(path, std::ios::binary) << std::string(400000, 'o');
+  for (const bool indent : {true, false}) {
+    SCOPED_TRACE(indent);
+    ASSERT_TRUE(xpugi::saveDocumentFile(top, path, indent));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), xpugi::toString(top, indent));
+  }
+}
+
 // The tree as nested text: every node's type, name, value and attributes.
 // Two trees are the same exactly when their shapes are.
 std::string shapeOf(const pugi::xml_node& node) {

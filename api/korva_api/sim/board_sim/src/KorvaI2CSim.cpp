@@ -116,8 +116,9 @@ std::uint32_t KorvaI2CSim::offer(IfI2CDevice& chip, bool paced, Operation&& oper
 
 // The chips are visited in place: they are added and removed only while
 // the board's layout is made, never by a byte on the bus. Unpaced, the bus
-// time catches up with the clock once, after the last chip; the byte times
-// still owed are kept, for the end of the transfer to pay.
+// time catches up with the clock at the end of the transfer, without a
+// clock reading per byte; the byte times still owed are kept, for that end
+// to pay.
 template <class Operation>
 bool KorvaI2CSim::offerToBus(Operation&& operation) {
   const bool paced = pacesBytes();
@@ -125,14 +126,19 @@ bool KorvaI2CSim::offerToBus(Operation&& operation) {
   const auto [first, last] = devices_.equal_range(busKey(clockSource_));
   for (auto it = first; it != last; ++it)
     anyAnswered = offer(*it->second, paced, operation) == ApiSuccess || anyAnswered;
-  if (!paced && first != last) busTimeNs_ = std::max(busTimeNs_, plat::monotonicNanoseconds());
+  if (!paced && first != last) catchUpOwed_ = true;
   return anyAnswered;
 }
 
 // A transfer ends only when the bus time has passed: whoever waits for it
 // sees every byte time it spent, whatever the debt was.
-void KorvaI2CSim::payBusTime() const {
-  if (busTimeNs_ > plat::monotonicNanoseconds()) plat::sleepUntilMonotonic(busTimeNs_);
+void KorvaI2CSim::payBusTime() {
+  const std::uint64_t now = plat::monotonicNanoseconds();
+  if (catchUpOwed_) {
+    busTimeNs_ = std::max(busTimeNs_, now);
+    catchUpOwed_ = false;
+  }
+  if (busTimeNs_ > now) plat::sleepUntilMonotonic(busTimeNs_);
 }
 
 std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data) {

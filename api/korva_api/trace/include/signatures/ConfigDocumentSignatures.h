@@ -9,10 +9,12 @@
 
 namespace korva_trace {
 
-using ConfigNodeTrace = FunctionTraceScope<TraceString<"std::string sPropertyPath">>;
+// Opened for every node and property of a configuration walk, with the
+// walk's own path.
+using ConfigNodeTrace = FunctionTraceScope<TraceStableString<"std::string sPropertyPath">>;
 inline constexpr TraceSite kConfigNodeSites[] = {{"ProcessParamNode", 4}};
 
-using ConfigPropertyTrace = FunctionTraceScope<TraceString<"std::string property_path">>;
+using ConfigPropertyTrace = FunctionTraceScope<TraceStableString<"std::string property_path">>;
 inline constexpr TraceSite kConfigPropertySites[] = {{"processProperty", 4}};
 
 // The board-number traces (BoardNoTrace of the shared list).

@@ -114,8 +114,9 @@ class KorvaI2CSim : public IfKorvaSim {
   // whether any answered 512.
   template <class Operation>
   bool offerToBus(Operation&& operation);
-  // Sleeps until the bus time, when it is ahead of the clock.
-  void payBusTime() const;
+  // Brings the bus time up to the clock after unpaced bytes, then sleeps
+  // until the bus time when it is ahead of the clock.
+  void payBusTime();
   std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);
   std::shared_ptr<Mux> addMux(std::uint8_t address8, std::uint32_t key);
   static std::shared_ptr<IfI2CDevice> makeChip(ChipKind kind);
@@ -163,6 +164,9 @@ class KorvaI2CSim : public IfKorvaSim {
   // nanoseconds; ahead of the clock by the byte times not yet slept off
   // (at most kDebtLimitNs, nothing once a transfer has ended).
   std::uint64_t busTimeNs_ = 0;
+  // Unpaced bytes went over the bus since the bus time last caught up with
+  // the clock.
+  bool catchUpOwed_ = false;
   // "i2c_sim/limit_speed" as last read, and the settings' change count then.
   bool limitSpeed_ = true;
   std::uint64_t limitSpeedSeenAt_ = 0;

@@ -54,6 +54,22 @@ std::optional<std::uint32_t> ramPartitionHex(std::string_view text) {
   return value;
 }
 
+// The first "//AcquisitionProperties/AcqProp/BoardRamPartition" in
+// document order, found by one walk instead of an XPath query. Most boards
+// have none, so the walk covers the whole document: pugixml's own walk
+// moves from node to node without a call for each step.
+struct PartitionFinder : pugi::xml_tree_walker {
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() != pugi::node_element || std::strcmp(node.name(), "BoardRamPartition") != 0) return true;
+    if (std::strcmp(node.parent().name(), "AcqProp") != 0 ||
+        std::strcmp(node.parent().parent().name(), "AcquisitionProperties") != 0)
+      return true;
+    found = node;
+    return false;
+  }
+  pugi::xml_node found;
+};
+
 }  // namespace
 
 int initDisableLM73AlertPin(int boardno) {
@@ -78,13 +94,11 @@ int initBoardRamPartition(int board) {
   const auto documents = getBoardMgr().part<BoardDocuments>(board);
   const pugi::xml_document* properties = documents->getPropertiesXML();
   if (properties == nullptr || board < 0 || board >= kBoardPropCount) return 0;
-  // The first "//AcquisitionProperties/AcqProp/BoardRamPartition" in
-  // document order, found by one walk instead of an XPath query.
-  const pugi::xml_node partition = properties->find_node([](const pugi::xml_node& node) {
-    return node.type() == pugi::node_element && std::strcmp(node.name(), "BoardRamPartition") == 0 &&
-           std::strcmp(node.parent().name(), "AcqProp") == 0 &&
-           std::strcmp(node.parent().parent().name(), "AcquisitionProperties") == 0;
-  });
+  PartitionFinder finder;
+  // A handle of the document: the walk reads it only.
+  pugi::xml_node document = *properties;
+  document.traverse(finder);
+  const pugi::xml_node partition = finder.found;
   int result = 0;
   for (pugi::xml_node entry : partition.children()) {
     if (entry.type() != pugi::node_element || !StringUtils::startsWithNoCase(entry.name(), "BoardRamFifo")) continue;

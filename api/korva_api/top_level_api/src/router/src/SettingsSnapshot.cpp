@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "TargetInfo.h"
+#include "uni/thread_cache.h"
 
 namespace {
 
@@ -59,8 +60,23 @@ bool SettingsSnapshot::coversKind(int32_t kind) {
 SettingsSnapshot::SettingsSnapshot(int32_t kind, int32_t board) {
   if (!coversKind(kind) || board < 0 || board >= kBoardPropCount) return;
   board_ = board;
-  settings_ = std::make_unique<Settings>();
+  // Every member is written by the copy: a kept record needs no clearing.
+  Spares* spares = uni::threadCache<Spares>();
+  if (spares && !spares->records.empty()) {
+    settings_ = std::move(spares->records.back());
+    spares->records.pop_back();
+  } else {
+    settings_ = std::make_unique<Settings>();
+  }
   copySettings(g_boardProps[board], *settings_);
+}
+
+SettingsSnapshot::~SettingsSnapshot() {
+  if (!settings_) return;
+  // Within the reserved room the push cannot throw; beyond it the records
+  // are freed.
+  Spares* spares = uni::threadCache<Spares>();
+  if (spares && spares->records.size() < kKeptSpares) spares->records.push_back(std::move(settings_));
 }
 
 void SettingsSnapshot::restore() const {

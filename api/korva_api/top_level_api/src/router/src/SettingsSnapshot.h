@@ -3,11 +3,18 @@
 // channel kind's records, the counter sources and analog-output tables) and
 // the update-needed flags. A set that answers an error puts them back, so a
 // refused value changes nothing, whichever handler refused it.
+//
+// Every string set of a board setting takes one, so a start that sets the
+// default configuration of each board takes thousands: the records a
+// snapshot copies into are kept for the thread's next snapshot instead of
+// being allocated and cleared each time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BoardProp.h"
 
@@ -16,6 +23,10 @@ class SettingsSnapshot {
   // Takes the board's settings when the target kind's items are settings
   // of the board record; a board index outside the records takes nothing.
   SettingsSnapshot(int32_t kind, int32_t board);
+  // Hands the records back for the thread's next snapshot.
+  ~SettingsSnapshot();
+  SettingsSnapshot(const SettingsSnapshot&) = delete;
+  SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
   // Puts the taken settings back into the board record.
   void restore() const;
 
@@ -48,6 +59,13 @@ class SettingsSnapshot {
     std::int32_t IntRefValIndex = 0;
     std::int32_t RefMode = 0;
   };
+  // The records of the thread's finished snapshots, ready for the next
+  // ones (a set inside a set takes a second one).
+  struct Spares {
+    Spares() { records.reserve(kKeptSpares); }
+    std::vector<std::unique_ptr<Settings>> records;
+  };
+  static constexpr std::size_t kKeptSpares = 8;
 
   int32_t board_ = -1;
   // On the heap: the records take some 24 KB, and a nested record type is
