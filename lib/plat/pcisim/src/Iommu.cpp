@@ -2,7 +2,10 @@
 #include "pcisim/Iommu.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace pcisim {
 
@@ -91,29 +94,49 @@ void Iommu::unmap(const void* address, std::uint64_t length) {
   }
 }
 
-bool Iommu::copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  // One look-up a page: the host pages are kept for the copy.
-  std::vector<std::uint64_t> hostPages;
-  hostPages.reserve(length / kPage + 2);
-  for (std::uint64_t at = busAddress; at < busAddress + length; at = (pageOf(at) + 1) * kPage) {
-    const auto it = toHost_.find(pageOf(at));
-    if (it == toHost_.end()) return false;
-    hostPages.push_back(it->second);
+namespace {
+
+// Calls `each(host, bytes)` with the host memory of the range, page by
+// page, once every page is known to be mapped; false, `each` never called,
+// when one is not. One look-up a page; the host pages of a short range (a
+// scan run, a descriptor) are kept on the stack.
+template <class Each>
+bool eachHostPage(const std::unordered_map<std::uint64_t, std::uint64_t>& toHost, std::uint64_t busAddress,
+                  std::size_t length, Each&& each) {
+  constexpr std::size_t kKept = 8;
+  std::array<std::uint64_t, kKept> kept{};
+  std::vector<std::uint64_t> more;
+  std::size_t pages = 0;
+  for (std::uint64_t at = busAddress; at < busAddress + length; at = (pageOf(at) + 1) * Iommu::kPage, ++pages) {
+    const auto it = toHost.find(pageOf(at));
+    if (it == toHost.end()) return false;
+    if (pages < kKept)
+      kept[pages] = it->second;
+    else
+      more.push_back(it->second);
   }
   std::size_t page = 0;
   for (std::uint64_t at = busAddress; at < busAddress + length; ++page) {
-    const std::uint64_t inPage = at % kPage;
-    const std::uint64_t take = std::min<std::uint64_t>(kPage - inPage, busAddress + length - at);
-    each(reinterpret_cast<void*>(hostPages[page] * kPage + inPage), take);
+    const std::uint64_t inPage = at % Iommu::kPage;
+    const std::uint64_t take = std::min<std::uint64_t>(Iommu::kPage - inPage, busAddress + length - at);
+    const std::uint64_t host = page < kKept ? kept[page] : more[page - kKept];
+    each(reinterpret_cast<void*>(host * Iommu::kPage + inPage), static_cast<std::size_t>(take));
     at += take;
   }
   return true;
 }
 
+}  // namespace
+
+bool Iommu::copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return eachHostPage(toHost_, busAddress, length, each);
+}
+
 bool Iommu::write(std::uint64_t busAddress, const void* data, std::size_t length) {
   const auto* from = static_cast<const std::uint8_t*>(data);
-  return copy(busAddress, length, [&](void* host, std::size_t take) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return eachHostPage(toHost_, busAddress, length, [&](void* host, std::size_t take) {
     std::memcpy(host, from, take);
     from += take;
   });
@@ -121,7 +144,8 @@ bool Iommu::write(std::uint64_t busAddress, const void* data, std::size_t length
 
 bool Iommu::read(std::uint64_t busAddress, void* data, std::size_t length) {
   auto* to = static_cast<std::uint8_t*>(data);
-  return copy(busAddress, length, [&](void* host, std::size_t take) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return eachHostPage(toHost_, busAddress, length, [&](void* host, std::size_t take) {
     std::memcpy(to, host, take);
     to += take;
   });
