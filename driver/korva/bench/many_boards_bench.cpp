@@ -13,7 +13,8 @@
 // the library. It reports:
 //   delivered%  scans copied / scans the boards' clocks made due in the
 //               window (whole blocks, each board from its start on; after
-//               the window one more sweep takes what was due at its end);
+//               the window one more sweep takes what was due at its end,
+//               waiting for it at most kLatency);
 //   overruns    boards whose poll answered an error (a ring that ran full);
 //   MS/s        mega-samples a second copied;
 //   cpuPerMS    the process's CPU seconds (every thread, from getrusage)
@@ -50,6 +51,10 @@ constexpr int kRate = 200000;
 constexpr int kBlockScans = 1000;
 constexpr int kBlocks = 64;
 constexpr std::chrono::microseconds kSweep{1000};
+// How long after its board's clock made it due a scan may take to reach
+// the ring: on the driver the device host's clock step and the service of
+// the block's interrupt.
+constexpr std::chrono::milliseconds kLatency{20};
 
 double processCpuSeconds() {
   rusage usage{};
@@ -201,13 +206,20 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
     }
     starts += startsTook;
     std::uint64_t due = 0, copied = 0;
+    const Clock::time_point lastChance = Clock::now() + kLatency;
     for (int b = 0; b < boards; ++b) {
       PolledBoard& board = polled[static_cast<std::size_t>(b)];
       const std::uint64_t owed = dueScans(board, end);
       due += owed;
-      if (!board.failed && owed > board.copied && !readBoard(api, b, board, copy.data(), owed - board.copied, false)) {
-        board.failed = true;
-        ++failures;
+      while (!board.failed && owed > board.copied) {
+        if (!readBoard(api, b, board, copy.data(), owed - board.copied, false)) {
+          board.failed = true;
+          ++failures;
+        } else if (owed > board.copied && Clock::now() < lastChance) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          continue;
+        }
+        break;
       }
       copied += std::min(board.copied, owed);
     }
