@@ -13,7 +13,8 @@
 // the library. It reports:
 //   delivered%  scans copied / scans the boards' clocks made due in the
 //               window (whole blocks, each board from its start on; after
-//               the window one more sweep takes what was due at its end);
+//               the window one more sweep takes what was due at its end,
+//               waiting for it at most kLatency);
 //   overruns    boards whose poll answered an error (a ring that ran full);
 //   MS/s        mega-samples a second copied;
 //   cpuPerMS    the process's CPU seconds (every thread, from getrusage)
@@ -28,38 +29,34 @@
 //               host that starts all boards and then reads).
 // Run it on few cores as a loaded host would: `taskset -c 0-2`.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "simulated_4130_lv.h"
-#include "vmpxi_api.h"
+#include "bench_library.h"
 #include "vmpxi_api_codes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 200000;
 constexpr int kBlockScans = 1000;
 constexpr int kBlocks = 64;
 constexpr std::chrono::microseconds kSweep{1000};
-constexpr char kLogger[] = "<Logger><LogLevel>LogOnError</LogLevel></Logger>";
+// How long after its board's clock made it due a scan may take to reach
+// the ring: on the driver the device host's clock step and the service of
+// the block's interrupt.
+constexpr std::chrono::milliseconds kLatency{20};
 
 double processCpuSeconds() {
   rusage usage{};
@@ -87,58 +84,24 @@ std::string machineOf(int boards) {
   return text + "</machine>\n";
 }
 
-// The library in a platform root of its own, started on `boards` boards of
-// the board driver (`driver`) or of the simulation, every board opened and
-// laid out; torn down with the object.
-class Library {
+// The library started on `boards` boards of the board driver (`driver`)
+// or of the simulation, every board opened and laid out, with each ring's
+// geometry; torn down with the object.
+class Library : public korva_bench::BenchLibrary {
  public:
-  Library(int boards, bool driver) : boards_(boards) {
-    root_ = fs::temp_directory_path() / ("korva_many_boards_bench_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
-    fs::create_directories(data);
-    if (driver) {
-      fs::create_directories(root_ / "machine");
-      std::ofstream(root_ / "machine" / "devices.xml", std::ios::binary) << machineOf(boards);
-      std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-          << "<vmpxi_api_config><Configuration>" << kLogger
-          << "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation></Configuration>"
-             "</vmpxi_api_config>\n";
-    } else {
-      std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-          << korva_test::simulated4130LvConfiguration(boards, kLogger);
-    }
-    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
-    library_ = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library_) throw std::runtime_error(::dlerror());
-    init_ = resolved<decltype(&VeMaDriverInit)>("VeMaDriverInit");
-    deinit_ = resolved<decltype(&VeMaDriverDeInit)>("VeMaDriverDeInit");
-    setStr_ = resolved<decltype(&VeMaSetParamStruct_str)>("VeMaSetParamStruct_str");
-    getStr_ = resolved<decltype(&VeMaGetParamStruct_str)>("VeMaGetParamStruct_str");
-    getI32 = resolved<decltype(&VeMaGetParam_i32)>("VeMaGetParam_i32");
-    setI32 = resolved<decltype(&VeMaSetParam_i32)>("VeMaSetParam_i32");
-    getI64 = resolved<decltype(&VeMaGetParam_i64)>("VeMaGetParam_i64");
-    setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
-    setSetting("driver/api/config/sleeps", "skip", "true");
-    int32_t found = 0;
-    const Clock::time_point begin = Clock::now();
-    const int32_t started = init_(&found);
-    startSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    if (started > 0 || found != (driver ? boards : -boards))
-      throw std::runtime_error("the start found " + std::to_string(found) + " boards");
+  Library(int boards, bool driver)
+      : BenchLibrary("korva_many_boards_bench", boards, KORVA_API_LIBRARY, driver ? machineOf(boards) : std::string()) {
     rings.resize(static_cast<std::size_t>(boards));
-    for (int b = 0; b < boards; ++b) layOut(b);
+    for (int b = 0; b < boards; ++b) {
+      channels = layOut(b, {kRate, kBlockScans, kBlocks});
+      Ring& ring = rings[static_cast<std::size_t>(b)];
+      check(getI64(b, CMD_BUFFER_START_POINTER, &ring.start), "ring start");
+      check(getI64(b, CMD_BUFFER_END_POINTER, &ring.end), "ring end");
+      check(getI32(b, CMD_BUFFER_ONE_SCAN_SIZE, &ring.scanSize), "scan size");
+      if (ring.scanSize <= 0 || ring.end - ring.start != std::int64_t{ring.scanSize} * kBlockScans * kBlocks)
+        throw std::runtime_error("unexpected ring geometry");
+    }
   }
-  ~Library() {
-    for (int b = 0; b < boards_; ++b) setI32(b, CMD_CLOSE_BOARD, 0);
-    deinit_();
-    ::dlclose(library_);
-    ::unsetenv("KORVA_PLAT_ROOT");
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
 
   struct Ring {
     std::int64_t start = 0;
@@ -147,55 +110,6 @@ class Library {
   };
   std::vector<Ring> rings;
   int channels = 0;
-  double startSeconds = 0;
-  decltype(&VeMaGetParam_i32) getI32 = nullptr;
-  decltype(&VeMaSetParam_i32) setI32 = nullptr;
-  decltype(&VeMaGetParam_i64) getI64 = nullptr;
-
- private:
-  static void check(int32_t result, const std::string& what) {
-    if (result > 0) throw std::runtime_error(what + ": " + std::to_string(result));
-  }
-  template <class F>
-  F resolved(const char* name) {
-    void* symbol = ::dlsym(library_, name);
-    if (!symbol) throw std::runtime_error(std::string("no export ") + name);
-    return reinterpret_cast<F>(symbol);
-  }
-  void setSetting(std::string target, std::string item, std::string value) {
-    check(setStr_(target.data(), item.data(), value.data()), target + " " + item);
-  }
-  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
-    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
-  }
-  void layOut(int board) {
-    check(setI32(board, CMD_OPEN_BOARD, 0), "open");
-    setText(board, "AcqProp", "SampleRate", std::to_string(kRate));
-    std::string target = "BoardId" + std::to_string(board) + "/ai";
-    std::string item = "channels";
-    char text[64] = "";
-    check(getStr_(target.data(), item.data(), text, sizeof text), "channels");
-    channels = std::atoi(text);
-    for (int c = 0; c < channels; ++c) setText(board, "AI" + std::to_string(c), "Used", "True");
-    check(setI32(board, CMD_BUFFER_BLOCK_SIZE, kBlockScans), "block size");
-    check(setI32(board, CMD_BUFFER_BLOCK_COUNT, kBlocks), "block count");
-    check(setI32(board, CMD_UPDATE_PARAM_ALL, 0), "update all");
-    check(setI32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), "rings");
-    Ring& ring = rings[static_cast<std::size_t>(board)];
-    check(getI64(board, CMD_BUFFER_START_POINTER, &ring.start), "ring start");
-    check(getI64(board, CMD_BUFFER_END_POINTER, &ring.end), "ring end");
-    check(getI32(board, CMD_BUFFER_ONE_SCAN_SIZE, &ring.scanSize), "scan size");
-    if (ring.scanSize <= 0 || ring.end - ring.start != std::int64_t{ring.scanSize} * kBlockScans * kBlocks)
-      throw std::runtime_error("unexpected ring geometry");
-  }
-
-  int boards_;
-  fs::path root_;
-  void* library_ = nullptr;
-  decltype(&VeMaDriverInit) init_ = nullptr;
-  decltype(&VeMaDriverDeInit) deinit_ = nullptr;
-  decltype(&VeMaSetParamStruct_str) setStr_ = nullptr;
-  decltype(&VeMaGetParamStruct_str) getStr_ = nullptr;
 };
 
 struct PolledBoard {
@@ -301,13 +215,20 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
     }
     starts += startsTook;
     std::uint64_t due = 0, copied = 0;
+    const Clock::time_point lastChance = Clock::now() + kLatency;
     for (int b = 0; b < boards; ++b) {
       PolledBoard& board = polled[static_cast<std::size_t>(b)];
       const std::uint64_t owed = dueScans(board, end);
       due += owed;
-      if (!board.failed && owed > board.copied && !readBoard(api, b, board, copy.data(), owed - board.copied, false)) {
-        board.failed = true;
-        ++failures;
+      while (!board.failed && owed > board.copied) {
+        if (!readBoard(api, b, board, copy.data(), owed - board.copied, false)) {
+          board.failed = true;
+          ++failures;
+        } else if (owed > board.copied && Clock::now() < lastChance) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          continue;
+        }
+        break;
       }
       copied += std::min(board.copied, owed);
     }
@@ -325,7 +246,7 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
     overruns += static_cast<double>(failures);
     rate += megaSamples / wall;
     cpuPerMs += megaSamples > 0 ? cpu / megaSamples : 0.0;
-    start += api.startSeconds;
+    start += api.startSeconds();
     ++runs;
   }
   if (runs == 0) return;

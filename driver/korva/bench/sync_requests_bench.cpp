@@ -3,7 +3,10 @@
 // driver that the device host starts over a simulated legacy board
 // function, and the same loop on the driver's test double. In both a
 // second thread sends the same request on the same file meanwhile, as a
-// reader thread does beside the host's control thread.
+// reader thread does beside the host's control thread. Beside them the
+// request alone on the device host, and the one register read it makes
+// (the engine's fill level) done directly on the simulated function: what
+// the request path adds to the register access.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,6 +24,8 @@
 #include "korva/korva_ioctl.h"
 #include "korva/korva_results.h"
 #include "korva/leg_hw_builder.h"
+#include "pcisim/LegacyDma.h"
+#include "pcisim/PciMachine.h"
 #include "plat/device_host.h"
 #include "plat/device_io.h"
 #include "plat/memory.h"
@@ -102,7 +107,7 @@ class RunningRing {
   bool ok_ = false;
 };
 
-void pollWithASecondThread(benchmark::State& state, const std::string& path) {
+void poll(benchmark::State& state, const std::string& path, bool secondThread) {
   RunningRing ring(path);
   if (!ring.ok()) {
     state.SkipWithError("the ring did not start");
@@ -111,7 +116,7 @@ void pollWithASecondThread(benchmark::State& state, const std::string& path) {
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> second{0};
   std::thread other([&] {
-    while (!stop.load(std::memory_order_relaxed))
+    while (secondThread && !stop.load(std::memory_order_relaxed))
       if (ring.available()) second.fetch_add(1, std::memory_order_relaxed);
   });
   for (auto _ : state) {
@@ -123,7 +128,9 @@ void pollWithASecondThread(benchmark::State& state, const std::string& path) {
   stop = true;
   other.join();
   state.SetItemsProcessed(state.iterations());
-  state.counters["second_thread"] = benchmark::Counter(static_cast<double>(second.load()), benchmark::Counter::kIsRate);
+  if (secondThread)
+    state.counters["second_thread"] =
+        benchmark::Counter(static_cast<double>(second.load()), benchmark::Counter::kIsRate);
 }
 
 bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
@@ -132,8 +139,8 @@ bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* 
   return devhost::DeviceHost::attach(services, ops, KORVA_LISTING_FOLDER, makers);
 }
 
-void BM_GetAvailSamples_DeviceHost(benchmark::State& state) {
-  PlatRoot root;
+// The machine description of the one board, in a fresh root.
+void describeBoard(const PlatRoot& root) {
   std::string instance;
   for (char c : std::string(kInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
   std::ofstream(root.path() / "machine" / "devices.xml")
@@ -141,20 +148,59 @@ void BM_GetAvailSamples_DeviceHost(benchmark::State& state) {
       << "' bus='3' address='0x20000' service='korva'><board><KEY BaseModel='02000001' BaseVersion='01000' "
          "ConModel='FFFFFFFF' FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></board>"
          "</device></machine>";
+}
+
+// `measure` on the board of the device host in this process.
+template <class Measure>
+void onTheDeviceHost(Measure&& measure) {
+  PlatRoot root;
+  describeBoard(root);
   plat::setDeviceLogSink([](std::string_view) {});
   plat::useDeviceHost(attachInProcess);
-  pollWithASecondThread(state, korva_test::MachineBuilder::boardPath(kInstance));
+  measure(korva_test::MachineBuilder::boardPath(kInstance));
   plat::resetDeviceHost();
   plat::setDeviceLogSink(nullptr);
 }
+
+void BM_GetAvailSamples_DeviceHost(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) { poll(state, path, true); });
+}
 BENCHMARK(BM_GetAvailSamples_DeviceHost)->UseRealTime();
+
+void BM_GetAvailSamples_DeviceHostAlone(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) { poll(state, path, false); });
+}
+BENCHMARK(BM_GetAvailSamples_DeviceHostAlone)->UseRealTime();
+
+// The register read of the request, on the running function directly.
+void BM_FillLevelRead_Function(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) {
+    RunningRing ring(path);
+    devhost::DeviceHost* host = devhost::DeviceHost::current();
+    pcisim::PciFunction* function = host ? host->machine().find(kInstance) : nullptr;
+    if (!ring.ok() || !function) {
+      state.SkipWithError("the ring did not start");
+      return;
+    }
+    std::uint32_t level = 0;
+    for (auto _ : state) {
+      if (!function->read32(0, pcisim::LegacyDma::kFillLevel0, level)) {
+        state.SkipWithError("the read failed");
+        break;
+      }
+      benchmark::DoNotOptimize(level);
+    }
+    state.SetItemsProcessed(state.iterations());
+  });
+}
+BENCHMARK(BM_FillLevelRead_Function)->UseRealTime();
 
 void BM_GetAvailSamples_TestDouble(benchmark::State& state) {
   PlatRoot root;
   korva_test::MachineBuilder().withBoardClass().board(kInstance, 3, 2).write();
   auto model = korva_test::KorvaDriverModel::install();
   model->addBoard(kInstance);
-  pollWithASecondThread(state, korva_test::MachineBuilder::boardPath(kInstance));
+  poll(state, korva_test::MachineBuilder::boardPath(kInstance), true);
   korva_test::KorvaDriverModel::uninstall();
 }
 BENCHMARK(BM_GetAvailSamples_TestDouble)->UseRealTime();

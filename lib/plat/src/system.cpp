@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -71,7 +72,19 @@ void sleepUntilMonotonic(std::uint64_t deadline) noexcept {
   }
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+// Every device request names its caller: the process's id is read from
+// the kernel once, and again in a child that fork made.
+DWORD GetCurrentProcessId() {
+  static std::atomic<pid_t> cached{0};
+  static std::once_flag forgetInChild;
+  std::call_once(forgetInChild, [] { ::pthread_atfork(nullptr, nullptr, [] { cached.store(0); }); });
+  pid_t pid = cached.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = ::getpid();
+    cached.store(pid, std::memory_order_relaxed);
+  }
+  return static_cast<DWORD>(pid);
+}
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::gettid()); }
 
 unsigned getProcessorCount() {

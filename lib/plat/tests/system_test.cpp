@@ -2,6 +2,8 @@
 #include "plat/system.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -63,6 +65,18 @@ TEST_F(SystemTest, ModuleFileNames) {
   EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 4u);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(small[4], '\0');
+}
+
+// The id is kept once read; a forked child must not answer its parent's.
+TEST(SystemPlain, TheProcessIdIsTheCallersAlsoInAForkedChild) {
+  EXPECT_EQ(plat::GetCurrentProcessId(), static_cast<plat::DWORD>(::getpid()));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(plat::GetCurrentProcessId() == static_cast<plat::DWORD>(::getpid()) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child answered another id";
+  EXPECT_EQ(plat::GetCurrentProcessId(), static_cast<plat::DWORD>(::getpid()));
 }
 
 TEST(SystemPlain, TickAdvancesAndProcessorsAreCounted) {

@@ -1,14 +1,17 @@
 // The library as the host benchmarks load it: a platform root of its own
-// with a configuration of simulated 4130 LV boards at LogOnError, the
-// library opened with dlopen as hosts open it, the exports the benchmarks
-// call resolved, the driver started without the emulated bus and settle
-// times, and each board opened and laid out as a host lays it out (a rate,
-// the inputs used, the ring geometry, update all, the rings). Torn down
-// (boards closed, driver stopped, root removed) with the object.
+// with a configuration of simulated 4130 LV boards at LogOnError (or, given
+// a machine description, the boards of its PCI functions through the board
+// driver, simulation off), the library opened with dlopen as hosts open
+// it, the exports the benchmarks call resolved, the driver started without
+// the emulated bus and settle times, and each board opened and laid out as
+// a host lays it out (a rate, the inputs used, the ring geometry, update
+// all, the rings). Torn down (boards closed, driver stopped, root removed)
+// with the object.
 #pragma once
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,13 +37,27 @@ struct BoardLayout {
 
 class BenchLibrary {
  public:
-  // `name` names the platform root; `path` is the library's file.
-  BenchLibrary(const std::string& name, int boards, const char* path) : boards_(boards) {
+  // `name` names the platform root; `path` is the library's file; a
+  // non-empty `machine` is the machine description whose `boards` boards
+  // the library reaches through the board driver.
+  BenchLibrary(const std::string& name, int boards, const char* path, const std::string& machine = {})
+      : boards_(boards) {
     root_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root_);
     const std::filesystem::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
     std::filesystem::create_directories(data);
-    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(boards, "<Logger><LogLevel>LogOnError</LogLevel></Logger>");
+    constexpr char kLogger[] = "<Logger><LogLevel>LogOnError</LogLevel></Logger>";
+    if (machine.empty()) {
+      std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
+          << korva_test::simulated4130LvConfiguration(boards, kLogger);
+    } else {
+      std::filesystem::create_directories(root_ / "machine");
+      std::ofstream(root_ / "machine" / "devices.xml", std::ios::binary) << machine;
+      std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
+          << "<vmpxi_api_config><Configuration>" << kLogger
+          << "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation></Configuration>"
+             "</vmpxi_api_config>\n";
+    }
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
 
     library_ = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -57,11 +74,19 @@ class BenchLibrary {
     setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
     setSetting("driver/api/config/sleeps", "skip", "true");
     int32_t found = 0;
-    if (init_(&found) > 0 || found != -boards) throw std::runtime_error("the start did not bring up the boards");
+    const auto begin = std::chrono::steady_clock::now();
+    const int32_t started = init_(&found);
+    startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    // The driver's boards count positive, simulated ones negative.
+    if (started > 0 || found != (machine.empty() ? -boards : boards))
+      throw std::runtime_error("the start found " + std::to_string(found) + " boards");
   }
   ~BenchLibrary() {
     for (int b = 0; b < boards_; ++b) setI32(b, CMD_CLOSE_BOARD, 0);
     deinit_();
+    // The next object starts on a freshly loaded library.
+    ::dlclose(library_);
+    ::unsetenv("KORVA_PLAT_ROOT");
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
@@ -91,6 +116,9 @@ class BenchLibrary {
     return channels;
   }
 
+  // The wall time of the driver's start (VeMaDriverInit).
+  double startSeconds() const { return startSeconds_; }
+
   decltype(&VeMaGetParam_i32) getI32 = nullptr;
   decltype(&VeMaSetParam_i32) setI32 = nullptr;
   decltype(&VeMaGetParam_i64) getI64 = nullptr;
@@ -112,6 +140,7 @@ class BenchLibrary {
   }
 
   int boards_;
+  double startSeconds_ = 0;
   std::filesystem::path root_;
   void* library_ = nullptr;
   decltype(&VeMaDriverInit) init_ = nullptr;

@@ -97,55 +97,82 @@ void LegacyDma::resetEngine(std::uint32_t e) {
   stuckBits_ &= ~(startBit(e) | stopBit(e));
 }
 
-// Moves FIFO bytes along the descriptors until the FIFO is empty or the
-// last descriptor is done. An invalid descriptor, or running off the end
-// of the table, stops the engine without a completion, as a chain that
-// was never closed does.
+void LegacyDma::Fifo::append(const std::uint8_t* data, std::size_t length) {
+  // What the engines already took goes before the vector would grow.
+  if (head_ && bytes_.size() + length > bytes_.capacity()) {
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
+  bytes_.insert(bytes_.end(), data, data + length);
+}
+
+void LegacyDma::Fifo::drop(std::size_t length) {
+  head_ += length;
+  if (head_ == bytes_.size()) clear();
+}
+
+void LegacyDma::Fifo::clear() {
+  bytes_.clear();
+  head_ = 0;
+}
+
+// Moves the FIFO's bytes along the descriptors until the FIFO is empty or
+// the last descriptor is done.
 void LegacyDma::run(std::uint32_t e) {
+  Fifo& fifo = engines_[e].fifo;
+  fifo.drop(move(e, fifo.data(), fifo.size()));
+}
+
+// Writes bytes that arrive in FIFO order along the descriptors while the
+// engine walks; answers how many it took (all of them unless the walk
+// ended). An invalid descriptor, or running off the end of the table,
+// stops the engine without a completion, as a chain that was never closed
+// does.
+std::size_t LegacyDma::move(std::uint32_t e, const std::uint8_t* data, std::size_t length) {
   Engine& engine = engines_[e];
   const std::uint32_t table = e ? kTable1 : kTable0;
-  std::vector<std::uint8_t> piece;
+  std::size_t moved = 0;
   while (engine.walking) {
     if (engine.index >= kDescriptors) {
       engine.walking = false;
-      return;
+      break;
     }
     const std::uint32_t address = reg(table + 8 * engine.index);
     const std::uint32_t control = reg(table + 8 * engine.index + 4);
     if (!(control & kValid)) {
       engine.walking = false;
-      return;
+      break;
     }
     const std::uint32_t count = control & 0xFFFF;
-    const std::size_t take = std::min<std::size_t>(count - std::min(count, engine.done), engine.fifo.size());
+    const std::size_t take = std::min<std::size_t>(count - std::min(count, engine.done), length - moved);
     if (take) {
-      piece.assign(engine.fifo.begin(), engine.fifo.begin() + static_cast<std::ptrdiff_t>(take));
-      engine.fifo.erase(engine.fifo.begin(), engine.fifo.begin() + static_cast<std::ptrdiff_t>(take));
-      if (!iommu_ || !iommu_->write(std::uint64_t{address} + engine.done, piece.data(), take)) ++busFaults_;
+      if (!iommu_ || !iommu_->write(std::uint64_t{address} + engine.done, data + moved, take)) ++busFaults_;
+      moved += take;
       engine.done += static_cast<std::uint32_t>(take);
     }
-    if (engine.done < count) return;  // waits for the FIFO
+    if (engine.done < count) break;  // waits for the FIFO
     if (control & kLast) {
       engine.walking = false;
       reg(kInterruptPending) |= tcBit(e);
-      return;
+      break;
     }
     ++engine.index;
     engine.done = 0;
   }
+  return moved;
 }
 
 std::size_t LegacyDma::pushFifo(std::uint32_t e, const std::uint8_t* data, std::size_t length) {
   Engine& engine = engines_[e];
-  std::size_t taken = 0;
-  // A running engine drains what it can as the bytes arrive, so only what
-  // it cannot move counts against the capacity.
-  while (taken < length) {
-    const std::size_t room = knobs_.fifoCapacity - std::min(knobs_.fifoCapacity, engine.fifo.size());
-    if (!room) break;
-    const std::size_t take = std::min(room, length - taken);
-    engine.fifo.insert(engine.fifo.end(), data + taken, data + taken + take);
-    taken += take;
+  // A running engine drains what it can as the bytes arrive (its FIFO is
+  // empty while it walks), so only what it cannot move is kept, and only
+  // that counts against the capacity.
+  std::size_t taken = engine.walking && engine.fifo.empty() ? move(e, data, length) : 0;
+  const std::size_t room = knobs_.fifoCapacity - std::min(knobs_.fifoCapacity, engine.fifo.size());
+  const std::size_t keep = std::min(room, length - taken);
+  if (keep) {
+    engine.fifo.append(data + taken, keep);
+    taken += keep;
     run(e);
   }
   if (taken < length) reg(kInterruptPending) |= overflowBit(e);

@@ -155,6 +155,28 @@ TEST_F(PciLegacyDma, AFullFifoDropsTheRestAndRaisesTheOverflow) {
   EXPECT_EQ(dma.read32(LegacyDma::kFillLevel1), 0u);
 }
 
+// Bytes an engine could not take yet leave the FIFO in the order they came,
+// however the chains and the pushes split them.
+TEST_F(PciLegacyDma, KeptBytesOpenTheNextChainsInOrder) {
+  const std::vector<std::uint8_t> bytes = pattern(6000, 5);
+  for (std::size_t at = 0; at < 2500; at += 500) ASSERT_EQ(dma.pushFifo(0, bytes.data() + at, 500), 500u);
+  describe(0, 1, 1000);
+  dma.write32(LegacyDma::kCsr, 0x1);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 1500u);
+  EXPECT_EQ(std::memcmp(host.data, bytes.data(), 1000), 0);
+  // More arrives behind what is kept, then a longer chain takes all of it.
+  EXPECT_EQ(dma.pushFifo(0, bytes.data() + 2500, 1000), 1000u);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 2500u);
+  describe(0, 4, 1000);
+  dma.write32(LegacyDma::kCsr, 0x1);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 0u);
+  EXPECT_EQ(dma.pushFifo(0, bytes.data() + 3500, 2000), 2000u);
+  EXPECT_EQ(dma.read32(LegacyDma::kFillLevel0), 500u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(std::memcmp(host.data + i * kPage, bytes.data() + 1000 + i * 1000, 1000), 0) << i;
+  EXPECT_EQ(dma.busFaults(), 0u);
+}
+
 TEST_F(PciLegacyDma, ResetsStuckBitsAndUnmappedMemory) {
   // The stuck CSR: the bits stay set, the engine never runs.
   dma.setKnobs({true, 1 << 20});

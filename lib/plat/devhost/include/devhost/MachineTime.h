@@ -37,7 +37,12 @@ class IommuBus : public kos::DmaBus {
 // at the bus's pace rather than one frame a period.
 class MachineClock {
  public:
-  static constexpr std::chrono::microseconds kPeriod{500};
+  // Each step runs every function's acquisition up to the clock, and a
+  // step's cost is mostly its own, not its samples': steps this far apart
+  // keep the samples' generation as cheap as on the library's direct
+  // simulation, while a board's FIFO holds far more than a period's scans
+  // and the driver sees each completed block within the period.
+  static constexpr std::chrono::microseconds kPeriod{2000};
 
   explicit MachineClock(pcisim::PciMachine& machine) : machine_(machine) {}
   ~MachineClock() { stop(); }

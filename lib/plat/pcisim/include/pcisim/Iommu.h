@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -63,8 +64,13 @@ class Iommu {
 
  private:
   bool takePage(std::uint64_t hostPage, std::uint64_t* busPage);
+  bool runsOf(std::uint64_t start, std::uint64_t length, bool mapMissing, std::vector<Run>* runs);
 
-  mutable std::mutex mutex_;                                 // guards everything below
+  // Guards everything below: held shared to look pages up (the engines'
+  // reads and writes, a map of pages mapped already), so that the boards'
+  // DMA and their drivers' transfers wait for no one but a change of the
+  // mappings, which holds it alone.
+  mutable std::shared_mutex mutex_;
   std::unordered_map<std::uint64_t, std::uint64_t> toBus_;   // host page -> bus page
   std::unordered_map<std::uint64_t, std::uint64_t> toHost_;  // bus page -> host page
   std::vector<std::uint64_t> freeGroups_;                    // first bus page of each free group

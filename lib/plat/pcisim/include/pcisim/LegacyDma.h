@@ -10,7 +10,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "pcisim/Iommu.h"
@@ -63,18 +62,34 @@ class LegacyDma {
   void setIommu(Iommu* iommu) { iommu_ = iommu; }
 
  private:
+  // A board FIFO's bytes, oldest first, in one piece of memory so that an
+  // engine moves a run of them with one copy.
+  class Fifo {
+   public:
+    std::size_t size() const { return bytes_.size() - head_; }
+    bool empty() const { return size() == 0; }
+    const std::uint8_t* data() const { return bytes_.data() + head_; }
+    void append(const std::uint8_t* data, std::size_t length);
+    void drop(std::size_t length);
+    void clear();
+
+   private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t head_ = 0;  // bytes_ before it are gone
+  };
   struct Engine {
     bool on = false;
     bool walking = false;     // between its start and the last descriptor
     std::uint32_t index = 0;  // the descriptor in progress
     std::uint32_t done = 0;   // its bytes written so far
-    std::deque<std::uint8_t> fifo;
+    Fifo fifo;                // empty whenever the engine walks
   };
   std::uint32_t& reg(std::uint32_t offset) { return regs_[offset / 4]; }
   std::uint32_t reg(std::uint32_t offset) const { return regs_[offset / 4]; }
   void writeCsr(std::uint32_t value);
   void resetEngine(std::uint32_t engine);
   void run(std::uint32_t engine);
+  std::size_t move(std::uint32_t engine, const std::uint8_t* data, std::size_t length);
 
   Iommu* iommu_;
   Knobs knobs_;
