@@ -29,6 +29,11 @@ int CmdStopAcq(int nBoardNo);
 // records; otherwise CmdStopAcq, whose non-zero answer is logged as a
 // warning and does not keep the board from closing.
 void stopAcquisitionBeforeClose(int nBoardNo);
+// How many starts and stops of the board's acquisition began or ended: odd
+// while one is under way, 0 for an index outside the records. A poll that
+// reads it before and after its device request knows whether a start or a
+// stop overlapped the request.
+std::uint64_t acqRunChanges(int nBoardNo);
 // The acquisition state: 0 idle, 1 armed, 3 running, 0xFFFF for anything
 // else and for a board without start/stop back end. 100007 for a null
 // pValue, else 0.

@@ -2,6 +2,8 @@
 // positions of its rings.
 #include "AcqStartStop.h"
 
+#include <atomic>
+
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardAccess.h"
@@ -38,6 +40,24 @@ int acqBoardCheck(int board) {
   return getBoardMgr().part<BoardIdentity>(board)->isBoardOpen() ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
+std::atomic<std::uint64_t> g_runChanges[kBoardPropCount];
+
+// Counts a start or a stop once as it begins and once as it ends.
+class RunChange {
+ public:
+  explicit RunChange(int board) : count_(board >= 0 && board < kBoardPropCount ? &g_runChanges[board] : nullptr) {
+    if (count_) count_->fetch_add(1);
+  }
+  RunChange(const RunChange&) = delete;
+  RunChange& operator=(const RunChange&) = delete;
+  ~RunChange() {
+    if (count_) count_->fetch_add(1);
+  }
+
+ private:
+  std::atomic<std::uint64_t>* count_;
+};
+
 void notifyCanOfStartStop(const BoardBackendAccess& board) {
   if (const std::shared_ptr<IfBoardCanProxy> can = board.getCANBackendProxy()) can->notifyAcquisitionStartStop();
 }
@@ -54,6 +74,7 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
   BoardRings& rings = *getBoardMgr().part<BoardRings>(nBoardNo);
   const BoardBackendAccess& backends = *getBoardMgr().part<BoardBackendAccess>(nBoardNo);
   if (board.isAcqRunning()) return loggedResult(trace, ERR_DAQ_ALREADY_STARTED);
+  const RunChange change(nBoardNo);
 
   rings.setBufferPosition(0, 0);
   rings.setBufferPosition(1, 0);
@@ -103,6 +124,7 @@ int CmdStopAcq(int nBoardNo) {
   BoardIdentity& board = *getBoardMgr().part<BoardIdentity>(nBoardNo);
   const BoardBackendAccess& backends = *getBoardMgr().part<BoardBackendAccess>(nBoardNo);
   if (!board.isAcqRunning()) return WARNING_DAQ_NOT_STARTED;
+  const RunChange change(nBoardNo);
 
   const std::shared_ptr<korva::IfStartStopAcq> backend = backends.getStartStopAcq();
   if (!backend) {
@@ -137,6 +159,10 @@ int GetAcqState(int nBoardNo) {
   if (!backend) return -1;
   const int state = backend->getAcqState(nBoardNo);
   return state == 0 || state == 1 || state == kStateRunning ? state : -1;
+}
+
+std::uint64_t acqRunChanges(int nBoardNo) {
+  return nBoardNo >= 0 && nBoardNo < kBoardPropCount ? g_runChanges[nBoardNo].load() : 0;
 }
 
 int CmdGetAcqState(int nBoardNo, uint32_t /*nCommandId*/, int32_t* pValue) {

@@ -211,10 +211,14 @@ int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   const PolledBoard parts(nBoardNo);
   if (!ringReady(parts.rings(), bs)) return notAssigned(parts.identity(), pVal64);
   uint64_t position = 0;
+  const std::uint64_t changes = acqRunChanges(nBoardNo);
   const std::int32_t status = DevGetCurrentStartPos(parts.identity().getDeviceHandle(), bs, &position);
   // Outside a run a failure is the driver's way to say it has no position;
-  // during one, its board is gone.
-  if (status == ApiFailed && parts.identity().isAcqRunning()) {
+  // during one that no start or stop overlapped, its board is gone. (A
+  // start marks the board running before the device side starts, and a
+  // stop stops the board before the mark goes.)
+  if (status == ApiFailed && parts.identity().isAcqRunning() && changes % 2 == 0 &&
+      acqRunChanges(nBoardNo) == changes) {
     *pVal64 = 0;
     return logResult(ERR_BOARD_NOT_AVAILABLE);
   }

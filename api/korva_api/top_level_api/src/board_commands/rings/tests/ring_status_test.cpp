@@ -3,6 +3,10 @@
 // every command of the read loop and the free room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <thread>
+
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
 #include "KorvaIoctl.h"
@@ -152,6 +156,38 @@ TEST_F(RingStatusTest, OnlyAnOverrunWithholdsThePosition) {
       EXPECT_EQ(answer.value, c.position) << c.status << " " << std::hex << code;
     }
   }
+  setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+}
+
+// A position request that a stop and a start on another thread overlap
+// meets the device between the two: its failure says nothing of the board.
+class PositionBesideARestart : public PositionWithStatus {
+ public:
+  std::int32_t SimDevGetCurrentStartPos(plat::HANDLE device, int bs, std::uint64_t* position) override {
+    if (restart) std::thread(restart).join();
+    return PositionWithStatus::SimDevGetCurrentStartPos(device, bs, position);
+  }
+  std::function<void()> restart;
+};
+
+TEST_F(RingStatusTest, AFailedPositionThatARestartOverlapsIsNoGoneBoard) {
+  auto entries = std::make_shared<PositionBesideARestart>();
+  entries->status = ApiFailed;
+  sim::installSimulatorDeviceAccess(entries);
+  setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
+  int restarted = -1;
+  entries->restart = [&] {
+    const int stopped = set(0, 0x0005, 0);
+    restarted = std::max(stopped, set(0, 0x0004, 0));
+  };
+  const Answer64 overlapped = get64(0x0026);
+  entries->restart = nullptr;
+  EXPECT_EQ(restarted, ERR_NONE);
+  EXPECT_TRUE(running());
+  EXPECT_NE(overlapped.result, ERR_BOARD_NOT_AVAILABLE);
+  EXPECT_EQ(overlapped.result, ERR_NONE);
+  // The same failure with nothing beside it: the board is gone.
+  EXPECT_EQ(get64(0x0026).result, ERR_BOARD_NOT_AVAILABLE);
   setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
 }
 
