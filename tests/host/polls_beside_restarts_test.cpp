@@ -135,7 +135,9 @@ class PollsBesideRestarts : public HostTest {
         if (settled && polls.waiting == ERR_NONE) acquiringPolls_.fetch_add(1);
       }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Only a hang ends the cycles early: on two cores shared with other
+    // test programs a cycle takes up to a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     int cycles = 0;
     for (; cycles < kCycles && !faults.stopped() && std::chrono::steady_clock::now() < deadline; ++cycles) {
       cycle();
