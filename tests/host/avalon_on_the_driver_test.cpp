@@ -42,6 +42,19 @@ constexpr uint64_t kScansWanted = kSampleRate;  // one second
 // and 40 scans here.
 constexpr int kPeriod[kChannels] = {100, 40};
 
+std::string boardTarget(const std::string& rest) { return "BoardId0/" + rest; }
+
+using Samples = std::vector<int32_t>[kChannels];
+
+// Board 0's ring as a host reads it: its bounds, the size of a scan and
+// where each used input lies in a scan.
+struct ReadRing {
+  int64_t start = 0;
+  int64_t end = 0;
+  int32_t scanSize = 0;
+  KorvaSampleSlot slots[kChannels] = {};
+};
+
 class AvalonOnTheDriver : public HostTest {
  protected:
   // The board `entry` carried by an Avalon function at PCI device `dev`.
@@ -49,9 +62,80 @@ class AvalonOnTheDriver : public HostTest {
     writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, dev));
     writeConfiguration(kBoardsOnTheDriver);
   }
-};
 
-std::string boardTarget(const std::string& rest) { return "BoardId0/" + rest; }
+  // The open board acquires AI0 and AI1 at kSampleRate.
+  static void useTwoInputs() {
+    ASSERT_EQ(setText(boardTarget("AcqProp"), "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
+    const TextAnswer count = getText(boardTarget("ai"), "channels");
+    ASSERT_EQ(count.result, ERR_NONE);
+    for (int c = 0; c < std::stoi(count.text); ++c)
+      ASSERT_GE(setText(boardTarget("AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"), 0) << c;
+  }
+
+  // The ring built beside the acquisition, as the library describes it.
+  static void describeRing(ReadRing& ring) {
+    const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
+    ASSERT_EQ(scanSize.result, ERR_NONE);
+    ASSERT_GT(scanSize.value, 0);
+    ring.scanSize = scanSize.value;
+    ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &ring.start), ERR_NONE);
+    ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &ring.end), ERR_NONE);
+    const TextAnswer descriptor = getText(boardTarget("AIAll"), "ScanDescriptor_v3");
+    ASSERT_EQ(descriptor.result, ERR_NONE);
+    for (int c = 0; c < kChannels; ++c)
+      ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &ring.slots[c]), 0)
+          << descriptor.text;
+  }
+
+  // Scans read as a host reads them (what waits, where it starts, each
+  // scan's inputs, the free) until `wanted` came or 20 s passed.
+  static void readScans(const ReadRing& ring, uint64_t wanted, Samples& samples) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (samples[0].size() < wanted && std::chrono::steady_clock::now() < deadline) {
+      const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+      ASSERT_EQ(waiting.result, ERR_NONE);
+      if (waiting.value > 0) {
+        int64_t position = 0;
+        ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
+        ASSERT_TRUE(position >= ring.start && position < ring.end) << position;
+        for (int32_t i = 0; i < waiting.value; ++i) {
+          int64_t at = position + int64_t{i} * ring.scanSize;
+          if (at >= ring.end) at -= ring.end - ring.start;
+          const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
+          for (int c = 0; c < kChannels; ++c)
+            samples[c].push_back(korvaSampleAt(scan, static_cast<size_t>(ring.scanSize), ring.slots[c]));
+        }
+        ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(samples[0].size(), wanted);
+  }
+
+  // Each input read the simulator's sine: its frequency and RMS, and every
+  // scan exactly once.
+  static void expectTheSines(const ReadRing& ring, const Samples& samples) {
+    for (int c = 0; c < kChannels; ++c) {
+      SCOPED_TRACE("AI" + std::to_string(c));
+      // Peak 0.8 of the sample's full scale, RMS peak / sqrt(2).
+      const double peak = 0.8 * (std::ldexp(1.0, static_cast<int>(ring.slots[c].size) - 1) - 1.0);
+      KorvaChannelStats stats;
+      korvaStatsInit(&stats);
+      for (int32_t v : samples[c]) korvaStatsAdd(&stats, v);
+      const double frequency = double{kSampleRate} / kPeriod[c];
+      EXPECT_NEAR(korvaStatsFrequency(&stats, kSampleRate), frequency, 0.01 * frequency);
+      EXPECT_NEAR(korvaStatsRms(&stats), peak / std::sqrt(2.0), 0.02 * peak / std::sqrt(2.0));
+      // A whole number of scans a period: each sample repeats the one a
+      // period before. A scan lost or read twice shifts the rest by a step,
+      // which near a zero crossing is 2 pi / period of the peak (6 % or
+      // more).
+      double worst = 0;
+      for (std::size_t n = kPeriod[c]; n < samples[c].size(); ++n)
+        worst = std::max(worst, std::fabs(static_cast<double>(samples[c][n]) - samples[c][n - kPeriod[c]]));
+      EXPECT_LT(worst, 0.005 * peak);
+    }
+  }
+};
 
 TEST_F(AvalonOnTheDriver, A43xxAccAcquiresTheGeneratorSignalsWithEveryScanOnce) {
   useDriver(kAcc43xxEntry, 2);
@@ -59,76 +143,24 @@ TEST_F(AvalonOnTheDriver, A43xxAccAcquiresTheGeneratorSignalsWithEveryScanOnce) 
   ASSERT_EQ(s.result, ERR_NONE);
   ASSERT_EQ(s.boards, 1);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_EQ(setText(boardTarget("AcqProp"), "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
-  const TextAnswer count = getText(boardTarget("ai"), "channels");
-  ASSERT_EQ(count.result, ERR_NONE);
-  for (int c = 0; c < std::stoi(count.text); ++c)
-    ASSERT_GE(setText(boardTarget("AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"), 0) << c;
+  ASSERT_NO_FATAL_FAILURE(useTwoInputs());
   ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kBlockScans), ERR_NONE);
   ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, kBlocks), ERR_NONE);
   ASSERT_GE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
-  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
-  ASSERT_EQ(scanSize.result, ERR_NONE);
-  ASSERT_GT(scanSize.value, 0);
-  int64_t start = 0, end = 0;
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), ERR_NONE);
-  ASSERT_EQ(end - start, int64_t{scanSize.value} * kBlockScans * kBlocks);
-  const TextAnswer descriptor = getText(boardTarget("AIAll"), "ScanDescriptor_v3");
-  ASSERT_EQ(descriptor.result, ERR_NONE);
-  KorvaSampleSlot slots[kChannels] = {};
-  for (int c = 0; c < kChannels; ++c)
-    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0)
-        << descriptor.text;
+  ReadRing ring;
+  ASSERT_NO_FATAL_FAILURE(describeRing(ring));
+  ASSERT_EQ(ring.end - ring.start, int64_t{ring.scanSize} * kBlockScans * kBlocks);
 
-  std::vector<int32_t> samples[kChannels];
+  Samples samples;
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (samples[0].size() < kScansWanted && std::chrono::steady_clock::now() < deadline) {
-    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    ASSERT_EQ(waiting.result, ERR_NONE);
-    if (waiting.value > 0) {
-      int64_t position = 0;
-      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
-      ASSERT_TRUE(position >= start && position < end) << position;
-      for (int32_t i = 0; i < waiting.value; ++i) {
-        int64_t at = position + int64_t{i} * scanSize.value;
-        if (at >= end) at -= end - start;
-        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
-        for (int c = 0; c < kChannels; ++c)
-          samples[c].push_back(korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
-      }
-      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_NO_FATAL_FAILURE(readScans(ring, kScansWanted, samples));
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
-  ASSERT_GE(samples[0].size(), kScansWanted);
-
-  for (int c = 0; c < kChannels; ++c) {
-    SCOPED_TRACE("AI" + std::to_string(c));
-    // Peak 0.8 of the sample's full scale, RMS peak / sqrt(2).
-    const double peak = 0.8 * (std::ldexp(1.0, static_cast<int>(slots[c].size) - 1) - 1.0);
-    KorvaChannelStats stats;
-    korvaStatsInit(&stats);
-    for (int32_t v : samples[c]) korvaStatsAdd(&stats, v);
-    const double frequency = double{kSampleRate} / kPeriod[c];
-    EXPECT_NEAR(korvaStatsFrequency(&stats, kSampleRate), frequency, 0.01 * frequency);
-    EXPECT_NEAR(korvaStatsRms(&stats), peak / std::sqrt(2.0), 0.02 * peak / std::sqrt(2.0));
-    // A whole number of scans a period: each sample repeats the one a period
-    // before. A scan lost or read twice shifts the rest by a step, which near
-    // a zero crossing is 2 pi / period of the peak (6 % or more).
-    double worst = 0;
-    for (std::size_t n = kPeriod[c]; n < samples[c].size(); ++n)
-      worst = std::max(worst, std::fabs(static_cast<double>(samples[c][n]) - samples[c][n - kPeriod[c]]));
-    EXPECT_LT(worst, 0.005 * peak);
-  }
+  expectTheSines(ring, samples);
   stop();
 }
 
-// The bytes of `path`, empty when it cannot be read.
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -328,46 +360,15 @@ TEST_F(AvalonOnTheDriver, ABoardGoneWhileAcquiringFailsEveryPollAndKeepsTheScans
   useDriver(kAcc43xxEntry, 2);
   ASSERT_EQ(start().boards, 1);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_EQ(setText(boardTarget("AcqProp"), "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
-  const TextAnswer count = getText(boardTarget("ai"), "channels");
-  ASSERT_EQ(count.result, ERR_NONE);
-  for (int c = 0; c < std::stoi(count.text); ++c)
-    ASSERT_GE(setText(boardTarget("AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"), 0) << c;
+  ASSERT_NO_FATAL_FAILURE(useTwoInputs());
   ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
-  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
-  ASSERT_EQ(scanSize.result, ERR_NONE);
-  int64_t start = 0, end = 0;
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), ERR_NONE);
-  const TextAnswer descriptor = getText(boardTarget("AIAll"), "ScanDescriptor_v3");
-  ASSERT_EQ(descriptor.result, ERR_NONE);
-  KorvaSampleSlot slots[kChannels] = {};
-  for (int c = 0; c < kChannels; ++c)
-    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0);
+  ReadRing ring;
+  ASSERT_NO_FATAL_FAILURE(describeRing(ring));
 
   // Half a second of scans, read as a host reads them.
-  constexpr uint64_t kScansBefore = kSampleRate / 2;
-  std::vector<int32_t> samples[kChannels];
+  Samples samples;
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (samples[0].size() < kScansBefore && std::chrono::steady_clock::now() < deadline) {
-    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    ASSERT_EQ(waiting.result, ERR_NONE);
-    if (waiting.value > 0) {
-      int64_t position = 0;
-      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
-      for (int32_t i = 0; i < waiting.value; ++i) {
-        int64_t at = position + int64_t{i} * scanSize.value;
-        if (at >= end) at -= end - start;
-        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
-        for (int c = 0; c < kChannels; ++c)
-          samples[c].push_back(korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
-      }
-      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_GE(samples[0].size(), kScansBefore);
+  ASSERT_NO_FATAL_FAILURE(readScans(ring, kSampleRate / 2, samples));
 
   ASSERT_TRUE(setBoardGone(true));
   // Each command's first poll after the board went, then rounds of all
@@ -389,23 +390,7 @@ TEST_F(AvalonOnTheDriver, ABoardGoneWhileAcquiringFailsEveryPollAndKeepsTheScans
   ASSERT_TRUE(setBoardGone(false));
   api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
   api().SetParam_i32(0, CMD_CLOSE_BOARD, 0);
-
-  for (int c = 0; c < kChannels; ++c) {
-    SCOPED_TRACE("AI" + std::to_string(c));
-    const double peak = 0.8 * (std::ldexp(1.0, static_cast<int>(slots[c].size) - 1) - 1.0);
-    KorvaChannelStats stats;
-    korvaStatsInit(&stats);
-    for (int32_t v : samples[c]) korvaStatsAdd(&stats, v);
-    const double frequency = double{kSampleRate} / kPeriod[c];
-    EXPECT_NEAR(korvaStatsFrequency(&stats, kSampleRate), frequency, 0.01 * frequency);
-    EXPECT_NEAR(korvaStatsRms(&stats), peak / std::sqrt(2.0), 0.02 * peak / std::sqrt(2.0));
-    // Each sample repeats the one a period before: a scan lost or read
-    // twice would shift the rest by a step.
-    double worst = 0;
-    for (std::size_t n = kPeriod[c]; n < samples[c].size(); ++n)
-      worst = std::max(worst, std::fabs(static_cast<double>(samples[c][n]) - samples[c][n - kPeriod[c]]));
-    EXPECT_LT(worst, 0.005 * peak);
-  }
+  expectTheSines(ring, samples);
   stop();
 }
 

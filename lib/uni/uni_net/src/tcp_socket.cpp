@@ -172,29 +172,8 @@ bool TCPSocket::waitWritable(const timeval* timeout) {
 int TCPSocket::send(const std::uint8_t* data, int length) {
   if (data == nullptr) return failure(Failure::Object);
   if (length <= 0) return 0;
-  const auto lock = lockIo();
-  if (handle_ < 0) return failure(Failure::Handle);
-  int total = 0;
-  int error = kUniOk;
-  while (total < length) {
-    if ((flags_ & socket_flags::kPollBeforeSend) != 0) {
-      const timeval now{0, 0};
-      if (!waitWritable(&now)) {
-        error = timedOut_ ? failure(Failure::Again) : failure(Failure::Socket);
-        break;
-      }
-    }
-    const ssize_t sent =
-        ::send(handle_, data + total, static_cast<std::size_t>(length - total), sendFlags_ | MSG_NOSIGNAL);
-    if (sent > 0) {
-      total += static_cast<int>(sent);
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    error = sent < 0 && isTimeout(errno) ? failure(Failure::Timeout) : failure(Failure::Error);
-    break;
-  }
-  return total > 0 ? total : error;
+  const SendPiece piece{data, static_cast<std::size_t>(length)};
+  return sendPieces(&piece, 1);
 }
 
 int TCPSocket::sendPieces(const SendPiece* pieces, int count) {
