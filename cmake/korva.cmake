@@ -240,6 +240,19 @@ function(korva_test_code_options name)
   endif()
 endfunction()
 
+# korva_cache_pch_units(TARGET): ccache keeps the units of a target that
+# builds or uses a precompiled header only when told that the header's
+# macros and the time macros may be left out of its look-up
+# (CCACHE_SLOPPINESS); without it every such unit compiles again in each
+# build. The header is part of the look-up still, and a unit that reads
+# __DATE__ or __TIME__ takes no precompiled header (DISABLE_PRECOMPILE_HEADERS).
+function(korva_cache_pch_units name)
+  if(CCACHE_PROGRAM)
+    set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                              ${CCACHE_PROGRAM})
+  endif()
+endfunction()
+
 # One precompiled header for every test program: GoogleTest and the standard
 # headers the tests share, built once (a header per target costs more than it
 # saves). The owner is a program itself, so its flags (-fPIE) match the tests'.
@@ -252,6 +265,42 @@ function(korva_test_pch_target)
   korva_test_code_options(korva_test_pch)
   target_precompile_headers(korva_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>)
+  korva_cache_pch_units(korva_test_pch)
+endfunction()
+
+# One precompiled header for the modules' units in the unity builds (CI's
+# presets and the packages): the standard headers most modules include and
+# pugixml, parsed once instead of in every module's batch (from an empty
+# compiler cache a fifth of the packages' compile time, a seventh of the
+# modules' under ASan+UBSan). g++ only: clang refuses a header
+# built with other command-line macros than the unit's. The owner is an
+# object library, built position independent as the modules are. A module
+# built without exceptions (the board drivers) or with C sources keeps to
+# its own includes. The builds without batches (the default preset) leave
+# it out, so that each file's includes stay honest there too.
+option(KORVA_LIBRARY_PCH "Compile the modules' unity batches with one shared precompiled header" ON)
+function(korva_library_pch_target)
+  if(NOT KORVA_LIBRARY_PCH OR NOT CMAKE_UNITY_BUILD OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  add_library(korva_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
+  target_precompile_headers(korva_library_pch PRIVATE
+    <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstdio> <cstring> <filesystem>
+    <fstream> <limits> <map> <memory> <mutex> <optional> <sstream> <stdexcept> <string> <string_view>
+    <thread> <vector> <pugixml.hpp>)
+  korva_cache_pch_units(korva_library_pch)
+  get_property(libraries GLOBAL PROPERTY KORVA_LIBRARY_TARGETS)
+  foreach(library IN LISTS libraries)
+    get_target_property(options ${library} COMPILE_OPTIONS)
+    get_target_property(sources ${library} SOURCES)
+    get_target_property(disabled ${library} DISABLE_PRECOMPILE_HEADERS)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if("-fno-exceptions" IN_LIST options OR sources OR disabled)
+      continue()
+    endif()
+    target_precompile_headers(${library} REUSE_FROM korva_library_pch)
+    korva_cache_pch_units(${library})
+  endforeach()
 endfunction()
 
 # Whether the target links Qt, directly or through the libraries it links.
@@ -295,6 +344,7 @@ function(korva_use_test_pch name)
     return()
   endif()
   target_precompile_headers(${name} REUSE_FROM korva_test_pch)
+  korva_cache_pch_units(${name})
   get_target_property(sources ${name} SOURCES)
   foreach(source IN LISTS sources)
     if(source MATCHES "\\.c$")

@@ -22,14 +22,16 @@ ALONE = "#include <map>\n" + LEANING
 WARNING = "int second() {\n  int unused = 1;\n  return 0;\n}\n"
 
 
-def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0") -> tuple:
+def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0", first: str = FIRST,
+              pch: bool = False) -> tuple:
     """The last of runs runs of the pass on the fixture, and the files the
     parses left in the build folder itself (none: they belong in its
-    clang-check folder)."""
+    clang-check folder). pch: the batch takes a precompiled header of <map>
+    first, as CMake includes one."""
     with tempfile.TemporaryDirectory() as tmp:
         root = Path(tmp)
         (root / "src").mkdir()
-        (root / "src" / "first.cpp").write_text(FIRST)
+        (root / "src" / "first.cpp").write_text(first)
         (root / "src" / "second.cpp").write_text(second)
         (root / "src" / "shared.h").write_text("#pragma once\n")
         build = root / "build"
@@ -40,7 +42,11 @@ def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0") -> tupl
         obj = "CMakeFiles/lib.dir/Unity/unity_0_cxx.cxx.o"
         # A folder relative to the build folder, as ccache's base folder
         # makes them: the dependency files name its headers that way.
-        command = f"/usr/bin/c++ -I../src -Wall -Wextra -std=c++20 -o {obj} -c {unity}"
+        header = build / "CMakeFiles" / "pch.dir" / "cmake_pch.hxx"
+        header.parent.mkdir(parents=True)
+        header.write_text("#include <map>\n")
+        included = f"-Winvalid-pch -include {header} " if pch else ""
+        command = f"/usr/bin/c++ -I../src -Wall -Wextra -std=c++20 {included}-o {obj} -c {unity}"
         (build / "compile_commands.json").write_text(
             json.dumps([{"directory": str(build), "command": command, "file": str(unity)}]))
         # A fuzz program linked from the batch's object, or from nothing.
@@ -75,6 +81,21 @@ class CheckClang(unittest.TestCase):
                 self.assertEqual(strays, [])
                 if code:
                     self.assertIn("second.cpp", result.stdout)
+
+    def test_the_first_source_of_a_batch_with_a_precompiled_header_is_parsed_too(self):
+        cases = [
+            # (what, first source, precompiled header, exit code)
+            ("the first source leaning on the precompiled header", LEANING.replace("second", "first"), True, 1),
+            ("the first source including what it uses", FIRST, True, 0),
+            ("the first source of a batch without one, compiled on its own by the build",
+             LEANING.replace("second", "first"), False, 0),
+        ]
+        for what, first, pch, code in cases:
+            with self.subTest(what):
+                result, _ = run_check(ALONE, False, first=first, pch=pch)
+                self.assertEqual(result.returncode, code, result.stdout + result.stderr)
+                if code:
+                    self.assertIn("first.cpp", result.stdout)
 
     def test_a_budget_that_ends_early_says_what_is_left(self):
         # No parse of a source ends within a hundredth of a second.

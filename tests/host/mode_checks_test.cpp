@@ -302,7 +302,9 @@ TEST_F(ModeChecksOnMulti, TheLineResistanceNeedsACurrent) {
       if (item == "Excitation" && !c.excitation) continue;
       ASSERT_EQ(setText(target, item, item == "Excitation" ? c.excitation : value), 0) << item;
     }
-    if (!c.excitation) ASSERT_EQ(getText(target, "Excitation").text, "0 V");
+    if (!c.excitation) {
+      ASSERT_EQ(getText(target, "Excitation").text, "0 V");
+    }
     ASSERT_EQ(setText(kSystemSimBehaviour, target, R"(<AI line_resistance="2"/>)"), 0);
     for (const ModeCheckItem& item : kItems) {
       ASSERT_EQ(setText(target, item.item, ""), 0) << item.item;

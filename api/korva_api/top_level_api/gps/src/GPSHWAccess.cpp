@@ -149,7 +149,10 @@ std::string GPSHWAccess_Topcon::getBaudRateCommand(const BOARD_UART_CHANNEL_PROP
 
 std::string GPSHWAccess_Topcon::getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX& record) {
   const char* interval = type_ == 2 ? "50" : "10";
-  std::string text = std::string("set,/par/raw/msint,") + interval + "\n\r" + "set,/par/pos/msint," + interval + "\n\r";
+  // Appended piece by piece: g++ 12 at -O2 takes a chain of temporaries
+  // for writes past a string's end (-Warray-bounds).
+  std::string text = "set,/par/raw/msint,";
+  text.append(interval).append("\n\rset,/par/pos/msint,").append(interval).append("\n\r");
   for (const Sentence s : kGgaFirst) {
     const std::uint32_t state = stateOf(record, s);
     const std::uint32_t rate = rateOf(record, s);
@@ -181,7 +184,9 @@ std::vector<std::string> GPSHWAccess_Topcon::getReceiverSettingsCommands(const B
     default:
       return {};
   }
-  return {std::string("\n\r") + "%%set,raw/dopp/band," + band + "\n\r" + "%%set,raw/dopp/smsm,off\n\r"};
+  std::string command = "\n\r%%set,raw/dopp/band,";
+  command.append(band).append("\n\r%%set,raw/dopp/smsm,off\n\r");
+  return {command};
 }
 
 // ---- NV08C ---------------------------------------------------------------

@@ -373,11 +373,12 @@ TEST_F(StartTest, TheTimingChoiceReachesEveryStart) {
       const bool retry = lines[at - 1].rfind(mode, 0) == 0 && lines[at - 2].rfind("VeMaDriverInit ", 0) == 0;
       if (lines[at].rfind("VeMaDriverInit ", 0) != 0 || retry) continue;
       ++starts;
-      if (c.tuned)
+      if (c.tuned) {
         EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(at - 2),
                                            lines.begin() + static_cast<std::ptrdiff_t>(at)),
                   (std::vector<std::string>{noPacing, noSleeps}))
             << lines[at];
+      }
     }
     EXPECT_EQ(starts, c.starts);
   }
