@@ -25,6 +25,7 @@
 #include "signatures/PropertyHandlerSignatures.h"
 #include "xpugi/copy.h"
 #include "xpugi/serialize.h"
+#include "xpugi/serialize_without.h"
 #include "xpugi/text.h"
 
 namespace {
@@ -157,12 +158,11 @@ int GetBoardPropertiesXML_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   const std::shared_ptr<pugi::xml_document> properties =
       getBoardMgr().part<BoardDocuments>(nBoardNo)->getPropertiesXMLShared();
   if (!properties) return ERR_PARAM_INVALID;
-  // The host's copy leaves out the board's check definitions.
-  pugi::xml_document copy;
-  copy.reset(*properties);
-  pugi::xml_node top = copy.document_element();
-  top.remove_child(top.child("Variable"));
-  sval = xpugi::documentToString(copy, false);
+  // The host's text leaves out the board's check definitions; printed
+  // from the shared document itself, which other threads may read at the
+  // same time.
+  const pugi::xml_document& document = *properties;
+  sval = xpugi::documentToStringWithout(document, document.document_element().child("Variable"));
   return ERR_NONE;
 }
 
