@@ -9,8 +9,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -90,6 +92,20 @@ class BenchLibrary {
     check(setI32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), "rings");
     return channels;
   }
+
+  // The board's text item, as a host reads it into a buffer of `capacity`
+  // that holds `input` (a file name, for the file items) on the call.
+  std::string boardText(int board, const std::string& item, std::size_t capacity, const std::string& input = {}) {
+    std::string target = "BoardId" + std::to_string(board);
+    std::string buffer(capacity > input.size() ? capacity : input.size() + 1, '\0');
+    std::copy(input.begin(), input.end(), buffer.begin());
+    std::string name = item;
+    check(getStr_(target.data(), name.data(), buffer.data(), static_cast<uint32_t>(buffer.size())), item);
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+  }
+  // <root>/PublicDocuments/Velmaris/Korva
+  std::filesystem::path dataFolder() const { return root_ / "PublicDocuments" / "Velmaris" / "Korva"; }
 
   decltype(&VeMaGetParam_i32) getI32 = nullptr;
   decltype(&VeMaSetParam_i32) setI32 = nullptr;
