@@ -251,3 +251,71 @@ TEST_F(BoardScanDescriptor, TheBufferSelectorChoosesTheDescribedBuffer) {
 
 }  // namespace
 }  // namespace korva_host
+
+namespace korva_host {
+namespace {
+
+// The property document's text as the library printed it before: the whole
+// document (its file, with the check definitions) copied, its "Variable"
+// child removed and the copy printed raw.
+std::string propertiesWithoutChecks(const std::filesystem::path& file) {
+  pugi::xml_document whole;
+  if (!whole.load_file(file.c_str(), pugi::parse_full)) return "unreadable " + file.string();
+  pugi::xml_document copy;
+  copy.reset(whole);
+  pugi::xml_node top = copy.document_element();
+  top.remove_child(top.child("Variable"));
+  std::ostringstream text;
+  copy.save(text, "\t", pugi::format_raw, pugi::encoding_utf8);
+  return text.str();
+}
+
+// Every board of the installed listing, simulated side by side.
+class EveryListedBoard : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(oneSimulated4130Lv());
+    ASSERT_EQ(start().result, 0);
+    pugi::xml_document table;
+    ASSERT_TRUE(table.load_string(getText("BoardListing/Key2Name", "raw", 1 << 20).text.c_str()));
+    std::string boards;
+    for (const pugi::xpath_node& found : table.select_nodes("//KEY[@BaseModel]")) {
+      const pugi::xml_node key = found.node();
+      const std::string id = "ID" + std::to_string(keys.size());
+      std::string entry = "<KEY";
+      for (const char* name : {"BaseModel", "BaseVersion", "ConModel", "FeatureSet"})
+        entry += std::string(" ") + name + "='" + key.attribute(name).value() + "'";
+      entry += "/>";
+      keys.push_back(entry);
+      boards += "<" + id + ">" + entry + "</" + id + ">";
+    }
+    stop();
+    ASSERT_GT(keys.size(), 10u);
+    writeConfiguration("<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedBoards>" + boards +
+                       "</SimulatedBoards></Simulation>");
+    skipSimulatedWaits();
+    const Start all = start();
+    ASSERT_EQ(all.result, 0);
+    ASSERT_EQ(all.boards, -static_cast<int32_t>(keys.size())) << "every listed board found";
+  }
+  std::vector<std::string> keys;
+};
+
+TEST_F(EveryListedBoard, ThePropertyTextIsTheDocumentWithoutItsCheckDefinitions) {
+  for (std::size_t b = 0; b < keys.size(); ++b) {
+    const std::string target = "BoardId" + std::to_string(b);
+    const TextAnswer properties = getText(target, "boardproperties", 1 << 20);
+    ASSERT_EQ(properties.result, 0) << keys[b];
+    const std::string name = "props" + std::to_string(b);
+    char value[64] = {};
+    std::snprintf(value, sizeof value, "%s", name.c_str());
+    ASSERT_EQ(api().GetParamStruct_str(target.c_str(), "boardpropertiesfile", value, sizeof value), 0) << keys[b];
+    const std::filesystem::path file = logFolder() / (name + ".xml");
+    EXPECT_EQ(properties.text, propertiesWithoutChecks(file)) << keys[b];
+    EXPECT_NE(readFile(file).find("<Variable"), std::string::npos) << keys[b] << ": no check definitions to leave out";
+  }
+}
+
+}  // namespace
+}  // namespace korva_host

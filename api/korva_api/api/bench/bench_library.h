@@ -11,9 +11,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -118,6 +120,19 @@ class BenchLibrary {
 
   // The wall time of the driver's start (VeMaDriverInit).
   double startSeconds() const { return startSeconds_; }
+  // The board's text item, as a host reads it into a buffer of `capacity`
+  // that holds `input` (a file name, for the file items) on the call.
+  std::string boardText(int board, const std::string& item, std::size_t capacity, const std::string& input = {}) {
+    std::string target = "BoardId" + std::to_string(board);
+    std::string buffer(capacity > input.size() ? capacity : input.size() + 1, '\0');
+    std::copy(input.begin(), input.end(), buffer.begin());
+    std::string name = item;
+    check(getStr_(target.data(), name.data(), buffer.data(), static_cast<uint32_t>(buffer.size())), item);
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+  }
+  // <root>/PublicDocuments/Velmaris/Korva
+  std::filesystem::path dataFolder() const { return root_ / "PublicDocuments" / "Velmaris" / "Korva"; }
 
   decltype(&VeMaGetParam_i32) getI32 = nullptr;
   decltype(&VeMaSetParam_i32) setI32 = nullptr;

@@ -7,10 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
-#include <sstream>
 #include <string>
 
 #include "ApiErrorCodes.h"
@@ -27,6 +25,7 @@
 #include "signatures/PropertyHandlerSignatures.h"
 #include "xpugi/copy.h"
 #include "xpugi/serialize.h"
+#include "xpugi/serialize_without.h"
 #include "xpugi/text.h"
 
 namespace {
@@ -34,40 +33,6 @@ namespace {
 bool isIdentityBoard(int nBoardNo) { return nBoardNo >= 0 && nBoardNo <= kVirtualBoardIndex; }
 
 constexpr const char* kSerialNumberPath = "BoardInfo/SerialNumber";
-
-// The property document as the host reads it: without the board's check
-// definitions (the first "Variable" of the top element). A host reads it
-// for every board it shows, so a document of the top element alone is
-// printed in place, piece by piece as the print of a copy without that
-// element reads, instead of copying the whole document first: the
-// document's start tag and end come from a print of an empty stand-in that
-// carries the top element's name and attributes.
-std::string hostPropertiesText(const pugi::xml_document& properties) {
-  const pugi::xml_node top = properties.document_element();
-  const pugi::xml_node variable = top.child("Variable");
-  if (!variable || top != properties.first_child() || top.next_sibling()) {
-    pugi::xml_document copy;
-    copy.reset(properties);
-    pugi::xml_node copiedTop = copy.document_element();
-    copiedTop.remove_child(copiedTop.child("Variable"));
-    return xpugi::documentToString(copy, false);
-  }
-  pugi::xml_document standIn;
-  pugi::xml_node standInTop = standIn.append_child(top.name());
-  for (const pugi::xml_attribute& attribute : top.attributes()) standInTop.append_copy(attribute);
-  if (!variable.previous_sibling() && !variable.next_sibling()) return xpugi::documentToString(standIn, false);
-  standInTop.append_child("a");
-  std::string text = xpugi::documentToString(standIn, false);
-  const std::string end = std::string("</") + top.name() + ">";
-  // The stand-in ends in its one empty child and the end tag.
-  text.resize(text.size() - end.size() - std::strlen("<a/>"));
-  std::ostringstream out;
-  out << text;
-  for (const pugi::xml_node& child : top.children())
-    if (child != variable) child.print(out, "\t", pugi::format_raw, pugi::encoding_utf8);
-  out << end;
-  return out.str();
-}
 
 // A type word as the C library's strtoul with base 0 reads it, in 64 bits
 // whatever the platform's long, so that a value beyond 32 bits is held at
@@ -193,7 +158,11 @@ int GetBoardPropertiesXML_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   const std::shared_ptr<pugi::xml_document> properties =
       getBoardMgr().part<BoardDocuments>(nBoardNo)->getPropertiesXMLShared();
   if (!properties) return ERR_PARAM_INVALID;
-  sval = hostPropertiesText(*properties);
+  // The host's text leaves out the board's check definitions; printed
+  // from the shared document itself, which other threads may read at the
+  // same time.
+  const pugi::xml_document& document = *properties;
+  sval = xpugi::documentToStringWithout(document, document.document_element().child("Variable"));
   return ERR_NONE;
 }
 
