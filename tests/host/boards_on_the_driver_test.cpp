@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,6 +163,40 @@ TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
     ASSERT_EQ(named.size(), 1u) << c.text << "\n" << lines;
     EXPECT_NE(named[0].find(c.fault), std::string::npos) << named[0];
   }
+}
+
+// The start logs, at the developer level, the settle waits its boards'
+// bring-up asked for: simulated boards whose settle times are skipped ask
+// for none; boards on the driver keep theirs whatever the configuration
+// says (at least each board's 75 ms control-register settle), and they pass
+// within the start's own time.
+TEST_F(BoardsOnTheDriver, TheStartLogsTheSettleWaitsOfItsBoards) {
+  constexpr char kLine[] = "DriverInit() settle waits of the boards: ";
+  // The milliseconds the start numbered `start` logged.
+  const auto settleMs = [&](std::size_t start) {
+    const std::vector<std::string> lines = linesWith(developerLog(), kLine);
+    EXPECT_EQ(lines.size(), start) << developerLog();
+    if (lines.size() != start) return -1.0;
+    const std::string& line = lines.back();
+    return std::atof(line.c_str() + line.find(kLine) + std::strlen(kLine));
+  };
+  const std::string logger = loggerSection("LogDeveloperDebug");
+  writeConfiguration(simulatedBoards({kSlot2Entry, kSlot3Entry}) + logger);
+  ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+  ASSERT_EQ(start().boards, -2);
+  stop();
+  EXPECT_EQ(settleMs(1), 0.0);
+
+  writeMachine();
+  writeConfiguration(kBoardsOnTheDriver + logger);
+  ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(start().boards, 2);
+  const double startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  stop();
+  const double settle = settleMs(2);
+  EXPECT_GE(settle, 2 * 75.0);
+  EXPECT_LE(settle, startMs);
 }
 
 }  // namespace

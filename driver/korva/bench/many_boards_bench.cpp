@@ -22,6 +22,10 @@
 //   streamingCpuPerMS  the same from the sweep that first finds every
 //               board started to the window's end;
 //   startS      the wall time of VeMaDriverInit;
+//   required settle ms  the settle waits the boards' bring-up asked for
+//               during that start (the library's waits, which it keeps for
+//               boards it takes as hardware: the floor of startS on the
+//               driver; skipped for the simulated boards);
 //   acqStartsMs the wall time of starting every board's acquisition, one
 //               after the other on a control thread, while the reading
 //               thread sweeps the boards already started (or, with
@@ -36,7 +40,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -87,10 +94,25 @@ std::string machineOf(int boards) {
 // The library started on `boards` boards of the board driver (`driver`)
 // or of the simulation, every board opened and laid out, with each ring's
 // geometry; torn down with the object.
+// The start logs the settle waits the boards' bring-up asked for (the
+// developer log's debug level, every record written at once).
+constexpr char kSettleLogger[] = "<Logger><LogLevel>LogDeveloperDebug</LogLevel><LogType>crashsafe</LogType></Logger>";
+constexpr char kSettleLine[] = "DriverInit() settle waits of the boards: ";
+
+std::vector<korva_bench::Setting> poolSettings(int workers) {
+  if (workers == 0) return {};
+  return {{"driver/api/config/thread", "enabled", "true"},
+          {"driver/api/config/thread", "poolsize", std::to_string(workers)}};
+}
+
 class Library : public korva_bench::BenchLibrary {
  public:
-  Library(int boards, bool driver)
-      : BenchLibrary("korva_many_boards_bench", boards, KORVA_API_LIBRARY, driver ? machineOf(boards) : std::string()) {
+  // With `workers`, the start prepares the boards on that many workers of
+  // the library's pool ("thread/enabled"), else one after the other.
+  Library(int boards, bool driver, int workers)
+      : BenchLibrary("korva_many_boards_bench", boards, KORVA_API_LIBRARY, driver ? machineOf(boards) : std::string(),
+                     kSettleLogger, poolSettings(workers)) {
+    settleMs = settleWaitsOfTheStart();
     rings.resize(static_cast<std::size_t>(boards));
     for (int b = 0; b < boards; ++b) {
       channels = layOut(b, {kRate, kBlockScans, kBlocks});
@@ -110,6 +132,22 @@ class Library : public korva_bench::BenchLibrary {
   };
   std::vector<Ring> rings;
   int channels = 0;
+  // The milliseconds of settle waits the start asked for.
+  double settleMs = 0;
+
+ private:
+  // From the developer log ("ApiDev(<program>)_<time>.LOG").
+  double settleWaitsOfTheStart() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder() / "LogFiles")) {
+      if (entry.path().filename().string().rfind("ApiDev", 0) != 0) continue;
+      std::ifstream log(entry.path(), std::ios::binary);
+      for (std::string line; std::getline(log, line);) {
+        const std::size_t at = line.find(kSettleLine);
+        if (at != std::string::npos) return std::atof(line.c_str() + at + std::strlen(kSettleLine));
+      }
+    }
+    throw std::runtime_error("the start logged no settle waits");
+  }
 };
 
 struct PolledBoard {
@@ -148,17 +186,20 @@ std::uint64_t dueScans(const PolledBoard& board, Clock::time_point end) {
 
 // range(0): boards; range(1): 1 through the board driver, 0 simulated
 // directly; range(2): the acquisition window in milliseconds; range(3): 1
-// when the reading starts only after every board's acquisition started.
+// when the reading starts only after every board's acquisition started;
+// range(4): the workers that prepare the boards during the start (0: the
+// default, one board after the other on the starting thread).
 void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   const int boards = static_cast<int>(state.range(0));
   const bool driver = state.range(1) != 0;
   const auto window = std::chrono::milliseconds(state.range(2));
   const bool startsFirst = state.range(3) != 0;
-  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, streamingCpuPerMs = 0, start = 0, starts = 0;
+  const int workers = static_cast<int>(state.range(4));
+  double delivered = 0, overruns = 0, rate = 0, cpuPerMs = 0, streamingCpuPerMs = 0, start = 0, settle = 0, starts = 0;
   int runs = 0;
   int channels = 0;
   for (auto _ : state) {
-    Library api(boards, driver);
+    Library api(boards, driver, workers);
     channels = api.channels;
     std::vector<std::uint8_t> copy(static_cast<std::size_t>(api.rings[0].end - api.rings[0].start));
     std::vector<PolledBoard> polled(static_cast<std::size_t>(boards));
@@ -247,6 +288,7 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
     rate += megaSamples / wall;
     cpuPerMs += megaSamples > 0 ? cpu / megaSamples : 0.0;
     start += api.startSeconds();
+    settle += api.settleMs;
     ++runs;
   }
   if (runs == 0) return;
@@ -256,13 +298,16 @@ void BM_ManyBoardsAtFullRate(benchmark::State& state) {
   state.counters["cpuPerMS"] = cpuPerMs / runs;
   state.counters["streamingCpuPerMS"] = streamingCpuPerMs / runs;
   state.counters["startS"] = start / runs;
+  state.counters["required settle ms"] = settle / runs;
   state.counters["acqStartsMs"] = 1e3 * starts / runs;
   state.SetLabel(std::string(driver ? "board driver" : "direct simulation") + ", " + std::to_string(boards) +
-                 " boards x " + std::to_string(channels) + " AI" + (startsFirst ? ", read after the starts" : ""));
+                 " boards x " + std::to_string(channels) + " AI" + (startsFirst ? ", read after the starts" : "") +
+                 (workers != 0 ? ", prepared by " + std::to_string(workers) + " workers" : ""));
 }
 BENCHMARK(BM_ManyBoardsAtFullRate)
-    ->ArgNames({"boards", "driver", "ms", "startsFirst"})
-    ->ArgsProduct({{8, 16, 32}, {0, 1}, {4000}, {0, 1}})
+    ->ArgNames({"boards", "driver", "ms", "startsFirst", "workers"})
+    ->ArgsProduct({{8, 16, 32}, {0, 1}, {4000}, {0, 1}, {0}})
+    ->ArgsProduct({{8, 16, 32}, {0, 1}, {4000}, {1}, {8, 32}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

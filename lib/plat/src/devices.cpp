@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device_host_state.h"
@@ -59,13 +63,18 @@ struct Machine {
 constexpr DEVINST kRootNode = 1;
 constexpr char kRootInstanceId[] = "HTREE\\ROOT\\0";
 
-std::string lower(std::string_view text) {
+std::string folded(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
+// Compared in place, without a folded copy of either.
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
 
 std::optional<DWORD> parseNumber(const char* text) {
   std::string_view s(text);
@@ -97,23 +106,26 @@ bool isHostedDevice(const DeviceEntry& d, const std::vector<MachineService>& ser
 
 // A hosted device is present only while the device host has started it,
 // with the interfaces its drivers registered.
-void applyDeviceHost(Machine& machine, const std::string& text) {
-  std::vector<MachineService> services;
-  std::string error;
-  if (!parseMachineServices(text, services, error)) services.clear();
+void applyDeviceHost(Machine& machine, const std::string& text, const std::vector<MachineService>& services) {
   bool needed = false;
   for (const DeviceEntry& d : machine.devices)
     if (isHostedDevice(d, services)) needed = true;
   if (!needed) return;
   const detail::HostedDevices hosted = detail::hostedDevices(text);
+  // Looked up by the folded id: every list and every open of a file comes
+  // here, with each of many boards. Equal ids keep the host's order.
+  std::multimap<std::string, const detail::HostedInterface*> interfacesOf;
+  for (const detail::HostedInterface& i : hosted.interfaces) interfacesOf.emplace(folded(i.instanceId), &i);
+  std::set<std::string> started;
+  for (const std::string& id : hosted.started) started.insert(folded(id));
   for (DeviceEntry& d : machine.devices) {
     if (!isHostedDevice(d, services)) continue;
     d.interfaces.clear();
-    for (const detail::HostedInterface& i : hosted.interfaces)
-      if (equalNoCase(i.instanceId, d.instanceId)) d.interfaces.push_back({i.guid, i.path});
+    const std::string id = folded(d.instanceId);
+    for (auto [i, end] = interfacesOf.equal_range(id); i != end; ++i)
+      d.interfaces.push_back({i->second->guid, i->second->path});
     d.hosted = true;
-    d.present = std::any_of(hosted.started.begin(), hosted.started.end(),
-                            [&](const std::string& id) { return equalNoCase(id, d.instanceId); });
+    d.present = started.count(id) != 0;
   }
 }
 
@@ -148,15 +160,9 @@ void reportDescriptionFault(const std::string& path, const std::string& text, co
   deviceLog("device layer: " + path + ": " + fault);
 }
 
-Machine loadMachine() {
+// The devices and classes of a description's text, as written in it.
+Machine parseMachine(const std::string& path, const std::string& text) {
   Machine machine;
-  const std::string path = machineDescriptionPath();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return machine;
-  std::ostringstream read;
-  read << file.rdbuf();
-  const std::string text = read.str();
-  if (text.empty()) return machine;  // as a missing file: no devices
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
   reportDescriptionFault(path, text, descriptionFault(text, doc, parsed));
@@ -198,7 +204,50 @@ Machine loadMachine() {
     }
     machine.devices.push_back(std::move(entry));
   }
-  applyDeviceHost(machine, text);
+  return machine;
+}
+
+// The last description read, parsed: a start makes a list or opens a file
+// many times for each board, and the text rarely changes between two.
+struct ParsedDescription {
+  std::string path;
+  std::string text;
+  Machine machine;
+  std::vector<MachineService> services;
+};
+std::mutex parsedMutex;
+ParsedDescription lastDescription;  // guarded by parsedMutex
+
+Machine loadMachine() {
+  const std::string path = machineDescriptionPath();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string text = read.str();
+  if (text.empty()) return {};  // as a missing file: no devices
+  Machine machine;
+  std::vector<MachineService> services;
+  bool known = false;
+  {
+    std::lock_guard lock(parsedMutex);
+    known = lastDescription.path == path && lastDescription.text == text;
+    if (known) {
+      machine = lastDescription.machine;
+      services = lastDescription.services;
+    }
+  }
+  if (!known) {
+    // Parsed outside the lock: a fault is reported through the log sink.
+    machine = parseMachine(path, text);
+    std::string error;
+    if (!parseMachineServices(text, services, error)) services.clear();
+    std::lock_guard lock(parsedMutex);
+    lastDescription = {path, text, machine, services};
+  }
+  // The host's state (what it started, which drivers run in process) is
+  // read anew for every list.
+  applyDeviceHost(machine, text, services);
   return machine;
 }
 

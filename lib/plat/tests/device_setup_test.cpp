@@ -4,6 +4,7 @@
 // and the INF sections, each journaled.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,37 @@ class DeviceSetup : public korva_test::PlatRootFixture {
 TEST_F(DeviceSetup, PresentListsLeaveAbsentDevicesOut) {
   EXPECT_EQ(list(plat::DIGCF_ALLCLASSES).size(), 3u);
   EXPECT_EQ(list(plat::DIGCF_ALLCLASSES | plat::DIGCF_PRESENT).size(), 2u);
+}
+
+// Lists made one after the other see the description as it is at each: a
+// change of one attribute that keeps the text's length, a text that does not
+// parse, the first text again; another root's description, and the first's.
+TEST_F(DeviceSetup, EachListSeesTheDescriptionAsItIsWhenMade) {
+  std::string present = kMachine;
+  const std::string absent = "present=\"false\"";
+  present.replace(present.find(absent), absent.size(), "present=\"true\" ");
+  const struct Step {
+    const char* name;
+    std::string text;
+    std::size_t present;
+  } steps[] = {
+      {"as written", kMachine, 2},
+      {"the second bridge present", present, 3},
+      {"no description", "<machine", 0},
+      {"as written again", kMachine, 2},
+  };
+  for (const Step& step : steps) {
+    std::ofstream(plat::machineDescriptionPath(), std::ios::binary | std::ios::trunc) << step.text;
+    EXPECT_EQ(list(plat::DIGCF_ALLCLASSES | plat::DIGCF_PRESENT).size(), step.present) << step.name;
+  }
+  const std::filesystem::path other = korva_test::makeTempFolder("device_setup_other");
+  ::setenv("KORVA_PLAT_ROOT", other.c_str(), 1);
+  std::filesystem::create_directories(other / "machine");
+  std::ofstream(plat::machineDescriptionPath(), std::ios::binary) << present;
+  EXPECT_EQ(list(plat::DIGCF_ALLCLASSES | plat::DIGCF_PRESENT).size(), 3u) << "another root";
+  ::setenv("KORVA_PLAT_ROOT", root().c_str(), 1);
+  EXPECT_EQ(list(plat::DIGCF_ALLCLASSES | plat::DIGCF_PRESENT).size(), 2u) << "the first root again";
+  std::filesystem::remove_all(other);
 }
 
 TEST_F(DeviceSetup, PropertiesAsMultiStringsAndAbsentOnesAsInvalidData) {

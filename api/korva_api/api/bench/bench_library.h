@@ -20,6 +20,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "simulated_4130_lv.h"
 #include "vmpxi_api.h"
@@ -37,26 +38,36 @@ struct BoardLayout {
   int usedInputs = -1;
 };
 
+// A setting written before the start (VeMaSetParamStruct_str).
+struct Setting {
+  std::string target;
+  std::string item;
+  std::string value;
+};
+
 class BenchLibrary {
  public:
   // `name` names the platform root; `path` is the library's file; a
   // non-empty `machine` is the machine description whose `boards` boards
-  // the library reaches through the board driver.
-  BenchLibrary(const std::string& name, int boards, const char* path, const std::string& machine = {})
+  // the library reaches through the board driver; `logger` is the
+  // configuration's Logger element; `settings` are written before the start,
+  // after the bench's own.
+  BenchLibrary(const std::string& name, int boards, const char* path, const std::string& machine = {},
+               const std::string& logger = "<Logger><LogLevel>LogOnError</LogLevel></Logger>",
+               const std::vector<Setting>& settings = {})
       : boards_(boards) {
     root_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     const std::filesystem::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
     std::filesystem::create_directories(data);
-    constexpr char kLogger[] = "<Logger><LogLevel>LogOnError</LogLevel></Logger>";
     if (machine.empty()) {
       std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-          << korva_test::simulated4130LvConfiguration(boards, kLogger);
+          << korva_test::simulated4130LvConfiguration(boards, logger);
     } else {
       std::filesystem::create_directories(root_ / "machine");
       std::ofstream(root_ / "machine" / "devices.xml", std::ios::binary) << machine;
       std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-          << "<vmpxi_api_config><Configuration>" << kLogger
+          << "<vmpxi_api_config><Configuration>" << logger
           << "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation></Configuration>"
              "</vmpxi_api_config>\n";
     }
@@ -75,6 +86,7 @@ class BenchLibrary {
     // The start's emulated bus and settle times are of no interest here.
     setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
     setSetting("driver/api/config/sleeps", "skip", "true");
+    for (const Setting& setting : settings) setSetting(setting.target, setting.item, setting.value);
     int32_t found = 0;
     const auto begin = std::chrono::steady_clock::now();
     const int32_t started = init_(&found);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -36,8 +37,17 @@ struct Mapping {
   IoSpace* space;
   std::uintptr_t virtualBase;  // 0 while not mapped
 };
-std::mutex ioMutex;                       // guards ranges
+std::mutex ioMutex;                       // guards ranges and mapped
 std::map<std::uint64_t, Mapping> ranges;  // by physical start
+// The mapped ranges by their virtual base: every register access looks its
+// address up here, among all boards' BARs.
+std::map<std::uintptr_t, Mapping*> mapped;
+
+// With ioMutex held: the range no longer mapped.
+void forgetMapping(Mapping& m) {
+  if (m.virtualBase) mapped.erase(m.virtualBase);
+  m.virtualBase = 0;
+}
 
 std::atomic<bool> failMapping{false};
 }  // namespace
@@ -114,12 +124,16 @@ void MemoryIoSpace::write8(std::uint64_t offset, std::uint8_t value) {
 
 void registerIoSpace(std::uint64_t physical, std::uint64_t length, IoSpace* space) {
   std::lock_guard lock(ioMutex);
+  if (auto it = ranges.find(physical); it != ranges.end()) forgetMapping(it->second);
   ranges[physical] = Mapping{physical, length, space, 0};
 }
 
 void unregisterIoSpace(std::uint64_t physical) {
   std::lock_guard lock(ioMutex);
-  ranges.erase(physical);
+  auto it = ranges.find(physical);
+  if (it == ranges.end()) return;
+  forgetMapping(it->second);
+  ranges.erase(it);
 }
 
 void* mapIoSpace(std::uint64_t physical, std::size_t length, CacheType) {
@@ -135,15 +149,14 @@ void* mapIoSpace(std::uint64_t physical, std::size_t length, CacheType) {
   void* base = ::mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) return nullptr;
   m.virtualBase = reinterpret_cast<std::uintptr_t>(base);
+  mapped[m.virtualBase] = &m;
   return base;
 }
 
 void unmapIoSpace(void* base, std::size_t length) {
   if (!base) return;
   std::lock_guard lock(ioMutex);
-  for (auto& [physical, m] : ranges) {
-    if (m.virtualBase == reinterpret_cast<std::uintptr_t>(base)) m.virtualBase = 0;
-  }
+  if (auto it = mapped.find(reinterpret_cast<std::uintptr_t>(base)); it != mapped.end()) forgetMapping(*it->second);
   ::munmap(base, length);
 }
 
@@ -155,11 +168,14 @@ IoSpace& resolve(const volatile void* address, std::size_t width, std::uint64_t*
   IoSpace* space = nullptr;
   {
     std::lock_guard lock(ioMutex);
-    for (auto& [physical, m] : ranges) {
-      if (m.virtualBase && a >= m.virtualBase && a + width <= m.virtualBase + m.length) {
+    // The mapping with the highest base at or below the address; bases
+    // never overlap, each is a reservation of its own.
+    auto it = mapped.upper_bound(a);
+    if (it != mapped.begin()) {
+      const Mapping& m = *std::prev(it)->second;
+      if (a >= m.virtualBase && a + width <= m.virtualBase + m.length) {
         *offset = a - m.virtualBase;
         space = m.space;
-        break;
       }
     }
   }

@@ -66,6 +66,50 @@ TEST(KosIoSpace, MappedRegistersReachTheirRange) {
   kos::unregisterIoSpace(0xF0000000);
 }
 
+// Many boards' BARs mapped at once: each access reaches the range its
+// address lies in, up to the range's last word, and a range unmapped,
+// unregistered or registered anew is reached no more, while the others are.
+TEST(KosIoSpace, EachOfManyMappingsReachesItsOwnRangeUntilItGoes) {
+  kos::FatalTrap trap;
+  constexpr std::uint64_t kLength = 0x2000;
+  constexpr int kRanges = 6;
+  Recorder bars[kRanges];
+  volatile std::uint32_t* bases[kRanges] = {};
+  for (int r = 0; r < kRanges; ++r) {
+    const std::uint64_t physical = 0xD0000000 + 0x10000 * static_cast<std::uint64_t>(r);
+    kos::registerIoSpace(physical, kLength, &bars[r]);
+    bases[r] = static_cast<volatile std::uint32_t*>(kos::mapIoSpace(physical, kLength, kos::CacheType::NonCached));
+    ASSERT_NE(bases[r], nullptr);
+  }
+  const auto lastWordReaches = [&](int r) {
+    bars[r].reads.clear();
+    const std::uint32_t value = kos::readRegisterUlong(bases[r] + kLength / 4 - 1);
+    return value == (0xA5000000u | (kLength - 4)) && bars[r].reads == std::vector<std::uint64_t>{kLength - 4};
+  };
+  for (int r = 0; r < kRanges; ++r) EXPECT_TRUE(lastWordReaches(r)) << r;
+  for (int r = 0; r < kRanges; ++r) {
+    kos::writeRegisterUlong(bases[r] + 1, static_cast<std::uint32_t>(r));
+    ASSERT_EQ(bars[r].writes.size(), 1u) << r;
+    EXPECT_EQ(bars[r].writes[0], (std::pair<std::uint64_t, std::uint32_t>{4, static_cast<std::uint32_t>(r)})) << r;
+  }
+
+  kos::unmapIoSpace(const_cast<std::uint32_t*>(bases[1]), kLength);
+  kos::unregisterIoSpace(0xD0000000 + 0x10000 * 3);
+  Recorder replacement;
+  kos::registerIoSpace(0xD0000000 + 0x10000 * 4, kLength, &replacement);
+  for (int gone : {1, 3, 4}) {
+    EXPECT_THROW(kos::readRegisterUlong(bases[gone]), kos::FatalError) << gone;
+    EXPECT_EQ(kos::lastFatal().code, kos::FATAL_UNMAPPED_REGISTER) << gone;
+  }
+  EXPECT_TRUE(replacement.reads.empty());
+  for (int r : {0, 2, 5}) EXPECT_TRUE(lastWordReaches(r)) << r;
+
+  for (int r = 0; r < kRanges; ++r) {
+    if (r != 1) kos::unmapIoSpace(const_cast<std::uint32_t*>(bases[r]), kLength);
+    kos::unregisterIoSpace(0xD0000000 + 0x10000 * static_cast<std::uint64_t>(r));
+  }
+}
+
 TEST(KosIoSpace, AnAccessOutsideEveryMappingIsFatal) {
   kos::FatalTrap trap;
   std::uint32_t word = 0;

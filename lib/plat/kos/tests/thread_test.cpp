@@ -1,14 +1,64 @@
 // The services across threads: an alert ends another thread's wait, a real
-// timer signals a waiter, the queue presents one request at a time.
+// timer signals a waiter, the queue presents one request at a time; boards'
+// registers are reached while other boards' BARs are mapped and unmapped.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "kos/clock.h"
+#include "kos/memory.h"
 #include "kos/sync.h"
 
 namespace {
+
+TEST(KosThreads, RegistersOfMappedBarsBesideOtherBarsComingAndGoing) {
+  constexpr std::uint64_t kLength = 0x1000;
+  constexpr int kSteady = 3;
+  std::vector<std::unique_ptr<kos::MemoryIoSpace>> bars;
+  for (int b = 0; b <= kSteady; ++b) bars.push_back(std::make_unique<kos::MemoryIoSpace>(kLength));
+  volatile std::uint32_t* bases[kSteady] = {};
+  for (int b = 0; b < kSteady; ++b) {
+    kos::registerIoSpace(0xC0000000 + 0x10000 * static_cast<std::uint64_t>(b), kLength, bars[b].get());
+    bases[b] = static_cast<volatile std::uint32_t*>(
+        kos::mapIoSpace(0xC0000000 + 0x10000 * static_cast<std::uint64_t>(b), kLength, kos::CacheType::NonCached));
+    ASSERT_NE(bases[b], nullptr);
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> users;
+  for (int b = 0; b < kSteady; ++b) {
+    users.emplace_back([&, b] {
+      for (std::uint32_t i = 0; i < 2000; ++i) {
+        kos::writeRegisterUlong(bases[b] + (i % 1024), i);
+        if (kos::readRegisterUlong(bases[b] + (i % 1024)) != i) ++wrong;
+      }
+    });
+  }
+  std::thread mapper([&] {
+    constexpr std::uint64_t kComing = 0xC0000000 + 0x10000 * kSteady;
+    while (!done) {
+      kos::registerIoSpace(kComing, kLength, bars[kSteady].get());
+      auto* base = static_cast<volatile std::uint32_t*>(kos::mapIoSpace(kComing, kLength, kos::CacheType::NonCached));
+      if (base) {
+        kos::writeRegisterUlong(base, 1);
+        kos::unmapIoSpace(const_cast<std::uint32_t*>(base), kLength);
+      }
+      kos::unregisterIoSpace(kComing);
+    }
+  });
+  for (std::thread& t : users) t.join();
+  done = true;
+  mapper.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (int b = 0; b < kSteady; ++b) {
+    kos::unmapIoSpace(const_cast<std::uint32_t*>(bases[b]), kLength);
+    kos::unregisterIoSpace(0xC0000000 + 0x10000 * static_cast<std::uint64_t>(b));
+  }
+}
 
 TEST(KosThreads, AnAlertEndsAnotherThreadsAlertableWait) {
   kos::Event event;

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
 #include "BoardAdapters.h"
 #include "BoardFanOut.h"
 #include "BoardLifecycle.h"
@@ -21,6 +23,7 @@
 #include "CommandCodes.h"
 #include "DataFolders.h"
 #include "DefaultE2PromLoader.h"
+#include "Delay.h"
 #include "DocumentCache.h"
 #include "EnclosureSetup.h"
 #include "KorvaBoardMgr.h"
@@ -349,10 +352,15 @@ int startDriver(int32_t* out) {
   if (config.hasKey("asserts/silent") && config.isTrue("asserts/silent")) setAssertHandler(&silentAssertHandler);
   setUpEnclosures();
 
+  // The settling time the boards' bring-up asked for: what the start cannot
+  // go below, logged for whoever measures the start.
+  const std::int64_t delayedBefore = delayedMicroseconds();
   int kind = main.discoverBoards();
   if (kind != 0) g_boardCount = main.getSimulatedBoardCount();
   *out = kind != 0 ? -g_boardCount : g_boardCount;
   int result = main.postInitBoards([](int board) { return board_lifecycle::prepareBoard(board); });
+  KORVA_LOG(LogDeveloperDebug, "DriverInit() settle waits of the boards: {} ms",
+            (delayedMicroseconds() - delayedBefore) / 1000);
   if (kind == 1) releaseApiLockFile();
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() End");
   korva_api::writeVersionManifest(false);

@@ -14,6 +14,11 @@ void delayMs(std::int64_t milliseconds);
 void delayMs(int milliseconds);
 void delayUs(std::int64_t microseconds);
 
+// The microseconds of every delay asked in this process so far (each held to
+// 0 .. the longest wait, as it is waited), whichever thread asked it: the
+// settling time a start cannot go below.
+std::int64_t delayedMicroseconds();
+
 namespace delay_detail {
 
 inline constexpr std::int64_t kSpinLimitUs = 20000;

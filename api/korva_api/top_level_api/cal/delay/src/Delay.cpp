@@ -2,14 +2,18 @@
 #include "Delay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace {
 
+std::atomic<std::int64_t> g_delayedUs{0};
+
 void waitMicroseconds(std::int64_t microseconds) {
   using Clock = std::chrono::steady_clock;
   const std::int64_t wait = std::clamp<std::int64_t>(microseconds, 0, delay_detail::kLongestWaitUs);
+  g_delayedUs.fetch_add(wait, std::memory_order_relaxed);
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(wait);
   if (!delay_detail::spins(wait)) {
     std::this_thread::sleep_until(end);
@@ -33,3 +37,5 @@ void delayMs(std::int64_t milliseconds) { waitMicroseconds(delay_detail::microse
 void delayMs(int milliseconds) { delayMs(static_cast<std::int64_t>(milliseconds)); }
 
 void delayUs(std::int64_t microseconds) { waitMicroseconds(microseconds); }
+
+std::int64_t delayedMicroseconds() { return g_delayedUs.load(std::memory_order_relaxed); }

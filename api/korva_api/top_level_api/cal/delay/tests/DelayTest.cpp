@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "Delay.h"
 
@@ -68,6 +69,34 @@ TEST(Delay, WaitsOfZeroOrLessReturn) {
   const Clock::time_point start = Clock::now();
   for (const auto& wait : waits) wait();
   EXPECT_LT(Clock::now() - start, 1s);
+}
+
+// The sum a start reports as its settling floor: what each wait was held to,
+// from every thread.
+TEST(Delay, TheDelayedTimeAddsWhatEachWaitWasHeldTo) {
+  const struct Case {
+    const char* name;
+    std::function<void()> wait;
+    std::int64_t addsUs;
+  } cases[] = {
+      {"2 ms", [] { delayMs(2); }, 2000},
+      {"an unsigned 1 ms", [] { delayMs(std::uint32_t{1}); }, 1000},
+      {"1500 us", [] { delayUs(1500); }, 1500},
+      {"21 ms (sleep)", [] { delayMs(std::int64_t{21}); }, 21000},
+      {"0", [] { delayMs(0); }, 0},
+      {"-5 ms", [] { delayMs(-5); }, 0},
+      {"-1 us", [] { delayUs(-1); }, 0},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t before = delayedMicroseconds();
+    c.wait();
+    EXPECT_EQ(delayedMicroseconds() - before, c.addsUs) << c.name;
+  }
+  const std::int64_t before = delayedMicroseconds();
+  std::thread other([] { delayUs(700); });
+  delayUs(300);
+  other.join();
+  EXPECT_EQ(delayedMicroseconds() - before, 1000);
 }
 
 }  // namespace
