@@ -372,8 +372,12 @@ TEST_F(KosDevice, InterruptsRaisedByAServingThreadAndByOthersAreEachServedOnceOn
   EXPECT_LE(count("work item"), 3 * kRaises);
   EXPECT_EQ(seen_.overlaps.load(), 0);
   // Each deferred call follows its own service routine.
-  for (std::size_t i = 0; i < seen_.calls.size(); ++i)
-    if (seen_.calls[i] == "dpc") EXPECT_EQ(seen_.calls[i - 1], "isr") << i;
+  for (std::size_t i = 0; i < seen_.calls.size(); ++i) {
+    if (seen_.calls[i] == "dpc") {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(seen_.calls[i - 1], "isr") << i;
+    }
+  }
   kos::d0Exit(device);
   kos::releaseHardware(device);
   kos::removeDevice(device);
