@@ -36,8 +36,15 @@ struct Mapping {
   IoSpace* space;
   std::uintptr_t virtualBase;  // 0 while not mapped
 };
-std::mutex ioMutex;                       // guards ranges
+std::mutex ioMutex;                       // guards ranges and views
 std::map<std::uint64_t, Mapping> ranges;  // by physical start
+// The mapped ranges by their view's start: a register access finds its
+// range among many boards' without walking them all.
+std::map<std::uintptr_t, Mapping*> views;
+
+void dropView(const Mapping& m) {
+  if (m.virtualBase) views.erase(m.virtualBase);
+}
 
 std::atomic<bool> failMapping{false};
 }  // namespace
@@ -114,12 +121,16 @@ void MemoryIoSpace::write8(std::uint64_t offset, std::uint8_t value) {
 
 void registerIoSpace(std::uint64_t physical, std::uint64_t length, IoSpace* space) {
   std::lock_guard lock(ioMutex);
+  if (auto it = ranges.find(physical); it != ranges.end()) dropView(it->second);
   ranges[physical] = Mapping{physical, length, space, 0};
 }
 
 void unregisterIoSpace(std::uint64_t physical) {
   std::lock_guard lock(ioMutex);
-  ranges.erase(physical);
+  if (auto it = ranges.find(physical); it != ranges.end()) {
+    dropView(it->second);
+    ranges.erase(it);
+  }
 }
 
 void* mapIoSpace(std::uint64_t physical, std::size_t length, CacheType) {
@@ -135,14 +146,16 @@ void* mapIoSpace(std::uint64_t physical, std::size_t length, CacheType) {
   void* base = ::mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) return nullptr;
   m.virtualBase = reinterpret_cast<std::uintptr_t>(base);
+  views[m.virtualBase] = &m;
   return base;
 }
 
 void unmapIoSpace(void* base, std::size_t length) {
   if (!base) return;
   std::lock_guard lock(ioMutex);
-  for (auto& [physical, m] : ranges) {
-    if (m.virtualBase == reinterpret_cast<std::uintptr_t>(base)) m.virtualBase = 0;
+  if (auto it = views.find(reinterpret_cast<std::uintptr_t>(base)); it != views.end()) {
+    it->second->virtualBase = 0;
+    views.erase(it);
   }
   ::munmap(base, length);
 }
@@ -155,11 +168,12 @@ IoSpace& resolve(const volatile void* address, std::size_t width, std::uint64_t*
   IoSpace* space = nullptr;
   {
     std::lock_guard lock(ioMutex);
-    for (auto& [physical, m] : ranges) {
-      if (m.virtualBase && a >= m.virtualBase && a + width <= m.virtualBase + m.length) {
+    auto it = views.upper_bound(a);
+    if (it != views.begin()) {
+      const Mapping& m = *(--it)->second;
+      if (a + width <= m.virtualBase + m.length) {
         *offset = a - m.virtualBase;
         space = m.space;
-        break;
       }
     }
   }

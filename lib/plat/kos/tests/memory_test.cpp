@@ -66,6 +66,42 @@ TEST(KosIoSpace, MappedRegistersReachTheirRange) {
   kos::unregisterIoSpace(0xF0000000);
 }
 
+TEST(KosIoSpace, EachOfManyMappedRangesAnswersItsOwnRegisters) {
+  constexpr int kRanges = 8;
+  Recorder bars[kRanges];
+  volatile std::uint32_t* bases[kRanges] = {};
+  const auto physical = [](int i) { return 0xF0000000u + 0x100000u * static_cast<unsigned>(i); };
+  const auto length = [](int i) { return 0x1000u * static_cast<unsigned>(1 + i % 3); };
+  for (int i = 0; i < kRanges; ++i) {
+    kos::registerIoSpace(physical(i), length(i), &bars[i]);
+    bases[i] = static_cast<volatile std::uint32_t*>(kos::mapIoSpace(physical(i), length(i), kos::CacheType::NonCached));
+    ASSERT_NE(bases[i], nullptr);
+  }
+  // One range goes; the others still answer, each at its first and last
+  // register, and the one gone no longer does.
+  kos::unmapIoSpace(const_cast<std::uint32_t*>(bases[3]), length(3));
+  kos::unregisterIoSpace(physical(3));
+  for (int i = 0; i < kRanges; ++i) {
+    if (i == 3) continue;
+    const std::uint32_t last = length(i) / 4 - 1;
+    EXPECT_EQ(kos::readRegisterUlong(bases[i]), 0xA5000000u) << i;
+    kos::writeRegisterUlong(bases[i] + last, static_cast<std::uint32_t>(i));
+    EXPECT_EQ(bars[i].reads, std::vector<std::uint64_t>{0}) << i;
+    EXPECT_EQ(bars[i].writes, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{4u * last, i}})) << i;
+  }
+  {
+    kos::FatalTrap trap;
+    EXPECT_THROW(kos::readRegisterUlong(bases[3]), kos::FatalError);
+    EXPECT_EQ(kos::lastFatal().code, kos::FATAL_UNMAPPED_REGISTER);
+  }
+  EXPECT_TRUE(bars[3].reads.empty());
+  for (int i = 0; i < kRanges; ++i) {
+    if (i == 3) continue;
+    kos::unmapIoSpace(const_cast<std::uint32_t*>(bases[i]), length(i));
+    kos::unregisterIoSpace(physical(i));
+  }
+}
+
 TEST(KosIoSpace, AnAccessOutsideEveryMappingIsFatal) {
   kos::FatalTrap trap;
   std::uint32_t word = 0;
