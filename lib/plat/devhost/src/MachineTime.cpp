@@ -6,6 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include "kos/device.h"
+
 namespace devhost {
 
 bool IommuBus::map(const void* address, std::uint64_t length, unsigned addressBits, std::vector<kos::DmaRun>* runs) {
@@ -40,6 +42,10 @@ void MachineClock::stop() {
 
 void MachineClock::run() {
   using clock = std::chrono::steady_clock;
+  // An interrupt a step raises is served here at once, as a processor
+  // serves its device: no hand-over to the device's interrupt thread per
+  // block. The step holds no lock a driver takes.
+  const kos::ServeRaisedInterrupts serving;
   auto last = clock::now();
   std::chrono::nanoseconds wait = kPeriod;
   while (running_.load(std::memory_order_acquire)) {

@@ -72,14 +72,20 @@ class Device {
   std::atomic<bool> working{false};
   const ResourceList* resources = nullptr;
   std::mutex interruptMutex;  // one interrupt of the device at a time; guards the lists
-  // The device's interrupt thread, started by the first interrupt.
+  // The device's interrupt thread, started by the first interrupt queued
+  // to it.
   std::thread irqThread;
-  std::mutex irqQueueMutex;  // guards irqPending, workPending, irqBusy, irqQuit
+  std::mutex irqQueueMutex;  // guards the state below
   std::condition_variable irqChanged;
   unsigned irqPending = 0;
-  bool workPending = false;  // a work item was queued outside an interrupt
+  bool workPending = false;  // a work item was queued
+  // A thread serves the device's interrupts and work items: the interrupt
+  // thread or a thread that serves what it raises. One at a time; whoever
+  // serves drains what is raised or queued meanwhile.
   bool irqBusy = false;
   bool irqQuit = false;
+  unsigned irqWaiters = 0;     // threads waiting for the device's interrupts to be handled
+  bool irqThreadIdle = false;  // the interrupt thread waits for work
 };
 
 class File {
@@ -126,6 +132,9 @@ class WorkItem {
 
 namespace {
 thread_local Device* current = nullptr;
+// The calling thread serves the interrupts it raises (a bus side's thread
+// that holds no lock of any driver).
+thread_local bool servesRaised = false;
 
 class DeviceScope {
  public:
@@ -147,10 +156,14 @@ std::unique_ptr<std::max_align_t[]> zeroed(std::size_t bytes) {
 
 void stopInterruptThread(Device* device) {
   {
-    std::lock_guard lock(device->irqQueueMutex);
+    std::unique_lock lock(device->irqQueueMutex);
     device->irqQuit = true;
+    // A thread serving what it raised finishes first.
+    ++device->irqWaiters;
+    device->irqChanged.notify_all();
+    device->irqChanged.wait(lock, [&] { return !device->irqBusy; });
+    --device->irqWaiters;
   }
-  device->irqChanged.notify_all();
   if (device->irqThread.joinable()) device->irqThread.join();
 }
 
@@ -372,8 +385,10 @@ void workItemEnqueue(WorkItem* item) {
   {
     std::lock_guard lock(device->irqQueueMutex);
     if (device->irqQuit) return;
-    if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
     device->workPending = true;
+    // The thread serving the device runs it before it stops serving.
+    if (device->irqBusy) return;
+    if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
   }
   device->irqChanged.notify_all();
 }
@@ -598,17 +613,16 @@ void handleInterrupt(Device* device) {
   runWorkItems(device);
 }
 
-void interruptThread(Device* device) {
-  std::unique_lock lock(device->irqQueueMutex);
-  for (;;) {
-    device->irqChanged.wait(lock, [&] { return device->irqPending || device->workPending || device->irqQuit; });
-    if (!device->irqPending && !device->workPending) return;  // quit, all handled
+// With the queue lock held and the device claimed (irqBusy): the raised
+// interrupts one after the other, then the queued work items, until none
+// is left; what another thread raises or queues meanwhile is served too.
+void serveQueued(Device* device, std::unique_lock<std::mutex>& lock) {
+  while (device->irqPending || device->workPending) {
     const bool interrupt = device->irqPending > 0;
     if (interrupt)
       --device->irqPending;
     else
       device->workPending = false;
-    device->irqBusy = true;
     lock.unlock();
     try {
       if (interrupt)
@@ -620,26 +634,55 @@ void interruptThread(Device* device) {
       // the thread goes on serving (or ending) it.
     }
     lock.lock();
+  }
+}
+
+void interruptThread(Device* device) {
+  std::unique_lock lock(device->irqQueueMutex);
+  for (;;) {
+    device->irqThreadIdle = true;
+    device->irqChanged.wait(
+        lock, [&] { return !device->irqBusy && (device->irqPending || device->workPending || device->irqQuit); });
+    device->irqThreadIdle = false;
+    if (!device->irqPending && !device->workPending) return;  // quit, all handled
+    device->irqBusy = true;
+    serveQueued(device, lock);
     device->irqBusy = false;
-    device->irqChanged.notify_all();
+    if (device->irqWaiters) device->irqChanged.notify_all();
   }
 }
 }  // namespace
 
 void raiseInterrupt(Device* device) {
-  {
-    std::lock_guard lock(device->irqQueueMutex);
-    if (device->irqQuit) return;
-    if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
-    ++device->irqPending;
+  std::unique_lock lock(device->irqQueueMutex);
+  if (device->irqQuit) return;
+  ++device->irqPending;
+  // Whoever serves the device serves this one before it stops.
+  if (device->irqBusy) return;
+  // As a processor takes a device's interrupt on what it runs: a thread
+  // outside every driver's callback (it holds none of their locks) serves
+  // what it raises, without a hand-over to the interrupt thread.
+  if (servesRaised && !current && currentIrql() == Irql::Passive) {
+    device->irqBusy = true;
+    serveQueued(device, lock);
+    device->irqBusy = false;
+    if (device->irqWaiters || (device->irqThreadIdle && device->irqQuit)) device->irqChanged.notify_all();
+    return;
   }
+  if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
+  lock.unlock();
   device->irqChanged.notify_all();
 }
 
 void waitInterruptsHandled(Device* device) {
   std::unique_lock lock(device->irqQueueMutex);
+  ++device->irqWaiters;
   device->irqChanged.wait(lock, [&] { return device->irqPending == 0 && !device->workPending && !device->irqBusy; });
+  --device->irqWaiters;
 }
+
+ServeRaisedInterrupts::ServeRaisedInterrupts() : previous_(servesRaised) { servesRaised = true; }
+ServeRaisedInterrupts::~ServeRaisedInterrupts() { servesRaised = previous_; }
 
 const char* deviceName(Device* device) { return device->name.c_str(); }
 const char* deviceSddl(Device* device) { return device->sddl.c_str(); }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -29,6 +31,11 @@ struct Seen {
   kos::SpinLock interruptLock;
   std::vector<kos::Irql> levels;
   std::thread::id thread;
+  // The work item raises the device's interrupt again this many times.
+  int raisesFromWorkItem = 0;
+  kos::Device* device = nullptr;
+  std::atomic<int> inService{0};  // service routines running now
+  std::atomic<int> overlaps{0};   // service routines that found another running
 };
 Seen* seen = nullptr;
 
@@ -46,6 +53,11 @@ void control(kos::Queue* queue, kos::Request* request, std::size_t, std::size_t 
   if (code == 7) {
     // Parked on the parallel queue until the test lets it go.
     seen->release.wait(false);
+    kos::requestCompleteWithInformation(request, kos::STATUS_SUCCESS, 0);
+    return;
+  }
+  if (code == 9) {
+    kos::raiseInterrupt(seen->device);
     kos::requestCompleteWithInformation(request, kos::STATUS_SUCCESS, 0);
     return;
   }
@@ -109,8 +121,10 @@ kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
   kos::InterruptConfig irq;
   irq.spinLock = &seen->interruptLock;
   irq.isr = [](kos::Interrupt* i, std::uint32_t) {
+    if (seen->inService.fetch_add(1) != 0) ++seen->overlaps;
     log("isr");
     seen->thread = std::this_thread::get_id();
+    seen->inService.fetch_sub(1);
     kos::interruptQueueDpc(i);
     return true;
   };
@@ -119,7 +133,17 @@ kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
     kos::workItemEnqueue(seen->item);
   };
   kos::createInterrupt(device, irq, &seen->interrupt);
-  kos::createWorkItem(device, {[](kos::WorkItem*) { log("work item"); }, nullptr}, &seen->item);
+  kos::createWorkItem(device,
+                      {[](kos::WorkItem*) {
+                         log("work item");
+                         if (seen->raisesFromWorkItem > 0) {
+                           --seen->raisesFromWorkItem;
+                           kos::raiseInterrupt(seen->device);
+                         }
+                       },
+                       nullptr},
+                      &seen->item);
+  seen->device = device;
   return seen->addResult;
 }
 
@@ -271,6 +295,89 @@ TEST_F(KosDevice, AnInterruptRunsServiceDeferredCallAndWorkItemOnTheInterruptThr
   EXPECT_NE(seen_.thread, std::this_thread::get_id());
   EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item"}));
   EXPECT_EQ(seen_.levels, (std::vector<kos::Irql>{kos::Irql::Device, kos::Irql::Dispatch, kos::Irql::Passive}));
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AThreadServingWhatItRaisesRunsTheWholeInterruptBeforeTheRaiseReturns) {
+  kos::Device* device = start();
+  seen_.calls.clear();
+  seen_.levels.clear();
+  // The work item raises once more, as a driver re-arming its engine does
+  // when the data for the next block is already there.
+  seen_.raisesFromWorkItem = 1;
+  {
+    const kos::ServeRaisedInterrupts serving;
+    kos::raiseInterrupt(device);
+    EXPECT_EQ(seen_.thread, std::this_thread::get_id());
+    EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item", "isr", "dpc", "work item"}));
+    EXPECT_EQ(seen_.levels, (std::vector<kos::Irql>{kos::Irql::Device, kos::Irql::Dispatch, kos::Irql::Passive,
+                                                    kos::Irql::Device, kos::Irql::Dispatch, kos::Irql::Passive}));
+    EXPECT_EQ(kos::currentIrql(), kos::Irql::Passive);
+    EXPECT_EQ(kos::currentDevice(), nullptr);
+  }
+  // Outside the scope the interrupt thread serves again.
+  seen_.calls.clear();
+  kos::raiseInterrupt(device);
+  kos::waitInterruptsHandled(device);
+  EXPECT_NE(seen_.thread, std::this_thread::get_id());
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item"}));
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AnInterruptRaisedInsideADriverCallbackGoesToTheInterruptThread) {
+  kos::Device* device = start();
+  kos::File* file = nullptr;
+  ASSERT_EQ(kos::createFile(device, &file), kos::STATUS_SUCCESS);
+  seen_.calls.clear();
+  // A request's callback may hold the driver's locks its interrupt path
+  // takes: what it raises is never served on its thread.
+  const kos::ServeRaisedInterrupts serving;
+  std::uint8_t record[4] = {};
+  EXPECT_EQ(kos::deviceIoControl(file, 9, record, 4, record, 4, nullptr), kos::STATUS_SUCCESS);
+  kos::waitInterruptsHandled(device);
+  EXPECT_NE(seen_.thread, std::this_thread::get_id());
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item"}));
+  kos::closeFile(file);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, InterruptsRaisedByAServingThreadAndByOthersAreEachServedOnceOneAtATime) {
+  kos::Device* device = start();
+  seen_.calls.clear();
+  seen_.levels.clear();
+  constexpr int kRaises = 300;
+  std::thread clock([&] {
+    const kos::ServeRaisedInterrupts serving;
+    for (int i = 0; i < kRaises; ++i) kos::raiseInterrupt(device);
+  });
+  std::thread other([&] {
+    for (int i = 0; i < kRaises; ++i) {
+      kos::raiseInterrupt(device);
+      kos::workItemEnqueue(seen_.item);
+    }
+  });
+  clock.join();
+  other.join();
+  kos::waitInterruptsHandled(device);
+  const auto count = [&](const char* call) { return std::count(seen_.calls.begin(), seen_.calls.end(), call); };
+  EXPECT_EQ(count("isr"), 2 * kRaises);
+  EXPECT_EQ(count("dpc"), 2 * kRaises);
+  EXPECT_GE(count("work item"), 1);
+  EXPECT_LE(count("work item"), 3 * kRaises);
+  EXPECT_EQ(seen_.overlaps.load(), 0);
+  // Each deferred call follows its own service routine.
+  for (std::size_t i = 0; i < seen_.calls.size(); ++i) {
+    if (seen_.calls[i] == "dpc") {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(seen_.calls[i - 1], "isr") << i;
+    }
+  }
   kos::d0Exit(device);
   kos::releaseHardware(device);
   kos::removeDevice(device);

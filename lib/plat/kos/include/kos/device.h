@@ -130,9 +130,10 @@ struct WorkItemConfig {
 // Serialised: the callbacks of one item never overlap.
 NTSTATUS createWorkItem(Device* device, const WorkItemConfig& config, WorkItem** item);
 void* workItemContext(WorkItem* item);
-// Runs the callback once on the device's interrupt thread at passive level
-// (after the interrupt in progress, if any); queuing a queued item again
-// changes nothing.
+// Runs the callback once at passive level on the thread serving the
+// device's interrupts (after the interrupt in progress, if any), else on
+// the device's interrupt thread; queuing a queued item again changes
+// nothing.
 void workItemEnqueue(WorkItem* item);
 // The item is never run again (a running callback ends first); its memory
 // goes with the device.
@@ -173,13 +174,30 @@ void closeFile(File* file);
 // STATUS_INVALID_DEVICE_STATE while the device is not working or failed.
 NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std::size_t inputBytes, void* output,
                          std::size_t outputBytes, std::size_t* returnedBytes);
-// Signals the device's interrupt line: the device's interrupt thread runs
-// the interrupt service (under its lock, at device level), then a queued
-// deferred call, then queued work items, one interrupt at a time.
+// Signals the device's interrupt line: the interrupt service runs (under
+// its lock, at device level), then a queued deferred call, then queued
+// work items, one interrupt at a time. The device's interrupt thread runs
+// them, or, on a thread that serves what it raises (below) and is outside
+// every driver callback, the calling thread before the call returns; while
+// one thread serves the device, it also serves what others raise.
 void raiseInterrupt(Device* device);
 // Returns when every interrupt raised and every work item queued so far
 // has been handled.
 void waitInterruptsHandled(Device* device);
+// For its scope the calling thread serves the interrupts it raises, as a
+// processor runs the service of the device that interrupts it: for a bus
+// side's thread that holds no lock a driver takes and waits for nothing a
+// driver's callback holds up (the machine's clock).
+class ServeRaisedInterrupts {
+ public:
+  ServeRaisedInterrupts();
+  ~ServeRaisedInterrupts();
+  ServeRaisedInterrupts(const ServeRaisedInterrupts&) = delete;
+  ServeRaisedInterrupts& operator=(const ServeRaisedInterrupts&) = delete;
+
+ private:
+  bool previous_;
+};
 
 const char* deviceName(Device* device);
 const char* deviceSddl(Device* device);
