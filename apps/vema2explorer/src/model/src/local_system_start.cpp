@@ -123,7 +123,10 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
   if (localNode_->loadLibrary() < 1) return model_result::kLibraryNotLoaded;
 
   sendTuningRequests();
+  // Each step of the start in the log, so that its time can be read there.
+  UNI_LOG(EXQ, info) << "initLocalSystem: starting the demo system";
   if (const std::int32_t result = startLibrary(kForced, false); result != 0) return result;
+  UNI_LOG(EXQ, info) << "initLocalSystem: demo system started";
   readListings();
   if (const std::int32_t result = currentLayer_->getApiConfigFile(configurationPath_); result != 0) return result;
   BOOST_LOG_SEV(mainChannelLogger(), UniLogSeverityLevel::info) << "Configuration Path: " << configurationPath_;
@@ -131,12 +134,16 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
   configHandler_->getLoggerConfig(loggerSettings_.get());
   demoRoot_->reset();
   if (const std::int32_t result = buildSystemTree(BRANCH_SIMULATION); result != 0) return result;
+  UNI_LOG(EXQ, info) << "initLocalSystem: demo tree built";
 
   stopLibrary();
+  UNI_LOG(EXQ, info) << "initLocalSystem: demo system stopped; starting the local system";
   const std::int32_t result = startLibrary(simulateHardware ? kForced : kOff, true);
   if (result == model_result::kHardwareUnusable) return fallBackToSimulation();
   if (result != 0) return result;
+  UNI_LOG(EXQ, info) << "initLocalSystem: local system started";
   buildSystemTree(BRANCH_SYSTEM);
+  UNI_LOG(EXQ, info) << "initLocalSystem: local tree built";
   return fillVersions();
 }
 
