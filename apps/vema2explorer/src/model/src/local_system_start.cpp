@@ -1,6 +1,7 @@
 // The start of the device library on this computer: once in forced
 // simulation for the demo system the configuration describes, once in the
 // user's mode for the local hardware.
+#include <functional>
 #include <sstream>
 
 #include "exq/korva_cfg_handler.h"
@@ -115,7 +116,7 @@ std::int32_t SystemModel::fallBackToSimulation() {
   return model_result::kHardwareUnusable;
 }
 
-std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
+std::int32_t SystemModel::initLocalSystem(bool simulateHardware, const std::function<void()>& demoTreeBuilt) {
   currentLayer_->attachNode(localNode_);
   localLayer_->attachNode(localNode_);
   currentLayer_->setAttached(true);
@@ -135,6 +136,7 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
   demoRoot_->reset();
   if (const std::int32_t result = buildSystemTree(BRANCH_SIMULATION); result != 0) return result;
   UNI_LOG(EXQ, info) << "initLocalSystem: demo tree built";
+  if (demoTreeBuilt) demoTreeBuilt();
 
   stopLibrary();
   UNI_LOG(EXQ, info) << "initLocalSystem: demo system stopped; starting the local system";

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -197,10 +199,18 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
   setEnabled(false);
   localStartRunning_ = true;
   vema2explorer::runBesideEvents([this, &status, &demoRows, &localRows, &opened] {
-    status = appData_.initLocalSystem();
-    demoRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SIMULATION);
-    if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SYSTEM);
+    const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+    // The demo tree's rows are made while the library starts the local
+    // system; a start that ends before the demo tree stands makes them
+    // after it, from what there is.
+    std::future<std::unique_ptr<TreeModelEntry>> demoPrepared;
+    status = appData_.initLocalSystem([&demoPrepared, model] {
+      demoPrepared = std::async(std::launch::async,
+                                [model] { return CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION); });
+    });
+    if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(model, exq::BRANCH_SYSTEM);
     if (localRows) opened = entriesOpenedInHardwareTree(*localRows);
+    demoRows = demoPrepared.valid() ? demoPrepared.get() : CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION);
     UNI_LOG(olv, info) << "The rows of the trees are prepared";
   });
   if (accessing.isActive()) {
