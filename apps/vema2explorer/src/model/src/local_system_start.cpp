@@ -1,6 +1,7 @@
 // The start of the device library on this computer: once in forced
 // simulation for the demo system the configuration describes, once in the
 // user's mode for the local hardware.
+#include <functional>
 #include <sstream>
 
 #include "exq/korva_cfg_handler.h"
@@ -115,7 +116,7 @@ std::int32_t SystemModel::fallBackToSimulation() {
   return model_result::kHardwareUnusable;
 }
 
-std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
+std::int32_t SystemModel::initLocalSystem(bool simulateHardware, const std::function<void()>& demoTreeBuilt) {
   currentLayer_->attachNode(localNode_);
   localLayer_->attachNode(localNode_);
   currentLayer_->setAttached(true);
@@ -123,7 +124,10 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
   if (localNode_->loadLibrary() < 1) return model_result::kLibraryNotLoaded;
 
   sendTuningRequests();
+  // Each step of the start in the log, so that its time can be read there.
+  UNI_LOG(EXQ, info) << "initLocalSystem: starting the demo system";
   if (const std::int32_t result = startLibrary(kForced, false); result != 0) return result;
+  UNI_LOG(EXQ, info) << "initLocalSystem: demo system started";
   readListings();
   if (const std::int32_t result = currentLayer_->getApiConfigFile(configurationPath_); result != 0) return result;
   BOOST_LOG_SEV(mainChannelLogger(), UniLogSeverityLevel::info) << "Configuration Path: " << configurationPath_;
@@ -131,12 +135,17 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware) {
   configHandler_->getLoggerConfig(loggerSettings_.get());
   demoRoot_->reset();
   if (const std::int32_t result = buildSystemTree(BRANCH_SIMULATION); result != 0) return result;
+  UNI_LOG(EXQ, info) << "initLocalSystem: demo tree built";
+  if (demoTreeBuilt) demoTreeBuilt();
 
   stopLibrary();
+  UNI_LOG(EXQ, info) << "initLocalSystem: demo system stopped; starting the local system";
   const std::int32_t result = startLibrary(simulateHardware ? kForced : kOff, true);
   if (result == model_result::kHardwareUnusable) return fallBackToSimulation();
   if (result != 0) return result;
+  UNI_LOG(EXQ, info) << "initLocalSystem: local system started";
   buildSystemTree(BRANCH_SYSTEM);
+  UNI_LOG(EXQ, info) << "initLocalSystem: local tree built";
   return fillVersions();
 }
 

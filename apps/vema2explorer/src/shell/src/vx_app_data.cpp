@@ -102,9 +102,9 @@ void VxAppData::createSystemModel() {
   systemModel_->setEmulatedTimes(emulatedTimes_);
 }
 
-std::int32_t VxAppData::initLocalSystem() {
+std::int32_t VxAppData::initLocalSystem(const std::function<void()>& demoTreeBuilt) {
   if (!systemModel_) return exq::model_result::kLibraryNotLoaded;
-  return systemModel_->initLocalSystem(simAsHardware_);
+  return systemModel_->initLocalSystem(simAsHardware_, demoTreeBuilt);
 }
 
 void VxAppData::loadNetworkSettings() {

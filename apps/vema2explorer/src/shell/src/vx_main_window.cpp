@@ -26,7 +26,10 @@
 
 namespace {
 
+// The longest the splash is given for its first paint, and the steps of
+// that wait.
 constexpr int kSplashPaintMs = 6 * 20;
+constexpr int kSplashPaintStepMs = 5;
 // Fonts higher than this widen the node list.
 constexpr int kLargeFontHeight = 15;
 
@@ -165,8 +168,11 @@ void VxMainWindow::showSplashScreen() {
   delete splash_;
   splash_ = splash;
   splash_->show();
-  // The splash paints before the start-up work begins.
-  vema2explorer::waitWithEvents(kSplashPaintMs);
+  // The splash paints before the start-up work begins; the wait ends with
+  // its first paint (the start-up work runs beside the events, so nothing
+  // is won by waiting longer).
+  for (int waited = 0; waited < kSplashPaintMs && !splash_->painted(); waited += kSplashPaintStepMs)
+    vema2explorer::waitWithEvents(kSplashPaintStepMs);
   QMetaObject::invokeMethod(this, "onAppInit", Qt::QueuedConnection);
 }
 

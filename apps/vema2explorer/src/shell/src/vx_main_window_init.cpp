@@ -4,6 +4,7 @@
 // unsaved changes.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QStatusBar>
@@ -11,6 +12,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -85,6 +88,24 @@ std::int32_t boardsInTree(const exq::SystemTreeItemPtr& root) {
   return count;
 }
 
+// Logs the first paint of a view, where the window's first showing can be
+// timed; it goes after it.
+class FirstPaintLog : public QObject {
+ public:
+  explicit FirstPaintLog(QWidget* view) : QObject(view) { view->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    watched->removeEventFilter(this);
+    UNI_LOG(olv, info) << "The hardware tree paints for the first time";
+    // Posted now, handled once this paint is done.
+    QTimer::singleShot(0, [] { UNI_LOG(olv, info) << "The hardware tree is painted"; });
+    deleteLater();
+    return false;
+  }
+};
+
 }  // namespace
 
 void VxMainWindow::onAppInit() {
@@ -102,7 +123,9 @@ void VxMainWindow::onAppInit() {
                          << "  BROADCAST: " << address.broadcast;
   }
   initApplication();
+  new FirstPaintLog(ui_.m_Tree_HardwareView->viewport());
   show();
+  UNI_LOG(olv, info) << "The main window is shown";
   if (splash_) {
     splash_->close();
     delete splash_;
@@ -176,10 +199,19 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
   setEnabled(false);
   localStartRunning_ = true;
   vema2explorer::runBesideEvents([this, &status, &demoRows, &localRows, &opened] {
-    status = appData_.initLocalSystem();
-    demoRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SIMULATION);
-    if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(appData_.systemModel(), exq::BRANCH_SYSTEM);
+    const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+    // The demo tree's rows are made while the library starts the local
+    // system; a start that ends before the demo tree stands makes them
+    // after it, from what there is.
+    std::future<std::unique_ptr<TreeModelEntry>> demoPrepared;
+    status = appData_.initLocalSystem([&demoPrepared, model] {
+      demoPrepared = std::async(std::launch::async,
+                                [model] { return CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION); });
+    });
+    if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(model, exq::BRANCH_SYSTEM);
     if (localRows) opened = entriesOpenedInHardwareTree(*localRows);
+    demoRows = demoPrepared.valid() ? demoPrepared.get() : CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION);
+    UNI_LOG(olv, info) << "The rows of the trees are prepared";
   });
   if (accessing.isActive()) {
     QEventLoop shown;
@@ -207,6 +239,7 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
     // The tree kept its rows (the hardware in use): opened as they are.
     expandHardwareTree(ui_.m_Tree_HardwareView, localTreeModel_.get());
   }
+  UNI_LOG(olv, info) << "The rows of the trees are installed";
   UNI_LOG(olv, info) << "Local system: " << boardsInTree(model->getRootItem(exq::BRANCH_SYSTEM))
                      << " boards, demo system: " << boardsInTree(model->getRootItem(exq::BRANCH_SIMULATION))
                      << " boards";

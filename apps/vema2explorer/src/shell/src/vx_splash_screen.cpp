@@ -100,4 +100,5 @@ void VxSplashScreen::drawContents(QPainter* painter) {
   painter->setFont(font);
   painter->drawText(area, alignment_, message_);
   painter->restore();
+  painted_ = true;
 }

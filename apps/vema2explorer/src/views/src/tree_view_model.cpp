@@ -5,6 +5,12 @@
 #include <QColor>
 #include <QIcon>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "exq/system_model.h"
 #include "views/tr_devices.h"
@@ -13,6 +19,9 @@
 namespace {
 
 using exq::SystemTreeItem;
+
+// The most threads that make a branch's rows.
+constexpr std::size_t kMostBranchThreads = 8;
 
 QString translated(const std::string& text) { return trDevices(QString::fromStdString(text)); }
 
@@ -159,6 +168,48 @@ bool buildEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
   return true;
 }
 
+// As buildEntry for a branch's root, whose children's subtrees (the
+// enclosures and orphans of a large system) are made on several threads,
+// each child's rows by one of them, and kept in the children's order.
+void buildBranchEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& root) {
+  entry.children.clear();
+  const Display display = textOf(*root);
+  entry.text = display.hidden ? QString() : display.text;
+  entry.item = root;
+  entry.icon = iconOf(*root);
+  if (display.hidden) return;
+  const std::vector<exq::SystemTreeItemPtr>& children = root->getChildren();
+  std::vector<std::unique_ptr<TreeModelEntry>> made(children.size());
+  std::vector<char> shown(children.size(), 0);
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;  // guarded by failureLock
+  const auto work = [&] {
+    try {
+      for (std::size_t at = next++; at < children.size(); at = next++) {
+        if (!children[at]) continue;
+        made[at] = std::make_unique<TreeModelEntry>();
+        made[at]->parent = &entry;
+        shown[at] = buildEntry(*made[at], children[at]) ? 1 : 0;
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = children.size();
+    }
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>({children.size(), kMostBranchThreads, std::max(1u, std::thread::hardware_concurrency())});
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(work);
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t at = 0; at < children.size(); ++at)
+    if (made[at] && shown[at]) entry.children.push_back(std::move(made[at]));
+}
+
 }  // namespace
 
 CTreeViewModel::CTreeViewModel(QObject* parent) : EntryModel<TreeModelEntry>(parent) {}
@@ -200,7 +251,7 @@ std::unique_ptr<TreeModelEntry> CTreeViewModel::prepareBranch(const std::shared_
   if (!branchRoot) return nullptr;
   auto entry = std::make_unique<TreeModelEntry>();
   // Shown whatever the rules say of it: the branch is the model's one row.
-  buildEntry(*entry, branchRoot);
+  buildBranchEntry(*entry, branchRoot);
   return entry;
 }
 

@@ -5,6 +5,7 @@
 // "Local System", "Demo System" and "Remote System".
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -160,7 +161,10 @@ class SystemModel : public IfSystemModel {
   // system, then in the user's mode to read the local hardware. 0, 2 (no
   // library), 10 (hardware unusable), 4 (no configuration path), 100 (no
   // versions), a failed initialisation's own code, or the demo tree's.
-  std::int32_t initLocalSystem(bool simulateHardware);
+  // `demoTreeBuilt`, when given, is called on the calling thread once the
+  // demo tree stands: from then on the start changes nothing in it, so it
+  // may be read on other threads while the local system starts.
+  std::int32_t initLocalSystem(bool simulateHardware, const std::function<void()>& demoTreeBuilt = {});
   // Whether simulated boards keep the emulated bus and settling times of
   // real ones (the library's default) or run without them. The library
   // forgets its settings at every stop, so the choice goes with every start.

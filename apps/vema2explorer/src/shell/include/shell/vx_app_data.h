@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,8 +99,9 @@ class VxAppData : public QObject {
   void createSystemModel();
   // The local system of the current model, in forced simulation when the
   // simulation-as-hardware flag is set, else with simulation off: the
-  // model's result code (2 without a model).
-  std::int32_t initLocalSystem();
+  // model's result code (2 without a model). `demoTreeBuilt` as the
+  // model's initLocalSystem takes it.
+  std::int32_t initLocalSystem(const std::function<void()>& demoTreeBuilt = {});
 
   // An empty language becomes "en"; then updateTranslation with it.
   void applyLanguage();

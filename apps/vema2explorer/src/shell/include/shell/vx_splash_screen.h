@@ -30,6 +30,8 @@ class VxSplashScreen : public QSplashScreen {
   QRect messageRect() const { return messageRect_; }
   bool dark() const { return dark_; }
   double scale() const { return scale_; }
+  // Whether the splash has painted itself at least once.
+  bool painted() const { return painted_; }
 
  protected:
   void drawContents(QPainter* painter) override;
@@ -45,4 +47,5 @@ class VxSplashScreen : public QSplashScreen {
   QFont font_;
   bool dark_ = false;
   double scale_ = 1.0;
+  bool painted_ = false;
 };

@@ -44,7 +44,8 @@ class CTreeViewModel : public EntryModel<TreeModelEntry> {
   // resetBranch in two halves, so that a large branch's rows are made off
   // the GUI thread: `prepareBranch` makes the row of the branch's root item
   // with its shown subtree, on any thread while nothing changes the items
-  // (null for a branch other than 1, 2, 3); `installBranch` makes it the
+  // (null for a branch other than 1, 2, 3; the rows below the root's
+  // children are made on several threads); `installBranch` makes it the
   // model's one row (GUI thread; false, the model unchanged, for null).
   static std::unique_ptr<TreeModelEntry> prepareBranch(const std::shared_ptr<exq::SystemModel>& model, int branch);
   bool installBranch(std::unique_ptr<TreeModelEntry> branchEntry);
