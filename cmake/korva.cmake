@@ -98,8 +98,7 @@ function(korva_test name)
     set(main)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  korva_runtime_deps(deps ${ARG_DEPS})
-  target_link_libraries(${name} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock ${main})
+  korva_test_link(${name} ${ARG_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock ${main})
   korva_test_code_options(${name})
   korva_use_test_pch(${name})
   korva_add_gtest(${name} LABEL ${labels} SHARDS "${ARG_SHARDS}" ENVIRONMENT "KORVA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
@@ -114,21 +113,46 @@ endfunction()
 # modules resolves there and nothing is taken out of their archives; the
 # modules stay on the list for their include folders and definitions, and a
 # module asked for whole is asked for plainly (the runtime holds all of it,
-# and a second copy would register its file-static objects twice).
+# and a second copy would register its file-static objects twice). A program
+# that links an explorer module takes one of the explorer's shared test
+# runtimes too, the smallest that holds the modules it names
+# (korva_explorer_test_runtime_target()).
 function(korva_runtime_deps out)
   set(deps ${ARGN})
   if(KORVA_SHARED_TEST_RUNTIME)
     korva_runtime_modules(modules)
+    set(runtimes korva_test_runtime)
+    set(top 0)
     set(plain)
     foreach(dep IN LISTS deps)
-      if(dep MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,([A-Za-z0-9_]+)>$" AND CMAKE_MATCH_1 IN_LIST modules)
+      if(dep MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,([A-Za-z0-9_]+)>$"
+         AND (CMAKE_MATCH_1 IN_LIST modules OR CMAKE_MATCH_1 IN_LIST KORVA_EXPLORER_MODULES))
         set(dep ${CMAKE_MATCH_1})
+      endif()
+      if(dep IN_LIST KORVA_EXPLORER_MODULES AND KORVA_EXPLORER_LAYER_${dep} VERSION_GREATER top)
+        set(top ${KORVA_EXPLORER_LAYER_${dep}})
       endif()
       list(APPEND plain ${dep})
     endforeach()
-    set(deps korva_test_runtime ${plain})
+    foreach(tier IN LISTS KORVA_EXPLORER_TEST_RUNTIMES)
+      string(REPLACE ":" ";" tier "${tier}")
+      list(GET tier 0 runtime)
+      list(GET tier 1 layer)
+      if(top VERSION_GREATER 0 AND top VERSION_LESS_EQUAL layer)
+        set(runtimes ${runtime} korva_test_runtime)
+        break()
+      endif()
+    endforeach()
+    set(deps ${runtimes} ${plain})
   endif()
   set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# korva_test_link(TARGET DEPS...): links a test program's DEPS as
+# korva_runtime_deps() lays them out.
+function(korva_test_link name)
+  korva_runtime_deps(deps ${ARGN})
+  target_link_libraries(${name} PRIVATE ${deps})
 endfunction()
 
 # korva_runtime_modules(OUT): the modules the shared test runtime holds, of
@@ -140,12 +164,18 @@ endfunction()
 # family's own tests), so a unit test sees only the registrations it links.
 file(STRINGS ${PROJECT_SOURCE_DIR}/layers.txt korva_layer_lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
 set(KORVA_BESIDE_THE_LIBRARY)
+# The explorer's libraries (layer 7).
+set(KORVA_EXPLORER_MODULES)
 foreach(line IN LISTS korva_layer_lines)
   string(REPLACE " " ";" fields "${line}")
   list(GET fields 1 layer)
+  list(GET fields 0 target)
   if(layer VERSION_GREATER_EQUAL 6)
-    list(GET fields 0 target)
     list(APPEND KORVA_BESIDE_THE_LIBRARY ${target})
+  endif()
+  if(layer VERSION_GREATER_EQUAL 7 AND layer VERSION_LESS 8 AND NOT target MATCHES "_test_runtime$")
+    list(APPEND KORVA_EXPLORER_MODULES ${target})
+    set(KORVA_EXPLORER_LAYER_${target} ${layer})
   endif()
 endforeach()
 function(korva_runtime_modules out)
@@ -190,6 +220,55 @@ function(korva_test_runtime_target)
   # The driver's archive is no link item of the target, so a change of it
   # alone (the wiring) would leave the runtime as it was.
   set_property(TARGET korva_test_runtime APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:korva_driver>)
+endfunction()
+
+# The explorer's shared test runtimes, "name:layer": each holds the
+# explorer's modules up to that layer. The dialogs' and the shell's Qt
+# resources give some paths (themed icons) that their own lower modules give
+# too; in a static link only the modules a program takes register theirs,
+# so a program links the smallest runtime that holds what it names and sees
+# the same pictures.
+set(KORVA_EXPLORER_TEST_RUNTIMES korva_explorer_model_test_runtime:7.3 korva_explorer_dialogs_test_runtime:7.4
+                                 korva_explorer_test_runtime:7.5)
+
+# korva_explorer_test_runtime_target(): the shared libraries of
+# KORVA_EXPLORER_TEST_RUNTIMES, the explorer's module archives each taken
+# whole, over korva_test_runtime: the explorer's test programs link one
+# instead of each taking its own static copy of the explorer (tens of
+# megabytes apiece under the sanitizers). Their file-static objects (the Qt
+# resources' registrations) run when it loads. The program velmaris_explorer
+# keeps its static link. Called once, after all modules.
+function(korva_explorer_test_runtime_target)
+  if(NOT KORVA_SHARED_TEST_RUNTIME OR NOT KORVA_BUILD_TESTS)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY KORVA_LIBRARY_TARGETS)
+  # Highest layer first, as a static link orders them: the file-static
+  # objects then run in a program's order, and where two modules' Qt
+  # resources give the same path the higher module's is found first, as in
+  # the program.
+  set(modules ${KORVA_EXPLORER_MODULES})
+  list(REVERSE modules)
+  foreach(tier IN LISTS KORVA_EXPLORER_TEST_RUNTIMES)
+    string(REPLACE ":" ";" tier "${tier}")
+    list(GET tier 0 runtime)
+    list(GET tier 1 top)
+    set(archives)
+    set(linked)
+    foreach(module IN LISTS modules)
+      if(module IN_LIST libraries AND KORVA_EXPLORER_LAYER_${module} VERSION_LESS_EQUAL top)
+        list(APPEND archives $<TARGET_FILE:${module}>)
+        list(APPEND linked ${module})
+      endif()
+    endforeach()
+    add_library(${runtime} SHARED ${PROJECT_SOURCE_DIR}/cmake/test_runtime.cpp)
+    list(JOIN archives "," archive_list)
+    target_link_options(${runtime} PRIVATE "LINKER:--whole-archive" "LINKER:${archive_list}"
+                        "LINKER:--no-whole-archive" "LINKER:--no-undefined")
+    # The modules below the explorer resolve in the shared test runtime,
+    # which comes first, so that none of them is copied in a second time.
+    target_link_libraries(${runtime} PRIVATE korva_test_runtime ${linked})
+  endforeach()
 endfunction()
 
 # korva_library_test(NAME [TSAN] SOURCES ... [DEPS ...])
