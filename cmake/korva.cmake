@@ -98,8 +98,7 @@ function(korva_test name)
     set(main)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  korva_runtime_deps(deps ${ARG_DEPS})
-  target_link_libraries(${name} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock ${main})
+  korva_test_link(${name} ${ARG_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock ${main})
   korva_test_code_options(${name})
   korva_use_test_pch(${name})
   korva_add_gtest(${name} LABEL ${labels} SHARDS "${ARG_SHARDS}" ENVIRONMENT "KORVA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
@@ -114,21 +113,49 @@ endfunction()
 # modules resolves there and nothing is taken out of their archives; the
 # modules stay on the list for their include folders and definitions, and a
 # module asked for whole is asked for plainly (the runtime holds all of it,
-# and a second copy would register its file-static objects twice).
+# and a second copy would register its file-static objects twice). A program
+# that links a module of the explorer or of the calibration server takes
+# one of their shared test runtimes too, the smallest that holds the modules
+# it names (korva_app_test_runtime_targets()).
 function(korva_runtime_deps out)
   set(deps ${ARGN})
   if(KORVA_SHARED_TEST_RUNTIME)
     korva_runtime_modules(modules)
+    set(runtimes korva_test_runtime)
+    set(top 0)
     set(plain)
     foreach(dep IN LISTS deps)
-      if(dep MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,([A-Za-z0-9_]+)>$" AND CMAKE_MATCH_1 IN_LIST modules)
+      if(dep MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,([A-Za-z0-9_]+)>$"
+         AND (CMAKE_MATCH_1 IN_LIST modules OR CMAKE_MATCH_1 IN_LIST KORVA_APP_MODULES))
         set(dep ${CMAKE_MATCH_1})
+      endif()
+      if(dep IN_LIST KORVA_APP_MODULES AND KORVA_APP_LAYER_${dep} VERSION_GREATER top)
+        set(top ${KORVA_APP_LAYER_${dep}})
       endif()
       list(APPEND plain ${dep})
     endforeach()
-    set(deps korva_test_runtime ${plain})
+    foreach(tier IN LISTS KORVA_APP_TEST_RUNTIMES)
+      string(REPLACE ":" ";" tier "${tier}")
+      list(GET tier 0 runtime)
+      list(GET tier 1 first)
+      list(GET tier 2 last)
+      if(top VERSION_GREATER_EQUAL first AND top VERSION_LESS_EQUAL last)
+        list(REMOVE_AT tier 0 1 2)
+        set(below ${tier})
+        set(runtimes ${runtime} ${below} korva_test_runtime)
+        break()
+      endif()
+    endforeach()
+    set(deps ${runtimes} ${plain})
   endif()
   set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# korva_test_link(TARGET DEPS...): links a test program's DEPS as
+# korva_runtime_deps() lays them out.
+function(korva_test_link name)
+  korva_runtime_deps(deps ${ARGN})
+  target_link_libraries(${name} PRIVATE ${deps})
 endfunction()
 
 # korva_runtime_modules(OUT): the modules the shared test runtime holds, of
@@ -140,12 +167,19 @@ endfunction()
 # family's own tests), so a unit test sees only the registrations it links.
 file(STRINGS ${PROJECT_SOURCE_DIR}/layers.txt korva_layer_lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
 set(KORVA_BESIDE_THE_LIBRARY)
+# The explorer's libraries (layer 7) and the calibration server's (layer 8),
+# with their layers.
+set(KORVA_APP_MODULES)
 foreach(line IN LISTS korva_layer_lines)
   string(REPLACE " " ";" fields "${line}")
   list(GET fields 1 layer)
+  list(GET fields 0 target)
   if(layer VERSION_GREATER_EQUAL 6)
-    list(GET fields 0 target)
     list(APPEND KORVA_BESIDE_THE_LIBRARY ${target})
+  endif()
+  if(layer VERSION_GREATER_EQUAL 7 AND NOT target MATCHES "_test_runtime$")
+    list(APPEND KORVA_APP_MODULES ${target})
+    set(KORVA_APP_LAYER_${target} ${layer})
   endif()
 endforeach()
 function(korva_runtime_modules out)
@@ -190,6 +224,62 @@ function(korva_test_runtime_target)
   # The driver's archive is no link item of the target, so a change of it
   # alone (the wiring) would leave the runtime as it was.
   set_property(TARGET korva_test_runtime APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:korva_driver>)
+endfunction()
+
+# The shared test runtimes of the explorer and the calibration server,
+# "name:first:last[:below...]": each holds the modules of the layers from
+# first to last and links the runtimes below it. The dialogs' and the
+# shell's Qt resources give some paths (themed icons) that their own lower
+# modules give too, and the server's window some that the shell gives; in a
+# static link only the modules a program takes register theirs, so a program
+# links the smallest runtime that holds what it names and sees the same
+# pictures.
+set(KORVA_APP_TEST_RUNTIMES korva_explorer_model_test_runtime:7:7.3 korva_explorer_dialogs_test_runtime:7:7.4
+                            korva_explorer_test_runtime:7:7.5
+                            korva_cal_test_runtime:8:8.9:korva_explorer_model_test_runtime)
+
+# korva_app_test_runtime_targets(): the shared libraries of
+# KORVA_APP_TEST_RUNTIMES, the modules' archives each taken whole, over
+# korva_test_runtime: the programs' test programs link one instead of each
+# taking its own static copy of the modules (tens of megabytes apiece under
+# the sanitizers). Their file-static objects (the Qt resources'
+# registrations) run when it loads. The programs velmaris_explorer and
+# korva_cal keep their static links. Called once, after all modules.
+function(korva_app_test_runtime_targets)
+  if(NOT KORVA_SHARED_TEST_RUNTIME OR NOT KORVA_BUILD_TESTS)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY KORVA_LIBRARY_TARGETS)
+  # Highest layer first, as a static link orders them: the file-static
+  # objects then run in a program's order, and where two modules' Qt
+  # resources give the same path the higher module's is found first, as in
+  # the program.
+  set(modules ${KORVA_APP_MODULES})
+  list(REVERSE modules)
+  foreach(tier IN LISTS KORVA_APP_TEST_RUNTIMES)
+    string(REPLACE ":" ";" tier "${tier}")
+    list(GET tier 0 runtime)
+    list(GET tier 1 first)
+    list(GET tier 2 last)
+    list(REMOVE_AT tier 0 1 2)
+    set(below ${tier})
+    set(archives)
+    set(linked)
+    foreach(module IN LISTS modules)
+      if(module IN_LIST libraries AND KORVA_APP_LAYER_${module} VERSION_GREATER_EQUAL first
+         AND KORVA_APP_LAYER_${module} VERSION_LESS_EQUAL last)
+        list(APPEND archives $<TARGET_FILE:${module}>)
+        list(APPEND linked ${module})
+      endif()
+    endforeach()
+    add_library(${runtime} SHARED ${PROJECT_SOURCE_DIR}/cmake/test_runtime.cpp)
+    list(JOIN archives "," archive_list)
+    target_link_options(${runtime} PRIVATE "LINKER:--whole-archive" "LINKER:${archive_list}"
+                        "LINKER:--no-whole-archive" "LINKER:--no-undefined")
+    # The modules below resolve in the runtimes below, which come first, so
+    # that none of them is copied in a second time.
+    target_link_libraries(${runtime} PRIVATE ${below} korva_test_runtime ${linked})
+  endforeach()
 endfunction()
 
 # korva_library_test(NAME [TSAN] SOURCES ... [DEPS ...])
@@ -268,6 +358,38 @@ function(korva_test_pch_target)
   korva_cache_pch_units(korva_test_pch)
 endfunction()
 
+# korva_qt_test_pch_target(): one precompiled header for the test programs
+# that drive widgets with QtTest (the explorer's), in the unity builds with
+# g++ as the modules' header below: the tests' header, the Qt headers most
+# of their units include and QtTest's. The Qt headers are the larger part of
+# such a unit's front end (a third of its compile under ASan+UBSan). The
+# owner is a program linking what those tests link, so that its flags
+# (-fPIC from Qt, the test code's sanitizer options) and its Qt macros
+# (QT_WIDGETS_LIB, QT_TESTLIB_LIB, ...) are theirs; a test that links
+# other Qt modules compiles without it. The ThreadSanitizer build, where
+# one such test is built, leaves it out.
+set(KORVA_QT_TEST_PCH_MODULES "Qt5::Core;Qt5::Gui;Qt5::Test;Qt5::Widgets")
+function(korva_qt_test_pch_target)
+  if(NOT KORVA_BUILD_TESTS OR NOT KORVA_TEST_PCH OR NOT CMAKE_UNITY_BUILD
+     OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR KORVA_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  find_package(Qt5 QUIET COMPONENTS Widgets Test)
+  if(NOT TARGET Qt5::Widgets OR NOT TARGET Qt5::Test)
+    return()
+  endif()
+  add_executable(korva_qt_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_main.cpp)
+  target_link_libraries(korva_qt_test_pch PRIVATE Qt5::Widgets Qt5::Test GTest::gtest GTest::gmock)
+  korva_test_code_options(korva_qt_test_pch)
+  target_precompile_headers(korva_qt_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>
+    <QAction> <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QDialogButtonBox>
+    <QFileDialog> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QIcon> <QKeyEvent> <QLabel>
+    <QLineEdit> <QListWidget> <QMenu> <QMessageBox> <QPushButton> <QSettings> <QStatusBar> <QString>
+    <QTabWidget> <QTableWidget> <QTextEdit> <QThread> <QTimer> <QTreeView> <QVBoxLayout> <QSignalSpy> <QTest>)
+  korva_cache_pch_units(korva_qt_test_pch)
+endfunction()
+
 # One precompiled header for the modules' units in the unity builds (CI's
 # presets and the packages): the standard headers most modules include and
 # pugixml, parsed once instead of in every module's batch (from an empty
@@ -303,21 +425,28 @@ function(korva_library_pch_target)
   endforeach()
 endfunction()
 
-# Whether the target links Qt, directly or through the libraries it links.
-function(korva_links_qt out name)
+# korva_qt_modules(OUT TARGET): the Qt modules the target links, directly or
+# through the libraries it links, sorted ("Qt5::Core;Qt5::Gui;..."); they
+# decide the Qt macros its units are compiled with.
+function(korva_qt_modules out name)
   set(pending ${name})
   set(seen)
-  set(found FALSE)
-  while(pending AND NOT found)
+  set(found)
+  while(pending)
     list(POP_FRONT pending current)
     if(current IN_LIST seen)
       continue()
     endif()
     list(APPEND seen ${current})
     if(current MATCHES "^Qt5::")
-      set(found TRUE)
-    elseif(TARGET ${current})
-      get_target_property(linked ${current} LINK_LIBRARIES)
+      list(APPEND found ${current})
+    endif()
+    if(TARGET ${current})
+      get_target_property(imported ${current} IMPORTED)
+      set(linked)
+      if(NOT imported)
+        get_target_property(linked ${current} LINK_LIBRARIES)
+      endif()
       get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
       foreach(item IN LISTS linked interface)
         # A private dependency of a static library reads $<LINK_ONLY:name>.
@@ -328,22 +457,25 @@ function(korva_links_qt out name)
       endforeach()
     endif()
   endwhile()
+  list(SORT found)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # Test programs reuse that header; their C sources compile alone, without it.
 # Qt asks for position-independent code (-fPIC) that the header, built as a
-# program's (-fPIE), was not compiled with: a test that links Qt compiles
-# without it.
+# program's (-fPIE), was not compiled with: a test that links Qt takes the
+# Qt tests' header instead (korva_qt_test_pch_target()) where its Qt
+# modules are that header's, and otherwise compiles without one.
 function(korva_use_test_pch name)
-  if(NOT TARGET korva_test_pch)
+  korva_qt_modules(qt ${name})
+  if(NOT qt AND TARGET korva_test_pch)
+    set(pch korva_test_pch)
+  elseif(qt AND TARGET korva_qt_test_pch AND qt STREQUAL "${KORVA_QT_TEST_PCH_MODULES}")
+    set(pch korva_qt_test_pch)
+  else()
     return()
   endif()
-  korva_links_qt(qt ${name})
-  if(qt)
-    return()
-  endif()
-  target_precompile_headers(${name} REUSE_FROM korva_test_pch)
+  target_precompile_headers(${name} REUSE_FROM ${pch})
   korva_cache_pch_units(${name})
   get_target_property(sources ${name} SOURCES)
   foreach(source IN LISTS sources)
