@@ -59,6 +59,7 @@ function(korva_add_gtest program)
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${program} COMMAND ${program})
     set_tests_properties(${program} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+    korva_test_cost(${program})
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
@@ -67,7 +68,28 @@ function(korva_add_gtest program)
     add_test(NAME ${test} COMMAND ${program})
     set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT
       "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    korva_test_cost(${test})
   endforeach()
+endfunction()
+
+# The long tests' run times (tests/test_costs.txt): CTest starts the tests
+# of the highest COST first, so that a parallel run of a fresh build tree,
+# which has no times of an earlier run, does not end on a long test that
+# started last and runs alone. An earlier run's own times take precedence.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test_costs.txt korva_test_cost_lines REGEX "^[^# ]+ [0-9]+$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/test_costs.txt)
+foreach(line IN LISTS korva_test_cost_lines)
+  string(REPLACE " " ";" fields "${line}")
+  list(GET fields 0 test)
+  list(GET fields 1 seconds)
+  set_property(GLOBAL PROPERTY KORVA_TEST_COST_${test} ${seconds})
+endforeach()
+# korva_test_cost(TEST): gives a test of the table its COST.
+function(korva_test_cost test)
+  get_property(seconds GLOBAL PROPERTY KORVA_TEST_COST_${test})
+  if(seconds)
+    set_tests_properties(${test} PROPERTIES COST ${seconds})
+  endif()
 endfunction()
 
 # korva_test(NAME [TSAN] [OWN_MAIN] [SHARDS n] SOURCES ... [DEPS ...])

@@ -149,6 +149,9 @@ class ListedBoardUpdates : public HostTest, public ::testing::WithParamInterface
     writeConfiguration(
         simulatedBoards({simulatedKey(GetParam()) + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+    // What these cases check are answers, not times: the simulated buses
+    // run unpaced and the settle waits are skipped.
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), GetParam().open);
     ASSERT_EQ(getText("BoardId0", "boardname").text, GetParam().displayName);
@@ -193,6 +196,7 @@ class ListedBoardOpenLog : public HostTest, public ::testing::WithParamInterface
 // library: its open warns of no unknown type, whichever slots read the key.
 TEST_P(ListedBoardOpenLog, TheOpenNamesNoUnknownStrategy) {
   writeConfiguration(loggerSection("LogOnWarning") + simulatedBoards({simulatedKey(GetParam())}));
+  ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), GetParam().open);
   stop();
@@ -208,6 +212,7 @@ class OneListedBoard : public HostTest {
  protected:
   void open(const ListedBoard& board) {
     writeConfiguration(simulatedBoards({simulatedKey(board)}));
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   }

@@ -41,6 +41,9 @@ class HelpDialogsHostTest : public korvanet_test::DeviceLibraryTest {
            "<SimulatedEnclosures><ID0><KEY EncName='01000080'/></ID0></SimulatedEnclosures><SimulatedBoards>"
         << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
     model_ = std::make_unique<exq::SystemModel>(false);
+    // The dialogs show what the started model reports: the simulated
+    // boards start without their emulated bus and settle times.
+    model_->setEmulatedTimes(false);
     ASSERT_EQ(model_->initLocalSystem(true), 0);
     ASSERT_EQ(model_->buildSystemTree(exq::BRANCH_SYSTEM), 0);
   }

@@ -51,7 +51,13 @@ class DemoSystemHostTest : public korvanet_test::DeviceLibraryTest {
         << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
            "<SimulatedEnclosures><ID0><KEY EncName='01000080'/></ID0></SimulatedEnclosures><SimulatedBoards>"
         << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+    ASSERT_NO_FATAL_FAILURE(startModel());
+  }
+  // A model started on the simulated boards without their emulated bus and
+  // settle times: these tests check the demo tree, not the boards' pace.
+  void startModel() {
     model = std::make_unique<SystemModel>(false);
+    model->setEmulatedTimes(false);
     ASSERT_EQ(model->initLocalSystem(true), 0);
   }
   void TearDown() override {
@@ -387,8 +393,7 @@ TEST_F(DemoSystemHostTest, ASavedDemoSystemLoadsBackIntoTheSameTree) {
   const std::vector<std::string> saved = enclosureLines(model->getDemoRootItem());
 
   model.reset();
-  model = std::make_unique<SystemModel>(false);
-  ASSERT_EQ(model->initLocalSystem(true), 0);
+  ASSERT_NO_FATAL_FAILURE(startModel());
   ASSERT_EQ(model->loadDemoConfiguration(file), 0);
   EXPECT_EQ(enclosureLines(model->getDemoRootItem()), saved);
   // The start's two, the one added to its rack and the two of the new rack.

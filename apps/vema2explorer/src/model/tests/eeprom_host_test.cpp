@@ -20,6 +20,8 @@ class EepromHostTest : public korvanet_test::DeviceLibraryTest {};
 
 TEST_F(EepromHostTest, ABackupRestoredOntoItsBoard) {
   SystemModel started(false);
+  // The backup and its restore are checked, not the boards' bus pace.
+  started.setEmulatedTimes(false);
   ASSERT_EQ(started.initLocalSystem(true), 0);
   IfSystemModel& model = started;
   EXPECT_EQ(fs::path(model.getConfigFolder()), fs::path(korvanet_test::privateLibraryFolder()));

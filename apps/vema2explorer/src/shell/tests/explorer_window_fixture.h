@@ -34,6 +34,10 @@ class ExplorerWindowTest : public korvanet_test::DeviceLibraryTest {
     appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
     appData_->applyLanguage();
     appData_->setSimAsHardware(simAsHardware());
+    // The simulated boards' bus and settle times ("--sim-timing none"):
+    // these tests check what the window shows, not how long the boards
+    // take, and the emulated times made up most of each test's start.
+    appData_->setEmulatedTimes(false);
     window_ = std::make_unique<VxMainWindow>(*appData_);
     window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters&) {
       auto client = std::make_unique<ScriptedClient>();
