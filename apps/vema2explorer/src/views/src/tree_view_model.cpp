@@ -148,17 +148,22 @@ Display textOf(const SystemTreeItem& item) {
   return {};
 }
 
-// Drops the entry's children and builds it from the item: false when the
-// rules hide the item, whose children are then not built.
-bool buildEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
+// Drops the entry's children and gives it the item's row: false when the
+// rules hide the item. A hidden item that is shown all the same (the branch
+// root, an appended or updated row) reads as an empty row.
+bool fillEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
   entry.children.clear();
   const Display display = textOf(*item);
-  // A hidden item that is shown all the same (the branch root, an appended
-  // or updated row) reads as an empty row.
   entry.text = display.hidden ? QString() : display.text;
   entry.item = item;
   entry.icon = iconOf(*item);
-  if (display.hidden) return false;
+  return !display.hidden;
+}
+
+// Drops the entry's children and builds it from the item: false when the
+// rules hide the item, whose children are then not built.
+bool buildEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
+  if (!fillEntry(entry, item)) return false;
   for (const exq::SystemTreeItemPtr& child : item->getChildren()) {
     if (!child) continue;
     auto made = std::make_unique<TreeModelEntry>();
@@ -172,12 +177,7 @@ bool buildEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
 // enclosures and orphans of a large system) are made on several threads,
 // each child's rows by one of them, and kept in the children's order.
 void buildBranchEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& root) {
-  entry.children.clear();
-  const Display display = textOf(*root);
-  entry.text = display.hidden ? QString() : display.text;
-  entry.item = root;
-  entry.icon = iconOf(*root);
-  if (display.hidden) return;
+  if (!fillEntry(entry, root)) return;
   const std::vector<exq::SystemTreeItemPtr>& children = root->getChildren();
   std::vector<std::unique_ptr<TreeModelEntry>> made(children.size());
   std::vector<char> shown(children.size(), 0);
