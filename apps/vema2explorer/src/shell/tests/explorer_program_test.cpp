@@ -42,6 +42,9 @@ constexpr const char* kNoLibrary = "KORVANET [ERROR] Device library 'libvmpxi_ap
 // Generous: a loaded machine may start the program slowly; a start that
 // waits for ever is ended and fails the test.
 constexpr auto kPatience = 60s;
+// The same for a start of 128 boards: under the sanitizers, on two cores
+// shared with other test programs, it took more than a minute.
+constexpr auto kManyBoardsPatience = 240s;
 // The longest the GUI thread may stand still: the window system's requests
 // are answered within it from the splash's first showing on. The sanitizers
 // make the GUI thread's own work (the rows of a 128-board tree going into
@@ -265,7 +268,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     return program;
   }
 
-  // Runs the program to its end (killed after kPatience) with `program` as
+  // Runs the program to its end (killed after patience_) with `program` as
   // its argv[0] from the working folder `folder`; an absolute `program` is
   // the file started.
   ProgramEnd run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {},
@@ -310,7 +313,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
       return result;
     }
     const auto started = std::chrono::steady_clock::now();
-    const auto deadline = started + kPatience;
+    const auto deadline = started + patience_;
     int status = 0;
     bool splashShown = false;
     std::chrono::steady_clock::time_point closed;
@@ -438,6 +441,8 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
   fs::path runtime_;
   fs::path fonts_;
   int runs_ = 0;
+  // How long a run may take before it is ended as a hang.
+  std::chrono::steady_clock::duration patience_ = kPatience;
 };
 
 const char* const kOptionTexts[] = {"Options",
@@ -698,6 +703,7 @@ TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
               std::to_string(i / kBoardsEach) + "</EncNumber><SlotNumber>" + std::to_string(2 + i % kBoardsEach) +
               "</SlotNumber></ID" + std::to_string(i) + ">";
   const fs::path library = privateLibrary(enclosures, boards);
+  patience_ = kManyBoardsPatience;
   ProgramEnd result = run({"--no-elevation", "--sim-as-hw", "--sim-timing", "none"},
                           {"KORVA_PLAT_ELEVATED=1", "LD_LIBRARY_PATH=" + library.string()});
   EXPECT_EQ(result.code, 0) << result.err;
