@@ -385,7 +385,9 @@ TEST(ClientDiscovery, ANodeAnnouncingInALoopPostsOneEventPerRound) {
   Node node("127.0.0.1", 0, {"--flood", "200"});
   Started s(node.port(), {"127.0.0.1"});
   std::vector<Event> events;
-  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_DISCOVERED, 2500, &events));
+  // The first round only has to come: the flooding node, under the
+  // sanitizers on two busy cores, took more than 2.5 s to send it.
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_DISCOVERED, 10000, &events));
   const auto begin = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   const double rounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() + 1;
