@@ -310,7 +310,11 @@ BENCHMARK(BM_PrintPropertyDocuments4130Lv)->Arg(128)->Unit(benchmark::kMilliseco
 // start) runs in a fresh platform root, the second (the local start) in
 // the root the first one left. A second thread lives beside the starts, as
 // the explorer's GUI thread does. "demo_ms" and "local_ms" are the two
-// starts' wall times, each with its open-all; the stops are not timed.
+// starts' wall times, each with its open-all ("demo_open_all_ms",
+// "local_open_all_ms": the open-all alone, the bring-up and default
+// configuration of every board); the stops are not timed. The first
+// iteration of a process also pays for the memory the process touches for
+// the first time, as the explorer's demo start does.
 std::string explorerConfiguration(int enclosures, int boardsEach) {
   std::string enclosureRows, boardRows;
   for (int e = 0; e < enclosures; ++e)
@@ -337,13 +341,17 @@ bool threadRequestWanted() {
 }
 
 // The requests the explorer sends before a start, and the start with its
-// open-all; false when a step failed.
-bool explorerStart(int boards) {
+// open-all; false when a step failed. `openAll` gets the open-all's share of
+// the wall time.
+bool explorerStart(int boards, double& openAll) {
   if (!setSetting("driver/api/config/simulation", "mode", "SIMMODE_FORCE")) return false;
   if (threadRequestWanted()) setSetting("driver/api/config/thread", "Enabled", "true");
   setSetting("driver/api/config/xml", "AllowCachedMergeResult", "false");
   if (!emulationOff() || !startBoards(boards)) return false;
-  return VeMaSetParam_i32(0, CMD_OPEN_BOARD_ALL, 0) <= 0;
+  const double before = wallSeconds();
+  const bool opened = VeMaSetParam_i32(0, CMD_OPEN_BOARD_ALL, 0) <= 0;
+  openAll += wallSeconds() - before;
+  return opened;
 }
 
 void explorerStop() {
@@ -380,7 +388,7 @@ class IdleThread {
 void BM_ExplorerStarts4130Lv(benchmark::State& state) {
   constexpr int kEnclosures = 8, kBoardsEach = 16, kBoards = kEnclosures * kBoardsEach;
   const IdleThread guiThread;
-  double demo = 0, local = 0;
+  double demo = 0, local = 0, demoOpenAll = 0, localOpenAll = 0;
   for (auto _ : state) {
     state.PauseTiming();
     StartRoot root(0);
@@ -388,14 +396,14 @@ void BM_ExplorerStarts4130Lv(benchmark::State& state) {
         << explorerConfiguration(kEnclosures, kBoardsEach);
     state.ResumeTiming();
     double before = wallSeconds();
-    bool started = explorerStart(kBoards);
+    bool started = explorerStart(kBoards, demoOpenAll);
     demo += wallSeconds() - before;
     state.PauseTiming();
     explorerStop();
     state.ResumeTiming();
     if (started) {
       before = wallSeconds();
-      started = explorerStart(kBoards);
+      started = explorerStart(kBoards, localOpenAll);
       local += wallSeconds() - before;
     }
     state.PauseTiming();
@@ -408,6 +416,8 @@ void BM_ExplorerStarts4130Lv(benchmark::State& state) {
   }
   state.counters["demo_ms"] = benchmark::Counter(demo * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["local_ms"] = benchmark::Counter(local * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["demo_open_all_ms"] = benchmark::Counter(demoOpenAll * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["local_open_all_ms"] = benchmark::Counter(localOpenAll * 1e3, benchmark::Counter::kAvgIterations);
   state.SetLabel("the explorer's demo and local starts, emulation off");
 }
 BENCHMARK(BM_ExplorerStarts4130Lv)->UseRealTime()->Unit(benchmark::kMillisecond);
