@@ -34,17 +34,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "simulated_4130_lv.h"
 #include "vmpxi_api.h"
+#include "vmpxi_api_codes.h"
 
 namespace {
 
@@ -296,6 +301,126 @@ void BM_PrintPropertyDocuments4130Lv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_PrintPropertyDocuments4130Lv)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// The two starts the explorer makes, as it makes them: 128 boards in
+// eight 18-slot enclosures of sixteen boards each; before each start the
+// simulation mode, the explorer's tuning requests (the thread request only
+// when the library's version asks for it, the merge cache not allowed) and
+// the emulation off; after it every board opened. The first (the demo
+// start) runs in a fresh platform root, the second (the local start) in
+// the root the first one left. A second thread lives beside the starts, as
+// the explorer's GUI thread does. "demo_ms" and "local_ms" are the two
+// starts' wall times, each with its open-all ("demo_open_all_ms",
+// "local_open_all_ms": the open-all alone, the bring-up and default
+// configuration of every board); the stops are not timed. The first
+// iteration of a process also pays for the memory the process touches for
+// the first time, as the explorer's demo start does.
+std::string explorerConfiguration(int enclosures, int boardsEach) {
+  std::string enclosureRows, boardRows;
+  for (int e = 0; e < enclosures; ++e)
+    enclosureRows += "<ID" + std::to_string(e) + "><KEY EncName='01020480'/></ID" + std::to_string(e) + ">";
+  for (int i = 0; i < enclosures * boardsEach; ++i)
+    boardRows += "<ID" + std::to_string(i) +
+                 "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                 "<EncNumber>" +
+                 std::to_string(i / boardsEach) + "</EncNumber><SlotNumber>" + std::to_string(2 + i % boardsEach) +
+                 "</SlotNumber></ID" + std::to_string(i) + ">";
+  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures>" +
+         enclosureRows + "</SimulatedEnclosures><SimulatedBoards>" + boardRows +
+         "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+}
+
+// The version gate the explorer applies to its thread request: 2.4 and newer.
+bool threadRequestWanted() {
+  std::string target = "driver/api", item = "version";
+  char text[64] = "";
+  if (VeMaGetParamStruct_str(target.data(), item.data(), text, sizeof text) != 0) return false;
+  unsigned major = 0, minor = 0;
+  return std::sscanf(text, "%u.%u", &major, &minor) == 2 && (major > 2 || (major == 2 && minor >= 4));
+}
+
+// The requests the explorer sends before a start, and the start with its
+// open-all; false when a step failed. `openAll` gets the open-all's share of
+// the wall time.
+bool explorerStart(int boards, double& openAll) {
+  if (!setSetting("driver/api/config/simulation", "mode", "SIMMODE_FORCE")) return false;
+  if (threadRequestWanted()) setSetting("driver/api/config/thread", "Enabled", "true");
+  setSetting("driver/api/config/xml", "AllowCachedMergeResult", "false");
+  if (!emulationOff() || !startBoards(boards)) return false;
+  const double before = wallSeconds();
+  const bool opened = VeMaSetParam_i32(0, CMD_OPEN_BOARD_ALL, 0) <= 0;
+  openAll += wallSeconds() - before;
+  return opened;
+}
+
+void explorerStop() {
+  VeMaSetParam_i32(0, CMD_CLOSE_BOARD_ALL, 0);
+  VeMaDriverDeInit();
+}
+
+// A thread that waits until the object goes, as a GUI thread waits for events.
+class IdleThread {
+ public:
+  IdleThread()
+      : thread_([this] {
+          std::unique_lock lock(mutex_);
+          wake_.wait(lock, [this] { return done_; });
+        }) {}
+  ~IdleThread() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  IdleThread(const IdleThread&) = delete;
+  IdleThread& operator=(const IdleThread&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+void BM_ExplorerStarts4130Lv(benchmark::State& state) {
+  constexpr int kEnclosures = 8, kBoardsEach = 16, kBoards = kEnclosures * kBoardsEach;
+  const IdleThread guiThread;
+  double demo = 0, local = 0, demoOpenAll = 0, localOpenAll = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StartRoot root(0);
+    std::ofstream(root.dataFolder() / "vmpxi_api_config.xml", std::ios::binary)
+        << explorerConfiguration(kEnclosures, kBoardsEach);
+    state.ResumeTiming();
+    double before = wallSeconds();
+    bool started = explorerStart(kBoards, demoOpenAll);
+    demo += wallSeconds() - before;
+    state.PauseTiming();
+    explorerStop();
+    state.ResumeTiming();
+    if (started) {
+      before = wallSeconds();
+      started = explorerStart(kBoards, localOpenAll);
+      local += wallSeconds() - before;
+    }
+    state.PauseTiming();
+    explorerStop();
+    state.ResumeTiming();
+    if (!started) {
+      state.SkipWithError("a start did not bring up the boards");
+      break;
+    }
+  }
+  state.counters["demo_ms"] = benchmark::Counter(demo * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["local_ms"] = benchmark::Counter(local * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["demo_open_all_ms"] = benchmark::Counter(demoOpenAll * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["local_open_all_ms"] = benchmark::Counter(localOpenAll * 1e3, benchmark::Counter::kAvgIterations);
+  state.SetLabel("the explorer's demo and local starts, emulation off");
+}
+BENCHMARK(BM_ExplorerStarts4130Lv)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DriverInitEmulated4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), true); }
 // 128 boards take a minute and more to start at the defaults: one start,

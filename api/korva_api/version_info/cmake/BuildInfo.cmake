@@ -1,6 +1,6 @@
 # Writes BuildInfo.cpp from the template at build time, so every build
 # carries the revision it was made from.
-#   -DSOURCE_DIR= -DTEMPLATE= -DOUTPUT= -DPROJECT_VERSION=
+#   -DSOURCE_DIR= -DTEMPLATE= -DOUTPUT= -DKORVA_SOFTWARE_VERSION=
 find_package(Git QUIET)
 set(KORVA_REVISION "0")
 set(KORVA_REVISION_DATE "")
@@ -31,7 +31,7 @@ if(GIT_FOUND AND EXISTS "${SOURCE_DIR}/.git")
     set(KORVA_STATE_MARK "m")
   endif()
 endif()
-set(KORVA_FULL_VERSION "${PROJECT_VERSION}.${KORVA_REVISION}")
+set(KORVA_FULL_VERSION "${KORVA_SOFTWARE_VERSION}.${KORVA_REVISION}")
 string(TIMESTAMP KORVA_BUILD_DATE "%Y-%m-%d %H:%M")
 cmake_host_system_information(RESULT KORVA_BUILD_COMPUTER QUERY HOSTNAME)
 set(KORVA_BUILD_USER "$ENV{USER}")

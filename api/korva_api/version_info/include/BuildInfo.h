@@ -5,7 +5,7 @@
 
 namespace BuildInfo {
 
-extern const char* const fullVersion;    // major.minor.patch.revision, 1.0.0.123
+extern const char* const fullVersion;    // major.minor.patch.revision, 8.3.1.123
 extern const char* const revision;       // source revision, decimal: 123
 extern const char* const revisionDate;   // "YYYY-MM-DD HH:MM:SS" of that revision
 extern const char* const buildDate;      // "YYYY-MM-DD HH:MM" of the build

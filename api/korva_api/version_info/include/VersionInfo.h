@@ -8,8 +8,8 @@
 #include <pugixml.hpp>
 #include <string>
 
-int GetVersion_Str(int nBoardNo, int nChannelNo, std::string& sval);          // "1.0.0.123"
-int GetVersionEx_Str(int nBoardNo, int nChannelNo, std::string& sval);        // "1.0.0.123 (123 [c]) -2026-11-05 12:15"
+int GetVersion_Str(int nBoardNo, int nChannelNo, std::string& sval);          // "8.3.1.123"
+int GetVersionEx_Str(int nBoardNo, int nChannelNo, std::string& sval);        // "8.3.1.123 (123 [c]) -2026-11-05 12:15"
 int GetVersionRevision_Str(int nBoardNo, int nChannelNo, std::string& sval);  // "123 [c]"
 int GetBuildType_Str(int nBoardNo, int nChannelNo, std::string& sval);        // "Release"
 int GetBuildDate_Str(int nBoardNo, int nChannelNo, std::string& sval);        // "2026-11-05 12:15"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "exq/version_heads.h"
 #include "test_node/test_node_process.h"
 #include "xpugi/text.h"
 
@@ -66,8 +67,9 @@ struct Dump {
   int select = -1;
   int remote = -1;
   Tree remoteTree;
-  // File names of the version lines.
+  // File names of the version lines, and the version text of each.
   std::vector<std::string> versionFiles;
+  std::vector<std::string> versionTexts;
   std::string out;
   std::string err;
 };
@@ -107,7 +109,9 @@ Dump parse(Dump dump) {
       std::string word;
       numbers >> word >> tree->boards >> word >> word >> tree->reportRows;
     } else if (line.rfind("version\t", 0) == 0) {
-      dump.versionFiles.push_back(split(line, '\t').at(1));
+      const std::vector<std::string> fields = split(line, '\t');
+      dump.versionFiles.push_back(fields.at(1));
+      dump.versionTexts.push_back(fields.size() > 3 ? fields[3] : std::string());
     } else if (tree) {
       const std::vector<std::string> fields = split(line, '\t');
       if (fields.size() != 5) continue;
@@ -268,6 +272,26 @@ TEST_P(RealLibraryStart, BothTreesHoldTheLibrarysEnclosuresAndBoards) {
     EXPECT_EQ(dump.local.reportRows, 1);
   }
   EXPECT_EQ(std::count(dump.versionFiles.begin(), dump.versionFiles.end(), "vmpxi_api.dll"), 1);
+}
+
+// The explorer compares the versions of a node's parts with its own by
+// their first two numbers and asks the library for its worker threads from
+// 2.4 on: the library of this suite reports the explorer's version, four
+// numbers with the source revision last.
+TEST_F(StartTest, TheAssembledLibraryReportsTheExplorersVersion) {
+  assembledLibrary(1);
+  const Dump dump = run({});
+  ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+  const auto library = std::find(dump.versionFiles.begin(), dump.versionFiles.end(), "vmpxi_api.dll");
+  ASSERT_NE(library, dump.versionFiles.end()) << dump.out;
+  const std::string version = dump.versionTexts.at(static_cast<std::size_t>(library - dump.versionFiles.begin()));
+  const std::vector<std::string> numbers = split(version, '.');
+  ASSERT_EQ(numbers.size(), 4u) << version;
+  for (const std::string& number : numbers)
+    EXPECT_TRUE(!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) << version;
+  const std::vector<std::string> explorer = split(exq::kExplorerVersion, '.');
+  EXPECT_EQ(numbers[0], explorer.at(0)) << version;
+  EXPECT_EQ(numbers[1], explorer.at(1)) << version;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, RealLibraryStart,
