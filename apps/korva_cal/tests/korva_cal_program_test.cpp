@@ -306,7 +306,11 @@ TEST_F(KorvaCalProgram, ACalibratorMeasuresABoardOverTheSerialLine) {
 TEST_F(KorvaCalProgram, FromTheBuildTreeItLoadsTheLibraryOfTheBuild) {
   Program program(root(), {"-c"}, {"LD_LIBRARY_PATH="});
   const auto deadline = Clock::now() + kPatience;
-  while (Clock::now() < deadline && !contains(program.err(), "No Boards found")) std::this_thread::sleep_for(20ms);
+  // Ctrl-C ends the program cleanly once its handler is in place, after the
+  // library's start.
+  while (Clock::now() < deadline &&
+         !(contains(program.err(), "No Boards found") && contains(program.err(), "Ctrl-C handler installed")))
+    std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(contains(program.err(),
                        "[KORVANET] Device library 'libvmpxi_api.so' bound at interface level 6 (found on the dynamic "
                        "loader's search path)."))
@@ -457,6 +461,8 @@ TEST_F(KorvaCalProgram, WithoutAWindowTheServerComesBackWhenItsLineWorksAgain) {
       peer->send("VersionCALSERVER\r");
       answer = peer->received(64, 500ms, '\r');
     }
+    // An answer begun when the wait ended is read to its end.
+    if (!answer.empty() && answer.back() != '\r') answer += peer->received(64, 5s, '\r');
     EXPECT_EQ(answer, "!00; 0; 8.3.1 [c]\r");
     EXPECT_LT(Clock::now() - since, 5s);
   };
