@@ -23,13 +23,14 @@ WARNING = "int second() {\n  int unused = 1;\n  return 0;\n}\n"
 
 
 def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0", first: str = FIRST,
-              pch: bool = False, owner: str = None) -> tuple:
+              pch: bool = False, owner: str = None, built: list = None) -> tuple:
     """The last of runs runs of the pass on the fixture, and the files the
     parses left in the build folder itself (none: they belong in its
     clang-check folder). pch: the batch takes a precompiled header of <map>
     first, as CMake includes one; owner: the text of that header, built by
     a target of its own (a compile command of its own), as the modules'
-    shared header is."""
+    shared header is; built, when given, receives the bytes of the clang
+    builds of such headers."""
     with tempfile.TemporaryDirectory() as tmp:
         root = Path(tmp)
         (root / "src").mkdir()
@@ -61,13 +62,20 @@ def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0", first: 
         (build / "build.ninja").write_text(f"rule cc\n  command = true\nbuild {obj}: cc {unity}\n"
                                            f"build fuzz_program: cc {obj if fuzz else ''}\n"
                                            "build fuzz_targets: phony fuzz_program\n")
-        environment = dict(os.environ, CCACHE_DISABLE="1")
+        # The copies the clang builds of headers are made from go below the
+        # temporary folder: the test's own, shared by its runs.
+        environment = dict(os.environ, CCACHE_DISABLE="1", TMPDIR=SCRATCH.name)
         for _ in range(runs):
             result = subprocess.run([str(CHECK), str(build), "-j", "2", "--budget", budget], capture_output=True,
                                     text=True,
                                     env=environment)
         strays = [path.name for path in (build / "CMakeFiles").rglob("*") if ".parsed" in path.name]
+        if built is not None:
+            built += [path.read_bytes() for path in sorted((build / "clang-check").rglob("*.pch"))]
         return result, strays
+
+
+SCRATCH = tempfile.TemporaryDirectory()
 
 
 @unittest.skipIf(shutil.which("clang++-16") is None or shutil.which("ninja") is None,
@@ -123,6 +131,17 @@ class CheckClang(unittest.TestCase):
                 self.assertIn("] header pch (clang)", result.stdout)
                 if failing:
                     self.assertIn(failing, result.stdout)
+
+    def test_the_clang_build_of_a_header_is_the_same_in_a_clone_in_another_folder(self):
+        # ccache takes the built header's bytes into the look-up of every
+        # parse that takes it: a path of the build folder in them would make
+        # all those parses miss the cache in another clone.
+        built = []
+        for _ in range(2):
+            result, _ = run_check(ALONE, True, pch=True, owner="#include <map>\n", built=built)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(len(built), 2)
+        self.assertTrue(built[0] == built[1], "the two builds of the header differ")
 
     def test_a_second_run_with_a_precompiled_header_parses_nothing_again(self):
         result, _ = run_check(ALONE, True, runs=2, pch=True, owner="#include <map>\n")
