@@ -38,6 +38,7 @@ class SelfTestDialogHostTest : public dialog_host::SystemModelTest {
     dialog_host::configureEnclosures(boardsPerEnclosure, std::string("<LogLevel>LogCommand</LogLevel><LogType>crashsafe"
                                                                      "</LogType><CmdLogFile>") +
                                                              kCommandLog + "</CmdLogFile>");
+    // What the runs send and store is checked, not how long they take.
     ASSERT_NO_FATAL_FAILURE(startModel(false));
   }
   std::shared_ptr<exq::EnclosureItem> enclosure(int index) const {
