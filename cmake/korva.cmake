@@ -390,7 +390,18 @@ endfunction()
 # (QT_WIDGETS_LIB, QT_TESTLIB_LIB, ...) are theirs; a test that links
 # other Qt modules compiles without it. The ThreadSanitizer build, where
 # one such test is built, leaves it out.
+# The test programs with widgets that do not link QtTest (the calibration
+# server's, a few of the explorer's) take a second such header, of the same
+# headers but QtTest's, built by a program that links the same Qt modules
+# as they do: the Qt headers were a fifth of their compile.
 set(KORVA_QT_TEST_PCH_MODULES "Qt5::Core;Qt5::Gui;Qt5::Test;Qt5::Widgets")
+set(KORVA_QT_WIDGETS_TEST_PCH_MODULES "Qt5::Core;Qt5::Gui;Qt5::Widgets")
+set(KORVA_QT_TEST_PCH_HEADERS
+  <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QDialogButtonBox>
+  <QFileDialog> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QIcon> <QKeyEvent> <QLabel>
+  <QLineEdit> <QListWidget> <QMenu> <QMessageBox> <QPushButton> <QSettings> <QStatusBar> <QString>
+  <QTabWidget> <QTableWidget> <QTextEdit> <QThread> <QTimer> <QTreeView> <QVBoxLayout>)
 function(korva_qt_test_pch_target)
   if(NOT KORVA_BUILD_TESTS OR NOT KORVA_TEST_PCH OR NOT CMAKE_UNITY_BUILD
      OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR KORVA_SANITIZE STREQUAL "thread")
@@ -403,13 +414,13 @@ function(korva_qt_test_pch_target)
   add_executable(korva_qt_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_main.cpp)
   target_link_libraries(korva_qt_test_pch PRIVATE Qt5::Widgets Qt5::Test GTest::gtest GTest::gmock)
   korva_test_code_options(korva_qt_test_pch)
-  target_precompile_headers(korva_qt_test_pch PRIVATE
-    <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>
-    <QAction> <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QDialogButtonBox>
-    <QFileDialog> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QIcon> <QKeyEvent> <QLabel>
-    <QLineEdit> <QListWidget> <QMenu> <QMessageBox> <QPushButton> <QSettings> <QStatusBar> <QString>
-    <QTabWidget> <QTableWidget> <QTextEdit> <QThread> <QTimer> <QTreeView> <QVBoxLayout> <QSignalSpy> <QTest>)
+  target_precompile_headers(korva_qt_test_pch PRIVATE ${KORVA_QT_TEST_PCH_HEADERS} <QSignalSpy> <QTest>)
   korva_cache_pch_units(korva_qt_test_pch)
+  add_executable(korva_qt_widgets_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_main.cpp)
+  target_link_libraries(korva_qt_widgets_test_pch PRIVATE Qt5::Widgets GTest::gtest GTest::gmock)
+  korva_test_code_options(korva_qt_widgets_test_pch)
+  target_precompile_headers(korva_qt_widgets_test_pch PRIVATE ${KORVA_QT_TEST_PCH_HEADERS})
+  korva_cache_pch_units(korva_qt_widgets_test_pch)
 endfunction()
 
 # One precompiled header for the modules' units in the unity builds (CI's
@@ -494,6 +505,8 @@ function(korva_use_test_pch name)
     set(pch korva_test_pch)
   elseif(qt AND TARGET korva_qt_test_pch AND qt STREQUAL "${KORVA_QT_TEST_PCH_MODULES}")
     set(pch korva_qt_test_pch)
+  elseif(qt AND TARGET korva_qt_widgets_test_pch AND qt STREQUAL "${KORVA_QT_WIDGETS_TEST_PCH_MODULES}")
+    set(pch korva_qt_widgets_test_pch)
   else()
     return()
   endif()

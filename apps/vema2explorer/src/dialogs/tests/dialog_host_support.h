@@ -17,9 +17,12 @@ namespace dialog_host {
 
 class SystemModelTest : public korvanet_test::DeviceLibraryTest {
  protected:
-  // The model on the configuration beside the library copy.
-  void startModel() {
+  // The model on the configuration beside the library copy; without
+  // `emulatedTimes` the simulated boards skip their emulated bus pace and
+  // settle waits, as the explorer's "--sim-timing none" starts them.
+  void startModel(bool emulatedTimes = true) {
     model_ = std::make_unique<exq::SystemModel>(false);
+    model_->setEmulatedTimes(emulatedTimes);
     ASSERT_EQ(model_->initLocalSystem(true), 0);
     ASSERT_EQ(model_->buildSystemTree(exq::BRANCH_SYSTEM), 0);
   }

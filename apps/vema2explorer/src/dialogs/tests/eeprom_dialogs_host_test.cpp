@@ -42,7 +42,8 @@ class EepromDialogsHostTest : public dialog_host::SystemModelTest {
     logger.append_child("LogType").text().set("crashsafe");
     logger.append_child("CmdLogFile").text().set(kCommandLog);
     ASSERT_TRUE(configuration.save_file(path.c_str()));
-    ASSERT_NO_FATAL_FAILURE(startModel());
+    // What a Store sends is checked, not how long the boards take.
+    ASSERT_NO_FATAL_FAILURE(startModel(false));
   }
   std::shared_ptr<exq::DeviceItem> boardItem(std::int32_t board) const {
     return dialog_host::findBoard(*model_, board);

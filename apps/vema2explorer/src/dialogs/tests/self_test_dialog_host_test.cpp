@@ -38,7 +38,8 @@ class SelfTestDialogHostTest : public dialog_host::SystemModelTest {
     dialog_host::configureEnclosures(boardsPerEnclosure, std::string("<LogLevel>LogCommand</LogLevel><LogType>crashsafe"
                                                                      "</LogType><CmdLogFile>") +
                                                              kCommandLog + "</CmdLogFile>");
-    ASSERT_NO_FATAL_FAILURE(startModel());
+    // What the runs send and store is checked, not how long they take.
+    ASSERT_NO_FATAL_FAILURE(startModel(false));
   }
   std::shared_ptr<exq::EnclosureItem> enclosure(int index) const {
     const auto root = std::dynamic_pointer_cast<exq::RootItem>(model_->getRootItem(exq::BRANCH_SYSTEM));

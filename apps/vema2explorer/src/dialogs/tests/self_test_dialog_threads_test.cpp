@@ -31,7 +31,8 @@ class SelfTestThreadsTest : public dialog_host::SystemModelTest {
   void SetUp() override {
     SystemModelTest::SetUp();
     dialog_host::configureEnclosures({4});
-    ASSERT_NO_FATAL_FAILURE(startModel());
+    // The run's times are not what this test checks.
+    ASSERT_NO_FATAL_FAILURE(startModel(false));
   }
 };
 
