@@ -34,19 +34,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "korva_test/bench_threads.h"
 #include "simulated_4130_lv.h"
 #include "vmpxi_api.h"
 #include "vmpxi_api_codes.h"
@@ -359,35 +357,10 @@ void explorerStop() {
   VeMaDriverDeInit();
 }
 
-// A thread that waits until the object goes, as a GUI thread waits for events.
-class IdleThread {
- public:
-  IdleThread()
-      : thread_([this] {
-          std::unique_lock lock(mutex_);
-          wake_.wait(lock, [this] { return done_; });
-        }) {}
-  ~IdleThread() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  IdleThread(const IdleThread&) = delete;
-  IdleThread& operator=(const IdleThread&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
 void BM_ExplorerStarts4130Lv(benchmark::State& state) {
   constexpr int kEnclosures = 8, kBoardsEach = 16, kBoards = kEnclosures * kBoardsEach;
-  const IdleThread guiThread;
+  // Alive beside the starts, as a GUI thread waits for events.
+  const korva_test::SecondThread guiThread;
   double demo = 0, local = 0, demoOpenAll = 0, localOpenAll = 0;
   for (auto _ : state) {
     state.PauseTiming();
