@@ -1,10 +1,15 @@
 // The tables of the expression language's names, filled once.
 #include "math_expr/FunctionRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace math_expr {
 namespace {
@@ -33,6 +38,15 @@ auto findIn(const Table& table, std::string_view key, std::string_view name, con
   return it->second;
 }
 
+// A table from entries with distinct names, sorted here once: the map then
+// takes them as they are instead of sorting them itself.
+template <typename Map>
+Map sortedTable(std::initializer_list<std::pair<const char*, typename Map::mapped_type>> entries) {
+  std::vector<std::pair<std::string, typename Map::mapped_type>> sorted(entries.begin(), entries.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return Map(boost::container::ordered_unique_range, sorted.begin(), sorted.end());
+}
+
 }  // namespace
 
 std::string foldAsciiLower(std::string_view name) {
@@ -49,12 +63,14 @@ const FunctionRegistry& FunctionRegistry::instance() {
 }
 
 FunctionRegistry::FunctionRegistry() {
-  constants_ = {{"pi", 3.141592653589793}, {"e", 2.718281828459045}, {"nan", kNotANumber}, {"dim", 0.0}};
-  variables_ = {{"time", &sampleTime},
-                {"mtime", &measurementTime},
-                {"sr", [](const MeasurementInfo& m) { return m.sampleRate; }},
-                {"scnt", [](const MeasurementInfo& m) { return static_cast<double>(m.sampleCount); }}};
-  unary_ = {
+  constants_ = sortedTable<Table<double>>(
+      {{"pi", 3.141592653589793}, {"e", 2.718281828459045}, {"nan", kNotANumber}, {"dim", 0.0}});
+  variables_ = sortedTable<Table<Variable>>(
+      {{"time", &sampleTime},
+       {"mtime", &measurementTime},
+       {"sr", [](const MeasurementInfo& m) { return m.sampleRate; }},
+       {"scnt", [](const MeasurementInfo& m) { return static_cast<double>(m.sampleCount); }}});
+  unary_ = sortedTable<Table<Unary>>({
       {"abs", [](double x) { return std::fabs(x); }},
       {"isnan", [](double x) { return std::isnan(x) ? 1.0 : 0.0; }},
       {"exp", [](double x) { return std::exp(x); }},
@@ -80,16 +96,16 @@ FunctionRegistry::FunctionRegistry() {
       {"trunc", [](double x) { return std::trunc(x); }},
       {"round", [](double x) { return std::round(x); }},
       {"noise", &noise},
-  };
-  binary_ = {{"mod", [](double a, double b) { return std::fmod(a, b); }},
-             {"pow", [](double a, double b) { return std::pow(a, b); }},
-             {"hypot", [](double a, double b) { return std::hypot(a, b); }},
-             {"atan2", [](double a, double b) { return std::atan2(a, b); }}};
-  accumulation_ = {{"min", [](double a, double b) { return std::fmin(a, b); }},
-                   {"max", [](double a, double b) { return std::fmax(a, b); }},
-                   {"sum", [](double a, double b) { return a + b; }},
-                   {"prod", [](double a, double b) { return a * b; }}};
-  ternary_ = {{"lerp", [](double a, double b, double t) { return a + (b - a) * t; }}};
+  });
+  binary_ = sortedTable<Table<Binary>>({{"mod", [](double a, double b) { return std::fmod(a, b); }},
+                                        {"pow", [](double a, double b) { return std::pow(a, b); }},
+                                        {"hypot", [](double a, double b) { return std::hypot(a, b); }},
+                                        {"atan2", [](double a, double b) { return std::atan2(a, b); }}});
+  accumulation_ = sortedTable<Table<Binary>>({{"min", [](double a, double b) { return std::fmin(a, b); }},
+                                              {"max", [](double a, double b) { return std::fmax(a, b); }},
+                                              {"sum", [](double a, double b) { return a + b; }},
+                                              {"prod", [](double a, double b) { return a * b; }}});
+  ternary_ = sortedTable<Table<Ternary>>({{"lerp", [](double a, double b, double t) { return a + (b - a) * t; }}});
   const struct {
     const char* name;
     std::initializer_list<unsigned> arities;

@@ -58,6 +58,24 @@ TEST(FunctionRegistry, MissingNamesThrowWithTheNameAsWritten) {
   }
 }
 
+// Lookups search the tables in name order: a name filed out of order would
+// be missing to every expression that uses it.
+TEST(FunctionRegistry, EveryNameOfTheLanguageIsFound) {
+  const FunctionRegistry& registry = FunctionRegistry::instance();
+  for (const char* name :
+       {"abs",  "isnan", "exp",  "exp2", "sqrt",  "cbrt",  "ln",    "log",   "sin",  "cos",   "tan",   "asin", "acos",
+        "atan", "sinh",  "cosh", "tanh", "asinh", "acosh", "atanh", "floor", "ceil", "trunc", "round", "noise"}) {
+    EXPECT_NO_THROW(registry.getUnary(name)) << name;
+  }
+  for (const char* name : {"mod", "pow", "hypot", "atan2"}) EXPECT_NO_THROW(registry.getBinary(name)) << name;
+  for (const char* name : {"min", "max", "sum", "prod"}) EXPECT_NO_THROW(registry.getAccumulation(name)) << name;
+  for (const char* name : {"pi", "e", "nan", "dim"}) EXPECT_TRUE(registry.hasConstant(name)) << name;
+  for (const char* name : {"time", "mtime", "sr", "scnt"}) EXPECT_TRUE(registry.hasVariable(name)) << name;
+  EXPECT_NO_THROW(registry.getTernary("lerp"));
+  EXPECT_DOUBLE_EQ(registry.getBinary("hypot")(3, 4), 5);
+  EXPECT_DOUBLE_EQ(registry.getUnary("cbrt")(27), 3);
+}
+
 TEST(FunctionRegistry, VariablesFollowTheMeasurement) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
   const struct {
