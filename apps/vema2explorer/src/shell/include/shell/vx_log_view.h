@@ -4,7 +4,7 @@
 #include <QDockWidget>
 #include <QString>
 
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 class QAction;
 class QMenu;
