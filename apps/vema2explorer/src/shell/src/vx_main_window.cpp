@@ -15,6 +15,7 @@
 #include "shell/maintenance_dialogs.h"
 #include "shell/node_list_delegate.h"
 #include "shell/shell_resources.h"
+#include "shell/view_log_receiver.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
 #include "shell/vx_splash_screen.h"
