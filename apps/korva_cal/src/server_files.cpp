@@ -13,6 +13,7 @@
 #include "korva_cal/korva_cal_window.h"
 #include "plat/console.h"
 #include "plat/system.h"
+#include "uni/log_forwarder.h"
 
 namespace korva_cal {
 namespace {

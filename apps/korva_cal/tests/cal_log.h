@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace korva_cal_test {
 

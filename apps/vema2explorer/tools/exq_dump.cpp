@@ -22,7 +22,7 @@
 #include "exq/korva_node.h"
 #include "exq/system_model.h"
 #include "korvanet_api/client_node.h"
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 #include "xpugi/serialize.h"
 
 namespace {

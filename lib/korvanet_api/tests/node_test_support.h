@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace korvanet_test {
 

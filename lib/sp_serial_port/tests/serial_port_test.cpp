@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pty_peer.h"
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace sp_test {
 namespace {

@@ -26,6 +26,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "uni/log_forwarder.h"
+
 namespace logging = boost::log;
 namespace expr = boost::log::expressions;
 namespace sinks = boost::log::sinks;

@@ -1,8 +1,6 @@
 // The explorer's log set-up as its start-up uses it: severity names, the log
 // file's lines, filters and truncation, the forwarder sinks, and what happens
 // before the preparation and when the file cannot be written.
-#include "uni/log.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "uni/log_forwarder.h"
 
 UNI_DECLARE_CHANNEL_LOGGER(TEST_LOG);
 UNI_DEFINE_CHANNEL_LOGGER(TEST_LOG);

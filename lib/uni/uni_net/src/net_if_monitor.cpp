@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "netlink_addresses.h"
+#include "uni/log.h"
 #include "uni/thread.h"
 
 UNI_DECLARE_CHANNEL_LOGGER(UNI_NETIF);

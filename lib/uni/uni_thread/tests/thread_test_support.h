@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace uni_test {
 

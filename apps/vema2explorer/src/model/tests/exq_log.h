@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace exq_test {
 

@@ -16,7 +16,7 @@
 #include "exq_log.h"
 #include "korvanet_api/client_node.h"
 #include "recording_node.h"
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace exq {
 namespace {

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include "shell/view_log_receiver.h"
+
 VxLogView::VxLogView(QWidget* parent)
     : QDockWidget(parent),
       textEdit_(new QTextEdit(this)),

@@ -15,11 +15,13 @@
 #include "shell/maintenance_dialogs.h"
 #include "shell/node_list_delegate.h"
 #include "shell/shell_resources.h"
+#include "shell/view_log_receiver.h"
 #include "shell/vx_app_data.h"
 #include "shell/vx_log_view.h"
 #include "shell/vx_splash_screen.h"
 #include "support/shell_loggers.h"
 #include "uni/event_queue.h"
+#include "uni/log_forwarder.h"
 #include "views/list_view_model.h"
 #include "views/tree_view_model.h"
 #include "widgets/window_icon.h"
@@ -53,6 +55,10 @@ const ThemedAction kThemedActions[] = {
 
 }  // namespace
 
+struct VxMainWindow::LogSink {
+  uni::log::ForwarderSinkHandle handle;
+};
+
 VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
     : QMainWindow(parent),
       uni::Thread("VELMARIS Explorer", true),
@@ -69,7 +75,8 @@ VxMainWindow::VxMainWindow(VxAppData& appData, QWidget* parent)
   addDockWidget(Qt::BottomDockWidgetArea, logView_);
   logView_->hide();
   // Without a prepared log core there is no sink, and the receiver goes.
-  logSink_ = uni::log::addForwarderSink(std::make_shared<ViewLogReceiver>(logView_));
+  logSink_ =
+      std::make_unique<LogSink>(LogSink{uni::log::addForwarderSink(std::make_shared<ViewLogReceiver>(logView_))});
   createConnectorBlockActions();
 
   setWindowTitle(tr("VELMARIS Explorer"));
@@ -127,13 +134,13 @@ VxMainWindow::~VxMainWindow() {
   stopRequested_ = true;
   eventQueue_->postEvent(-1, nullptr, 0);
   stop();
-  if (logSink_) {
+  if (logSink_->handle) {
     // Waits for a record a thread is handing to the dock right now, and
     // leaves any record still on its way through the core with no
     // receiver: the dock goes below.
-    logSink_->locked_backend()->setReceiver(nullptr);
+    logSink_->handle->locked_backend()->setReceiver(nullptr);
   }
-  uni::log::removeForwarderSink(logSink_);
+  uni::log::removeForwarderSink(logSink_->handle);
   maintenance_.reset();
   // The models before the dock and the form; their views let go of them.
   demoTreeModel_.reset();

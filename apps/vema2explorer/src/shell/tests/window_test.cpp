@@ -48,7 +48,7 @@
 #include "shell/vx_splash_screen.h"
 #include "support/shell_loggers.h"
 #include "support/translation_manager.h"
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 #include "window_fonts.h"
 
 namespace {

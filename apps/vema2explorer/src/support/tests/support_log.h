@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "uni/log.h"
+#include "uni/log_forwarder.h"
 
 namespace support_test {
 

@@ -11,10 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "uni/log.h"
 #include "uni/non_copyable.h"
-
-UNI_DECLARE_CHANNEL_LOGGER(UNI_THREAD);
 
 namespace uni {
 

@@ -7,8 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "uni/log.h"
 #include "uni/thread_name.h"
 
+UNI_DECLARE_CHANNEL_LOGGER(UNI_THREAD);
 UNI_DEFINE_CHANNEL_LOGGER(UNI_THREAD);
 
 namespace uni {

@@ -1,10 +1,8 @@
-// The main window's log dock and the log receiver that feeds it from any
-// thread that logs.
+// The main window's log dock (shell/view_log_receiver.h feeds it from any
+// thread that logs).
 #pragma once
 #include <QDockWidget>
 #include <QString>
-
-#include "uni/log.h"
 
 class QAction;
 class QMenu;
@@ -36,16 +34,4 @@ class VxLogView : public QDockWidget {
   QAction* clearAction_;
   QAction* autoscrollAction_;
   bool autoscroll_ = true;
-};
-
-// Hands every record to the view as "<channel>: <message>" (an empty
-// channel for a record without one). The view must outlive the sink that
-// holds the receiver.
-class ViewLogReceiver : public uni::log::UniLogReceiver {
- public:
-  explicit ViewLogReceiver(VxLogView* view) : view_(view) {}
-  void receive(const uni::log::UniLogRecord& record) override;
-
- private:
-  VxLogView* view_;
 };

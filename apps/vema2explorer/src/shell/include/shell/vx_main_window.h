@@ -27,7 +27,6 @@
 #include "korvanet_api/sync_state.h"
 #include "shell/main_window_form.h"
 #include "shell/vx_node_client.h"
-#include "uni/log.h"
 #include "uni/thread.h"
 #include "widgets/vx_icon_theme.h"
 
@@ -359,7 +358,10 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   VxAppData& appData_;
   MainWindowForm ui_;
   VxLogView* logView_;
-  uni::log::ForwarderSinkHandle logSink_;
+  // The log dock's forwarder sink, never null; its type lies in the source
+  // so that the units of this header do not compile the sink frontends.
+  struct LogSink;
+  std::unique_ptr<LogSink> logSink_;
   VxSplashScreen* splash_ = nullptr;
 
   // --- The demo tab and the form's connections (vx_main_window_slots.cpp) ---
