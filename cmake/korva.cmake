@@ -358,10 +358,14 @@ endfunction()
 # (CCACHE_SLOPPINESS); without it every such unit compiles again in each
 # build. The header is part of the look-up still, and a unit that reads
 # __DATE__ or __TIME__ takes no precompiled header (DISABLE_PRECOMPILE_HEADERS).
+# The owner of a header writes its checksum beside it (cmake/pch_checksum.sh),
+# which ccache hashes instead of the header's bytes for every unit (a
+# header without it is hashed whole).
 function(korva_cache_pch_units name)
   if(CCACHE_PROGRAM)
-    set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
-                                                              ${CCACHE_PROGRAM})
+    set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER
+      ${PROJECT_SOURCE_DIR}/cmake/pch_checksum.sh env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_PCH_EXTSUM=true
+      ${CCACHE_PROGRAM})
   endif()
 endfunction()
 
