@@ -94,13 +94,39 @@ class File {
   ProcessId process = 0;
 };
 
+// Presents its holders one at a time in the order they came, as a device's
+// queue presents the requests of every handle and thread: a caller that was
+// just served and sends again lines up behind the requests already waiting
+// (a plain mutex lets it take the queue again before a woken waiter runs).
+class FifoGate {
+ public:
+  void lock() {
+    std::unique_lock guard(mutex_);
+    const std::uint64_t ticket = next_++;
+    turn_.wait(guard, [&] { return serving_ == ticket; });
+  }
+  void unlock() {
+    {
+      std::lock_guard guard(mutex_);
+      ++serving_;
+    }
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;  // guards the two counters
+  std::condition_variable turn_;
+  std::uint64_t next_ = 0;     // the ticket the next caller takes
+  std::uint64_t serving_ = 0;  // the ticket whose holder runs
+};
+
 class Queue {
  public:
   Device* device = nullptr;
   QueueConfig config;
   void* context = nullptr;
   bool parallel = false;
-  std::mutex presenting;  // one request at a time (sequential queues)
+  FifoGate presenting;  // one request at a time, first come first served (sequential queues)
 };
 
 class Request {
@@ -485,7 +511,7 @@ NTSTATUS d0Exit(Device* device) {
   device->working = false;
   DeviceScope scope(device);
   // Requests finish before the device leaves its working state.
-  std::unique_lock<std::mutex> queueLock;
+  std::unique_lock<FifoGate> queueLock;
   if (device->queue) queueLock = std::unique_lock(device->queue->presenting);
   return device->pnp.d0Exit ? device->pnp.d0Exit(device) : STATUS_SUCCESS;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -36,6 +37,9 @@ struct Seen {
   kos::Device* device = nullptr;
   std::atomic<int> inService{0};  // service routines running now
   std::atomic<int> overlaps{0};   // service routines that found another running
+  // The processes of the requests that held the sequential queue, in the
+  // order it presented them (written by the presented request only).
+  std::vector<kos::ProcessId> served;
 };
 Seen* seen = nullptr;
 
@@ -53,6 +57,13 @@ void control(kos::Queue* queue, kos::Request* request, std::size_t, std::size_t 
   if (code == 7) {
     // Parked on the parallel queue until the test lets it go.
     seen->release.wait(false);
+    kos::requestCompleteWithInformation(request, kos::STATUS_SUCCESS, 0);
+    return;
+  }
+  if (code == 11) {
+    // Holds the queue a while, as a diagnostic wait does.
+    seen->served.push_back(kos::fileProcess(kos::requestFile(request)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     kos::requestCompleteWithInformation(request, kos::STATUS_SUCCESS, 0);
     return;
   }
@@ -424,6 +435,44 @@ TEST_F(KosDevice, AForwardedRequestNoLongerHoldsTheSequentialQueue) {
   seen_.release.set();
   parked.join();
   kos::closeFile(file);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+// Two callers that each send back to back from one thread: every request
+// that waits is presented before the next one of the caller just served, so
+// neither holds the queue twice in a row while the other waits.
+TEST_F(KosDevice, TheSequentialQueuePresentsWaitingRequestsInTheOrderTheyCame) {
+  kos::Device* device = start();
+  kos::File* files[2] = {};
+  for (kos::ProcessId p : {1u, 2u}) {
+    kos::ProcessScope process(p);
+    ASSERT_EQ(kos::createFile(device, &files[p - 1]), kos::STATUS_SUCCESS);
+  }
+  const auto flood = [](kos::File* file, int requests) {
+    std::uint8_t record[4] = {};
+    for (int i = 0; i < requests; ++i)
+      EXPECT_EQ(kos::deviceIoControl(file, 11, record, 4, record, 4, nullptr), kos::STATUS_SUCCESS);
+  };
+  std::thread flooder(flood, files[0], 60);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the flood holds the queue
+  flood(files[1], 20);
+  flooder.join();
+
+  // From the second caller's first to its last request the two alternate.
+  const auto first = std::find(seen_.served.begin(), seen_.served.end(), 2u);
+  const auto last = std::find(seen_.served.rbegin(), seen_.served.rend(), 2u).base();
+  ASSERT_NE(first, seen_.served.end());
+  EXPECT_EQ(std::count(first, last, 2u), 20);
+  EXPECT_GE(std::count(first, last, 1u), 19) << "the flood went on meanwhile";
+  int longestRun = 0, run = 0;
+  for (auto i = first; i != last; ++i) {
+    run = *i == 1u ? run + 1 : 0;
+    longestRun = std::max(longestRun, run);
+  }
+  EXPECT_LE(longestRun, 1) << "requests of the first caller in a row while the second waited";
+  for (kos::File* f : files) kos::closeFile(f);
   kos::d0Exit(device);
   kos::releaseHardware(device);
   kos::removeDevice(device);
