@@ -28,10 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kAcc43xxEntry[] =
-    "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
-
 constexpr int kSampleRate = 10000;
 constexpr int kChannels = 2;  // AI0 and AI1
 constexpr int32_t kBlockScans = 1000;
@@ -213,10 +209,6 @@ TEST_F(AvalonOnTheDriver, AFirmwareDownloadBeforeTheOpenWritesNothing) {
   const std::string flash = readBytes(flashFile(root()));
   EXPECT_EQ(flash.find_first_not_of('\xFF'), std::string::npos) << "the flash holds written bytes";
 }
-
-constexpr char kCanFdEntry[] =
-    "<KEY BaseModel='02000008' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
 
 BOARD_CAN_FD_FRAME fdFrame(uint32_t id, bool extended, uint32_t length, uint32_t flags) {
   BOARD_CAN_FD_FRAME f{};

@@ -22,6 +22,13 @@ inline constexpr char kSlot3Entry[] =
 // An Avalon function (1172:0DE4) for the entries whose FPGA is the Avalon
 // one.
 inline constexpr char kAvalonFunction[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&10";
+// Boards that function carries: a 43xx ACC-4 and a CAN FD board.
+inline constexpr char kAcc43xxEntry[] =
+    "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+inline constexpr char kCanFdEntry[] =
+    "<KEY BaseModel='02000008' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
 // The library's configuration while the boards are the driver's: none is
 // simulated.
 inline constexpr char kBoardsOnTheDriver[] = "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>";

@@ -2,7 +2,8 @@
 // under test loaded (the process's "kernel", shared by both): it attaches
 // to that host, opens a board's device as a process of its own and sends
 // the driver's 32-byte request records. Its ring is memory of its own,
-// which its isUserMemory service answers for.
+// which its isUserMemory service answers for. Several of them are several
+// processes, each with its own process number.
 #pragma once
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -35,21 +36,24 @@ class OtherProcess {
   // 4 blocks of 10 scans of 24 bytes fit.
   static constexpr std::size_t kRingBytes = 4 * 4096;
 
-  // A shared mapping, as VirtualAlloc gives the library's rings.
-  OtherProcess()
-      : ring_(static_cast<uint8_t*>(
+  // A shared mapping, as VirtualAlloc gives the library's rings. `n` tells
+  // the processes apart.
+  explicit OtherProcess(uint32_t n = 0)
+      : process_(static_cast<uint32_t>(::getpid()) ^ (0x40000000u + n)),
+        ring_(static_cast<uint8_t*>(
             ::mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
     self() = this;
   }
   ~OtherProcess() {
     detach();
-    self() = nullptr;
+    if (self() == this) self() = nullptr;
     ::munmap(ring_, kRingBytes);
   }
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;
 
   bool attach() {
+    self() = this;  // the host checks the ring of the process attached last
     const std::string path = (std::filesystem::path(libraryPath()).parent_path() / plat::kDeviceHostLibrary).string();
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // the instance the library loaded
     if (!library) return false;
@@ -86,7 +90,7 @@ class OtherProcess {
   }
   bool open(const std::string& instance) {
     uint32_t error = 0;
-    file_ = ops_.open(instance.c_str(), kProcess, &error);
+    file_ = ops_.open(instance.c_str(), process_, &error);
     return file_ != 0;
   }
   // The answer record of a request with the layout tag and words from byte
@@ -96,7 +100,7 @@ class OtherProcess {
     record[1] = layout;
     std::memcpy(record.data() + 2, words.data(), 4 * std::min<std::size_t>(words.size(), 6));
     uint32_t information = 0;
-    if (ops_.ioControl(file_, code, record.data(), 32, record.data(), 32, kProcess, &information) != 0)
+    if (ops_.ioControl(file_, code, record.data(), 32, record.data(), 32, process_, &information) != 0)
       return std::vector<uint32_t>(8, 0);
     return record;
   }
@@ -120,8 +124,7 @@ class OtherProcess {
   uint8_t* ring() { return ring_; }
 
  private:
-  // Not the library's process.
-  static inline const uint32_t kProcess = static_cast<uint32_t>(::getpid()) ^ 0x40000000u;
+  const uint32_t process_;  // not the library's process
   static OtherProcess*& self() {
     static OtherProcess* current = nullptr;
     return current;

@@ -126,6 +126,32 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessCannotChangeTheOwnersAcquisitionB
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
 
+// A diagnostic wait holds the board's queue and would stall the owner's
+// ring: another process's is refused at once while the owner acquires, and
+// accepted again once the owner let the board go.
+TEST_F(SecondProcessOnTheDriver, AnotherProcessesDiagnosticWaitIsRefusedWhileTheOwnerAcquires) {
+  ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+  ASSERT_NO_FATAL_FAILURE(acquire());
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(kLegacyFunctionA));
+  constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108;
+  const struct {
+    uint32_t code, value;
+  } waits[] = {{kUdelay, 300000}, {kWaitForTimer, 300}, {kUdelay, 0}, {kWaitForTimer, 1}};
+  for (const auto& w : waits) {
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), kApiNotOwner) << std::hex << w.code << " " << w.value;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(150));
+  }
+  const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  EXPECT_EQ(waiting.result, ERR_NONE) << "the owner's ring runs on";
+
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  EXPECT_EQ(other.send(kUdelay, kLayoutWords, {1000}), kApiSuccess) << "nobody owns the board";
+  EXPECT_EQ(other.send(kWaitForTimer, kLayoutWords, {1}), kApiSuccess);
+}
+
 // The driver holds the pages it locked, as a kernel does: the board's DMA
 // goes on into them after the program released its own view of the ring.
 TEST_F(SecondProcessOnTheDriver, ARingReleasedWhileTheBoardStreamsKeepsTheProgramRunning) {
@@ -181,6 +207,30 @@ TEST_F(DiagnosticsOnTheDriver, AWaitAboveTheLimitIsRefusedAtOnceAndAReadWaitsAtM
     diagnostic.join();
     EXPECT_EQ(waited, kApiSuccess);
   }
+}
+
+// One process sends diagnostic waits back to back from one thread: each
+// request of a third process that waits meanwhile is served after the wait
+// in progress, not after the flood.
+TEST_F(DiagnosticsOnTheDriver, AThirdProcessIsServedBetweenTheWaitsOfAnotherOnesFlood) {
+  OtherProcess third(1);
+  ASSERT_TRUE(third.attach());
+  ASSERT_TRUE(third.open(kLegacyFunctionA));
+  constexpr uint32_t kWaitUs = 150000;
+  constexpr int kWaits = 8;
+  std::thread flood([&] {
+    for (int i = 0; i < kWaits; ++i) EXPECT_EQ(other.send(kUdelay, kLayoutWords, {kWaitUs}), kApiSuccess) << i;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the flood holds the board
+  const auto floodStarted = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(third.readRegister(1, 0x7C).first, kApiSuccess);
+    // The wait in progress, then this read (a flood's whole run is 1.2 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450)) << i;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - floodStarted, std::chrono::milliseconds(900));
+  flood.join();
 }
 
 // The addresses a hostile caller may send: null, the first page, the top

@@ -203,6 +203,7 @@ av_can_fd_out* av_can_fd_out_new(const char* name, t_bar* bar1, av_pio* pio,
   if (!tx) return nullptr;
   tx->owner.ops = &kCanoutOwnerOps;
   tx->iface.ops = &kCanoutOps;
+  tx->iface.owner = &tx->owner;
   format(tx->name, sizeof tx->name, "%s", name);
   tx->device = device;
   tx->session_counter = session_counter;

@@ -162,7 +162,7 @@ bool read_pci_ids(KORVA_DEVICE_CONTEXT* ctx, std::uint16_t* vendor, std::uint16_
 bool backend_complete(const t_backend* backend) {
   const t_backend_ops* ops = backend->ops;
   return ops && ops->del && ops->bar_table && ops->i2c && ops->board && ops->sync_contexts && ops->async_contexts &&
-         ops->post_reset;
+         ops->post_reset && ops->guarded_registers;
 }
 
 // Steps of device start-up; false when the device has no back end or an
@@ -229,6 +229,7 @@ bool device_start(KORVA_DEVICE_CONTEXT* ctx, KORVA_DEVICE_OBJECT* object, kos::N
   }
   ioctl->canfd = ctx->canfd;
   ioctl->os_test = ctx->os_test;
+  ioctl->guarded = ops->guarded_registers(ctx->backend, &ioctl->guarded_count);
   ioctl->log = &holder->log;
   char link[40];
   format(link, sizeof link, "\\DosDevices\\korva%u", object->number);

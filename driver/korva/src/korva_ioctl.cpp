@@ -56,39 +56,46 @@ bool bar_get(t_ioctl* ctx, t_ioctl_data* data) {
   return true;
 }
 
-// The registers that run an acquisition: BAR 0 (the DMA engines and their
-// interrupts) and, of BAR 1, the reset requests, the acquisition clock's
-// division, the ADC control word with the acquisition enable, the start
-// counter and delay and the converter enables.
-bool changes_the_acquisition(std::uint32_t index, std::uint32_t offset) {
-  if (index == 0) return true;
-  if (index != 1) return false;
-  switch (offset) {
-    case 0x08:
-    case 0x68:
-    case 0x6C:
-    case 0x70:
-    case 0x74:
-    case 0x7C:
-    case 0x80:
-    case 0x84:
-    case 0x8C:
-    case 0x90:
-      return true;
+// The record of the context that a guard bit names (null where the board
+// has none).
+const t_owner* guarded_owner(const t_ioctl* ctx, std::uint32_t bit) {
+  switch (bit) {
+    case GUARD_SYNC0:
+      return ctx->sync[0] ? &ctx->sync[0]->owner : nullptr;
+    case GUARD_SYNC1:
+      return ctx->sync[1] ? &ctx->sync[1]->owner : nullptr;
+    case GUARD_ASYNC0:
+      return ctx->async[0] ? &ctx->async[0]->owner : nullptr;
+    case GUARD_ASYNC1:
+      return ctx->async[1] ? &ctx->async[1]->owner : nullptr;
+    case GUARD_CANFD:
+      return ctx->canfd ? ctx->canfd->owner : nullptr;
     default:
-      return false;
+      return nullptr;
   }
 }
 
-// The process that owns a synchronous context other than the caller, or 0.
-kos::ProcessId other_acquisition_owner(const t_ioctl* ctx) {
+// The process other than the caller that owns one of `contexts`, or 0.
+kos::ProcessId other_owner(const t_ioctl* ctx, std::uint32_t contexts) {
   const kos::ProcessId caller = kos::currentProcess();
-  for (const t_sync_ctx* sync : ctx->sync) {
-    if (!sync || !sync->owner.owned) continue;
-    const kos::ProcessId owner = sync->owner.owner.load();
+  for (std::uint32_t bit = 1; bit & GUARD_ANY_CONTEXT; bit <<= 1) {
+    if (!(contexts & bit)) continue;
+    const t_owner* record = guarded_owner(ctx, bit);
+    if (!record || !record->owned) continue;
+    const kos::ProcessId owner = record->owner.load();
     if (owner != caller) return owner;
   }
   return 0;
+}
+
+// The contexts a write of the register changes, by the back end's table.
+std::uint32_t guarded_contexts(const t_ioctl* ctx, std::uint32_t index, std::uint32_t offset) {
+  std::uint32_t contexts = 0;
+  for (std::uint32_t i = 0; i < ctx->guarded_count; ++i) {
+    const t_guarded_range& r = ctx->guarded[i];
+    if (r.bar == index && offset >= r.first && offset <= r.last) contexts |= r.contexts;
+  }
+  return contexts;
 }
 
 bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
@@ -104,11 +111,11 @@ bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
     data->set_result(ApiUnalignedBARAccess);
     return true;
   }
-  // While another process owns the acquisition, it alone may change it;
-  // the board's other registers stay open to every process.
-  if (changes_the_acquisition(index, offset)) {
-    if (const kos::ProcessId owner = other_acquisition_owner(ctx)) {
-      log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: the acquisition is owned by process %llu", index,
+  // While another process owns a context, it alone may change what that
+  // context runs; the board's other registers stay open to every process.
+  if (const std::uint32_t contexts = guarded_contexts(ctx, index, offset)) {
+    if (const kos::ProcessId owner = other_owner(ctx, contexts)) {
+      log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: a context it runs is owned by process %llu", index,
                 offset, static_cast<unsigned long long>(owner));
       data->set_result(ApiNotOwner);
       return true;
@@ -211,6 +218,16 @@ bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
           ? IOCTL_DT_WORDS
           : IOCTL_DT_NONE;
   if (refuse_type(data, type)) return false;
+  // A wait holds the board's queue: while another process owns a context,
+  // it would stall that process's requests and overrun its rings.
+  if (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER) {
+    if (const kos::ProcessId owner = other_owner(ctx, GUARD_ANY_CONTEXT)) {
+      log_error(ctx->log, "ioctl: %s: the board's contexts are owned by process %llu", ioctl_name(code),
+                static_cast<unsigned long long>(owner));
+      data->set_result(ApiNotOwner);
+      return true;
+    }
+  }
   t_os_test* test = ctx->os_test;
   std::uint32_t rc = ApiUnsupportedFunction;
   switch (code) {

@@ -133,6 +133,21 @@ void destroy(t_backend* backend) {
     if (bar->mapped) kos::fatal(FATAL_LEG_BAR_MAPPED_AT_DESTROY);
 }
 
+// The registers that run the board's contexts: BAR 0 (the DMA engines,
+// their control and status, the interrupts), and of BAR 1 the reset
+// requests, the acquisition clock's division, the ADC control word with the
+// acquisition enable, the start counter and delay, the converter enables,
+// the UART of the frame context and the SPI master of its CAN controllers.
+constexpr t_guarded_range kGuarded[] = {
+    {0, 0x0000, 0xFFFFFFFF, GUARD_ANY_CONTEXT},
+    {1, BOARD_RESET_REG, BOARD_RESET_REG + 3, GUARD_ANY_CONTEXT},
+    {1, 0x68, 0x77, GUARD_SYNC0},
+    {1, 0x7C, 0x87, GUARD_SYNC0},
+    {1, 0x8C, 0x93, GUARD_SYNC0},
+    {1, LEG_UART_REG, LEG_UART_REG + 3, GUARD_ASYNC0},
+    {1, CAN_SPI_OP, CAN_CHANNEL_WORD + 4 * CAN_CHANNELS - 1, GUARD_ASYNC0},
+};
+
 const t_backend_ops kOps = {
     [](t_backend* b) { teardown(of(b)); },
     destroy,
@@ -148,6 +163,10 @@ const t_backend_ops kOps = {
     [](t_backend*) -> t_canfd_tx* { return nullptr; },
     [](t_backend* b) { return &of(b)->reset->hook; },
     [](t_backend* b) { return of(b)->ram; },
+    [](t_backend*, std::uint32_t* n) -> const t_guarded_range* {
+      *n = sizeof kGuarded / sizeof kGuarded[0];
+      return kGuarded;
+    },
 };
 
 bool built(leg_hw_builder* b, const void* object, const char* name) {

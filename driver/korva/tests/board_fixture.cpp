@@ -184,6 +184,10 @@ const korva::t_backend_ops kOps = {
     [](korva::t_backend*) -> korva::t_canfd_tx* { return nullptr; },
     [](korva::t_backend* b) { return &of(b)->hook; },
     [](korva::t_backend* b) { return of(b)->ram; },
+    [](korva::t_backend*, std::uint32_t* n) -> const korva::t_guarded_range* {
+      *n = 0;
+      return nullptr;
+    },
 };
 
 korva::t_backend* make_backend(const korva::t_backend_args* args) {

@@ -41,6 +41,8 @@ struct t_backend_ops {
   t_canfd_tx* (*canfd_tx)(t_backend*);
   t_post_reset* (*post_reset)(t_backend*);
   t_ram_partition* (*ram_partition)(t_backend*);
+  // The registers whose writes change what a context runs.
+  const t_guarded_range* (*guarded_registers)(t_backend*, std::uint32_t* count);
 };
 struct t_backend {
   const t_backend_ops* ops = nullptr;

@@ -165,6 +165,25 @@ struct t_canfd_tx_ops {
 };
 struct t_canfd_tx {
   const t_canfd_tx_ops* ops = nullptr;
+  const t_owner* owner = nullptr;  // the transmitter's record, which the register guard reads
+};
+
+// The owned contexts a register write can change, one bit each.
+enum t_guarded_context : std::uint32_t {
+  GUARD_SYNC0 = 1u << 0,
+  GUARD_SYNC1 = 1u << 1,
+  GUARD_ASYNC0 = 1u << 2,
+  GUARD_ASYNC1 = 1u << 3,
+  GUARD_CANFD = 1u << 4,
+  GUARD_ANY_CONTEXT = 0x1F,  // a block that every running context relies on
+};
+// Registers `first`..`last` (byte offsets, both included) of BAR `bar`:
+// while another process owns one of `contexts`, a write there is refused
+// with 803 and changes nothing. Each back end declares its table once.
+struct t_guarded_range {
+  std::uint32_t bar;
+  std::uint32_t first, last;
+  std::uint32_t contexts;
 };
 
 struct t_flash {
@@ -197,6 +216,8 @@ struct t_ioctl {
   t_flash* flash = nullptr;
   t_ram_partition* ram = nullptr;
   t_os_test* os_test = nullptr;
+  const t_guarded_range* guarded = nullptr;  // the back end's table
+  std::uint32_t guarded_count = 0;
   const t_log* log = nullptr;
 };
 
