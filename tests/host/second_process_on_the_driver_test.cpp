@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <utility>
 
@@ -48,6 +49,21 @@ class SecondProcessOnTheDriver : public HostTest {
     } while (waiting.result == ERR_NONE && waiting.value == 0 && std::chrono::steady_clock::now() < deadline);
     ASSERT_EQ(waiting.result, ERR_NONE);
     EXPECT_GT(waiting.value, 0) << "scans reach the library's ring";
+  }
+
+  static constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108;
+  struct DiagnosticWait {
+    uint32_t code, value;
+  };
+  // Each of the other process's waits is answered with `result` within
+  // `within`.
+  void expectAnsweredAtOnce(std::initializer_list<DiagnosticWait> waits, uint32_t result,
+                            std::chrono::milliseconds within) {
+    for (const DiagnosticWait& w : waits) {
+      const auto sent = std::chrono::steady_clock::now();
+      EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), result) << std::hex << w.code << " " << w.value;
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, within) << std::hex << w.code << " " << w.value;
+    }
   }
 
   OtherProcess other;
@@ -134,15 +150,8 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessesDiagnosticWaitIsRefusedWhileThe
   ASSERT_NO_FATAL_FAILURE(acquire());
   ASSERT_TRUE(other.attach());
   ASSERT_TRUE(other.open(kLegacyFunctionA));
-  constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108;
-  const struct {
-    uint32_t code, value;
-  } waits[] = {{kUdelay, 300000}, {kWaitForTimer, 300}, {kUdelay, 0}, {kWaitForTimer, 1}};
-  for (const auto& w : waits) {
-    const auto sent = std::chrono::steady_clock::now();
-    EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), kApiNotOwner) << std::hex << w.code << " " << w.value;
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(150));
-  }
+  expectAnsweredAtOnce({{kUdelay, 300000}, {kWaitForTimer, 300}, {kUdelay, 0}, {kWaitForTimer, 1}}, kApiNotOwner,
+                       std::chrono::milliseconds(150));
   const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
   EXPECT_EQ(waiting.result, ERR_NONE) << "the owner's ring runs on";
 
@@ -180,20 +189,14 @@ class DiagnosticsOnTheDriver : public SecondProcessOnTheDriver {
     ASSERT_TRUE(other.attach());
     ASSERT_TRUE(other.open(kLegacyFunctionA));
   }
-  static constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108, kUserMemoryAccess = 0x222114,
-                            kReadFirmwareFlash = 0x22216C;
+  static constexpr uint32_t kUserMemoryAccess = 0x222114, kReadFirmwareFlash = 0x22216C;
   static constexpr uint32_t kLayoutFlash = 12, kApiMemoryError = 769, kApiInvalidValue = 530, kApiFixmeError = 772;
 };
 
 TEST_F(DiagnosticsOnTheDriver, AWaitAboveTheLimitIsRefusedAtOnceAndAReadWaitsAtMostTheLimit) {
-  const struct {
-    uint32_t code, value;
-  } tooLong[] = {{kWaitForTimer, 1001}, {kUdelay, 1000001}, {kWaitForTimer, 0xFFFFFFFF}, {kUdelay, 0xFFFFFFFF}};
-  for (const auto& c : tooLong) {
-    const auto sent = std::chrono::steady_clock::now();
-    ASSERT_EQ(other.send(c.code, kLayoutWords, {c.value}), kApiInvalidValue) << std::hex << c.code << " " << c.value;
-    ASSERT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
-  }
+  expectAnsweredAtOnce({{kWaitForTimer, 1001}, {kUdelay, 1000001}, {kWaitForTimer, 0xFFFFFFFF}, {kUdelay, 0xFFFFFFFF}},
+                       kApiInvalidValue, std::chrono::milliseconds(500));
+  if (HasFailure()) return;
 
   // The longest wait allowed: a register read sent meanwhile is answered
   // once it ends.
