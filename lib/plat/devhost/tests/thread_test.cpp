@@ -94,8 +94,10 @@ TEST_F(HostFixture, TheClockThreadAcquiresBesideRequestsAndARestart) {
   ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
   plat::ScopedCallerProcess as(100);
   // Channels 0 and 1 at 24 bits: 8 bytes a scan, 10000 scans/s, blocks
-  // of 100 scans (10 ms).
-  constexpr std::uint32_t kScan = 8, kBlock = 100, kBlocks = 4;
+  // of 100 scans (10 ms). Sixteen blocks give the reader 160 ms before the
+  // ring overruns: a reader held off its core that long on a loaded machine
+  // is not what this test is about.
+  constexpr std::uint32_t kScan = 8, kBlock = 100, kBlocks = 16;
   void* ring =
       plat::VirtualAlloc(nullptr, kScan * kBlock * kBlocks, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
   ASSERT_NE(ring, nullptr);
