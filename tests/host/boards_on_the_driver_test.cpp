@@ -1,21 +1,18 @@
 // Boards found through the board driver: without simulation the library
 // counts and names the PCI functions of the machine description that the
 // device host started, as the same entries are named in simulation.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "driver_machine.h"
 #include "sim_support.h"
+#include "standard_error.h"
 
 namespace korva_host {
 namespace {
@@ -118,22 +115,6 @@ TEST_F(BoardsOnTheDriver, ABoardWithAnErasedEEPromIsDescribedAsInError) {
   const std::string name = getText("BoardId0", "boardname").text;
   EXPECT_EQ(name.find('['), std::string::npos) << name;
   EXPECT_EQ(getXml("BoardId0/BoardProperties", "BoardInfo/BoardName").text, "[E2PROM-ERROR]" + name);
-}
-
-// What the process writes to its standard error while `run` runs.
-template <class Run>
-std::string standardErrorOf(const std::filesystem::path& file, Run run) {
-  std::fflush(stderr);
-  const int saved = ::dup(2);
-  const int capture = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ::dup2(capture, 2);
-  ::close(capture);
-  run();
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A description that is no machine: no boards, and one line that names
