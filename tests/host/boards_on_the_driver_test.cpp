@@ -130,18 +130,25 @@ TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
        "bus='three' service='korva'/></machine>",
        "bus 'three' does not read"},
       {"<machine><service name='vmencdrv'/></machine>", "a service needs a name and a driver"},
+      {"", "the file is empty"},
+      {nullptr, "a folder, not a file"},  // a folder of that name
   };
   writeConfiguration(kBoardsOnTheDriver);
   const std::filesystem::path description = root() / "machine" / "devices.xml";
   for (const auto& c : cases) {
+    const std::string text = c.text ? c.text : "(a folder)";
+    std::filesystem::remove_all(description);
     std::filesystem::create_directories(description.parent_path());
-    std::ofstream(description) << c.text;
+    if (c.text)
+      std::ofstream(description) << c.text;
+    else
+      std::filesystem::create_directories(description);
     Start s{};
     const std::string lines = standardErrorOf(root() / "stderr.txt", [&] { s = start(); });
     stop();
-    EXPECT_EQ(s.boards, 0) << c.text;
+    EXPECT_EQ(s.boards, 0) << text;
     const std::vector<std::string> named = linesWith(lines, description.string());
-    ASSERT_EQ(named.size(), 1u) << c.text << "\n" << lines;
+    ASSERT_EQ(named.size(), 1u) << text << "\n" << lines;
     EXPECT_NE(named[0].find(c.fault), std::string::npos) << named[0];
   }
 }
