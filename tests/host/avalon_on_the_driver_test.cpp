@@ -113,6 +113,30 @@ class AvalonOnTheDriver : public HostTest {
     ASSERT_GE(samples[0].size(), wanted);
   }
 
+  // The opened board acquires AI0 and AI1 into a ring of kBlocks blocks,
+  // which `ring` describes; `scans` scans are read from it as a host reads
+  // them.
+  static void acquire(ReadRing& ring, uint64_t scans, Samples& samples) {
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(useTwoInputs());
+    ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(describeRing(ring));
+    ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(readScans(ring, scans, samples));
+  }
+
+  // The opened CAN FD board's channel 0 in loop-back (the core acknowledges
+  // its own frames and hands them back as received ones; "Loopback"
+  // reaches no register of this board), its frame channel started.
+  static void runCanFdInLoopBack() {
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
+    ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+    ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  }
+
   // Each input read the simulator's sine: its frequency and RMS, and every
   // scan exactly once.
   static void expectTheSines(const ReadRing& ring, const Samples& samples) {
@@ -236,14 +260,7 @@ BOARD_CAN_FD_FRAME fdFrame(uint32_t id, bool extended, uint32_t length, uint32_t
 TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
   useDriver(kCanFdEntry, 4);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  // The core acknowledges its own frames and hands them back as received
-  // ones ("Loopback" reaches no register of this board).
-  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
-  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
-  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
 
   const std::vector<BOARD_CAN_FD_FRAME> sent = {
       fdFrame(0x123, false, 12, BOARD_CAN_FLAG_FD | BOARD_CAN_FLAG_BIT_RATE_SWITCH), fdFrame(0x7FF, false, 8, 0),
@@ -286,12 +303,7 @@ TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
 TEST_F(AvalonOnTheDriver, CanFdFramesAtTwoThousandASecondAreAllTakenAndComeBackOnceInOrder) {
   useDriver(kCanFdEntry, 4);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
-  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
-  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
 
   constexpr int kBatches = 500, kBatch = 8;
   std::vector<BOARD_CAN_FD_FRAME> accepted, received;
@@ -360,16 +372,10 @@ bool setBoardGone(bool gone) {
 TEST_F(AvalonOnTheDriver, ABoardGoneWhileAcquiringFailsEveryPollAndKeepsTheScansReadBefore) {
   useDriver(kAcc43xxEntry, 2);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(useTwoInputs());
-  ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
-  ReadRing ring;
-  ASSERT_NO_FATAL_FAILURE(describeRing(ring));
-
   // Half a second of scans, read as a host reads them.
+  ReadRing ring;
   Samples samples;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(readScans(ring, kSampleRate / 2, samples));
+  ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 2, samples));
 
   ASSERT_TRUE(setBoardGone(true));
   // Each command's first poll after the board went, then rounds of all
@@ -442,14 +448,9 @@ const HostCall kAcquiringBoardCalls[] = {
 TEST_F(AvalonOnTheDriver, EveryBoardCallOfAHostAnswersThatAGoneBoardIsNotAvailableUntilItIsFoundAgain) {
   useDriver(kAcc43xxEntry, 2);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(useTwoInputs());
-  ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
   ReadRing ring;
-  ASSERT_NO_FATAL_FAILURE(describeRing(ring));
   Samples samples;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(readScans(ring, kSampleRate / 4, samples));
+  ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 4, samples));
   const NumberAnswer counted = getNumber(0, CMD_BUFFER_0_SAMPLE_COUNT);
   ASSERT_EQ(counted.result, ERR_NONE);
   ASSERT_GT(counted.value, 0);
@@ -462,13 +463,8 @@ TEST_F(AvalonOnTheDriver, EveryBoardCallOfAHostAnswersThatAGoneBoardIsNotAvailab
   stop();
   useDriver(kAcc43xxEntry, 3);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(useTwoInputs());
-  ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(describeRing(ring));
   Samples again;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(readScans(ring, kSampleRate / 4, again));
+  ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 4, again));
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
   stop();
@@ -482,12 +478,7 @@ TEST_F(AvalonOnTheDriver, EveryBoardCallOfAHostAnswersThatAGoneBoardIsNotAvailab
 TEST_F(AvalonOnTheDriver, ACanFdBoardGoneMidTrafficAnswersNotAvailableToWritesAndReadsAndLogsItsRefusalsOnce) {
   useDriver(kCanFdEntry, 4);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
-  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
-  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
   uint32_t next = 1;
   const auto writeBatch = [&next](int32_t& written) {
     std::vector<BOARD_CAN_FD_FRAME> batch;

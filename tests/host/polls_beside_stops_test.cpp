@@ -1,16 +1,12 @@
 // A host's reader thread polls the scans waiting (0x0025) and frees what it
-// found while its control thread starts and stops the acquisition, on the
-// simulated board and on the board driver (a legacy 4130 LV function and an
-// Avalon 43xx ACC-4 function). A poll beside a stop answers as on the
-// simulated board: success, with the scans of the ring or none; a free of
-// what it found answers success or that the ring no longer holds them.
-#include <atomic>
-#include <chrono>
-#include <map>
+// found while its control thread starts and stops the acquisition
+// (poll_stop_race.h), on the simulated board and on the board driver (a
+// legacy 4130 LV function and an Avalon 43xx ACC-4 function): a poll beside
+// a stop answers as on the simulated board.
 #include <string>
-#include <thread>
 
 #include "driver_machine.h"
+#include "korva_test/poll_stop_race.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -59,40 +55,7 @@ class PollsBesideStops : public HostTest, public ::testing::WithParamInterface<B
 };
 
 TEST_P(PollsBesideStops, APollBesideAStopAnswersAsOnTheSimulatedBoard) {
-  std::atomic<bool> done{false};
-  std::atomic<int> scansSeen{0};
-  std::map<int, int> waiting, freed;  // answer -> how often
-  std::thread reader([&] {
-    while (!done.load()) {
-      int32_t scans = -1;
-      const int answer = api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &scans);
-      ++waiting[answer];
-      if (answer == ERR_NONE && scans > 0) {
-        scansSeen.fetch_add(1);
-        ++freed[api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, scans)];
-      }
-    }
-  });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int cycles = 0;
-  for (; cycles < kCycles && std::chrono::steady_clock::now() < deadline; ++cycles) {
-    const int seen = scansSeen.load();
-    if (api().SetParam_i32(0, CMD_START_ACQUISITION, 0) > ERR_NONE) break;
-    // The reader finds scans before the stop, so that the stop meets a
-    // ring in use.
-    while (scansSeen.load() == seen && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    if (api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0) > ERR_NONE) break;
-  }
-  done.store(true);
-  reader.join();
-  EXPECT_EQ(cycles, kCycles);
-  std::string answers;
-  for (const auto& [answer, n] : waiting) answers += " " + std::to_string(answer) + " x" + std::to_string(n);
-  EXPECT_EQ(waiting.size(), 1u) << "scans waiting answered" << answers;
-  EXPECT_GT(waiting[ERR_NONE], 0) << answers;
-  for (const auto& [answer, n] : freed)
-    EXPECT_TRUE(answer == ERR_NONE || answer == ERR_BUFFER_EXCEED_FREE_POS || answer == ERR_BUFFER_NO_AVAIL_DATA)
-        << "a free of what the poll found answered " << answer << " (" << n << " times)";
+  poll_stop_race::expectPollsAnswerAsOnTheSimulatedBoard(api(), kCycles);
   api().SetParam_i32(0, CMD_CLOSE_BOARD, 0);
 }
 

@@ -1,18 +1,14 @@
 // Under ThreadSanitizer: the read loop's polls of a board on the board
 // driver (the device host in-process over a legacy 4130 LV function and an
 // Avalon 43xx ACC-4 function) while another thread starts and stops its
-// acquisition. A poll beside a stop answers as on the simulated board:
-// success, with the scans of the ring or none.
+// acquisition (poll_stop_race.h): a poll beside a stop answers as on the
+// simulated board.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
-#include <thread>
 
 #include "DocumentCache.h"
 #include "api_configuration.h"
@@ -20,6 +16,7 @@
 #include "korva/av_hw_builder.h"
 #include "korva/leg_hw_builder.h"
 #include "korva_test/plat_root.h"
+#include "korva_test/poll_stop_race.h"
 #include "plat/device_host.h"
 #include "vmpxi_api.h"
 #include "vmpxi_api_codes.h"
@@ -92,39 +89,14 @@ class PollsBesideStopsOnTheDriver : public korva_test::PlatRootFixture, public :
   }
 };
 
+// The exports the race calls, by the names of the host's table.
+struct InProcessExports {
+  decltype(&VeMaGetParam_i32) GetParam_i32 = &VeMaGetParam_i32;
+  decltype(&VeMaSetParam_i32) SetParam_i32 = &VeMaSetParam_i32;
+};
+
 TEST_P(PollsBesideStopsOnTheDriver, APollBesideAStopAnswersAsOnTheSimulatedBoard) {
-  std::atomic<bool> done{false};
-  std::atomic<int> scansSeen{0};
-  std::map<int, int> waiting, freed;  // answer -> how often; the reader's own
-  std::thread reader([&] {
-    while (!done.load()) {
-      int32_t scans = -1;
-      const int answer = VeMaGetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &scans);
-      ++waiting[answer];
-      if (answer == ERR_NONE && scans > 0) {
-        scansSeen.fetch_add(1);
-        ++freed[VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, scans)];
-      }
-    }
-  });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int cycles = 0;
-  for (; cycles < kCycles && std::chrono::steady_clock::now() < deadline; ++cycles) {
-    const int seen = scansSeen.load();
-    if (VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0) > ERR_NONE) break;
-    while (scansSeen.load() == seen && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    if (VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0) > ERR_NONE) break;
-  }
-  done.store(true);
-  reader.join();
-  EXPECT_EQ(cycles, kCycles);
-  std::string answers;
-  for (const auto& [answer, n] : waiting) answers += " " + std::to_string(answer) + " x" + std::to_string(n);
-  EXPECT_EQ(waiting.size(), 1u) << "scans waiting answered" << answers;
-  EXPECT_GT(waiting[ERR_NONE], 0) << answers;
-  for (const auto& [answer, n] : freed)
-    EXPECT_TRUE(answer == ERR_NONE || answer == ERR_BUFFER_EXCEED_FREE_POS || answer == ERR_BUFFER_NO_AVAIL_DATA)
-        << "a free of what the poll found answered " << answer << " (" << n << " times)";
+  poll_stop_race::expectPollsAnswerAsOnTheSimulatedBoard(InProcessExports{}, kCycles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, PollsBesideStopsOnTheDriver, ::testing::Values(kLegacy, kAvalon),
