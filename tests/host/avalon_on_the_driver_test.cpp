@@ -22,6 +22,7 @@
 #include "driver_machine.h"
 #include "plat/device_host.h"
 #include "sim_support.h"
+#include "standard_error.h"
 
 namespace korva_host {
 namespace {
@@ -106,6 +107,30 @@ class AvalonOnTheDriver : public HostTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_GE(samples[0].size(), wanted);
+  }
+
+  // The opened board acquires AI0 and AI1 into a ring of kBlocks blocks,
+  // which `ring` describes; `scans` scans are read from it as a host reads
+  // them.
+  static void acquire(ReadRing& ring, uint64_t scans, Samples& samples) {
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(useTwoInputs());
+    ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(describeRing(ring));
+    ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(readScans(ring, scans, samples));
+  }
+
+  // The opened CAN FD board's channel 0 in loop-back (the core acknowledges
+  // its own frames and hands them back as received ones; "Loopback"
+  // reaches no register of this board), its frame channel started.
+  static void runCanFdInLoopBack() {
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
+    ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+    ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
   }
 
   // Each input read the simulator's sine: its frequency and RMS, and every
@@ -227,14 +252,7 @@ BOARD_CAN_FD_FRAME fdFrame(uint32_t id, bool extended, uint32_t length, uint32_t
 TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
   useDriver(kCanFdEntry, 4);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  // The core acknowledges its own frames and hands them back as received
-  // ones ("Loopback" reaches no register of this board).
-  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
-  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
-  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
 
   const std::vector<BOARD_CAN_FD_FRAME> sent = {
       fdFrame(0x123, false, 12, BOARD_CAN_FLAG_FD | BOARD_CAN_FLAG_BIT_RATE_SWITCH), fdFrame(0x7FF, false, 8, 0),
@@ -277,12 +295,7 @@ TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
 TEST_F(AvalonOnTheDriver, CanFdFramesAtTwoThousandASecondAreAllTakenAndComeBackOnceInOrder) {
   useDriver(kCanFdEntry, 4);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
-  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
-  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
 
   constexpr int kBatches = 500, kBatch = 8;
   std::vector<BOARD_CAN_FD_FRAME> accepted, received;
@@ -351,16 +364,10 @@ bool setBoardGone(bool gone) {
 TEST_F(AvalonOnTheDriver, ABoardGoneWhileAcquiringFailsEveryPollAndKeepsTheScansReadBefore) {
   useDriver(kAcc43xxEntry, 2);
   ASSERT_EQ(start().boards, 1);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(useTwoInputs());
-  ASSERT_EQ(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
-  ReadRing ring;
-  ASSERT_NO_FATAL_FAILURE(describeRing(ring));
-
   // Half a second of scans, read as a host reads them.
+  ReadRing ring;
   Samples samples;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  ASSERT_NO_FATAL_FAILURE(readScans(ring, kSampleRate / 2, samples));
+  ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 2, samples));
 
   ASSERT_TRUE(setBoardGone(true));
   // Each command's first poll after the board went, then rounds of all
@@ -384,6 +391,131 @@ TEST_F(AvalonOnTheDriver, ABoardGoneWhileAcquiringFailsEveryPollAndKeepsTheScans
   api().SetParam_i32(0, CMD_CLOSE_BOARD, 0);
   expectTheSines(ring, samples);
   stop();
+}
+
+// A board-level call of a host and the call's name.
+struct HostCall {
+  const char* name;
+  int (*call)();
+};
+
+int32_t g_narrow = -1;
+int64_t g_wide = -1;
+
+// What a host calls of an acquiring board, in the order a host that meets
+// trouble calls them: the ring's polls, the sample counts, the state and
+// board memory, the overrun's clear, the stop, the polls of the stopped
+// board, a new configuration, a new ring and a new start.
+const HostCall kAcquiringBoardCalls[] = {
+    {"CMD_BUFFER_AVAIL_NO_SAMPLE", [] { return api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &g_narrow); }},
+    {"CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE",
+     [] { return api().GetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &g_narrow); }},
+    {"CMD_BUFFER_ACT_SAMPLE_POS", [] { return api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &g_wide); }},
+    {"CMD_BUFFER_FREE_NO_SAMPLE", [] { return api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, kBlockScans); }},
+    {"CMD_BUFFER_0_SAMPLE_COUNT", [] { return api().GetParam_i32(0, CMD_BUFFER_0_SAMPLE_COUNT, &g_narrow); }},
+    {"CMD_BUFFER_0_SAMPLE_COUNT (64 bits)", [] { return api().GetParam_i64(0, CMD_BUFFER_0_SAMPLE_COUNT, &g_wide); }},
+    {"CMD_ACT_SAMPLE_COUNT", [] { return api().GetParam_i32(0, CMD_ACT_SAMPLE_COUNT, &g_narrow); }},
+    {"CMD_BOARD_ACT_SAMPLE_COUNT", [] { return api().GetParam_i64(0, CMD_BOARD_ACT_SAMPLE_COUNT, &g_wide); }},
+    {"CMD_ACQ_STATE", [] { return api().GetParam_i32(0, CMD_ACQ_STATE, &g_narrow); }},
+    {"CMD_BUFFER_0_FREE_BOARD_MEM_SIZE",
+     [] { return api().GetParam_i32(0, CMD_BUFFER_0_FREE_BOARD_MEM_SIZE, &g_narrow); }},
+    {"CMD_BUFFER_0_NUM_SAMPLES_IN_BOARD_MEM",
+     [] { return api().GetParam_i32(0, CMD_BUFFER_0_NUM_SAMPLES_IN_BOARD_MEM, &g_narrow); }},
+    {"CMD_BUFFER_CLEAR_ERROR", [] { return api().SetParam_i32(0, CMD_BUFFER_CLEAR_ERROR, 0); }},
+    {"CMD_STOP_ACQUISITION", [] { return api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0); }},
+    {"CMD_BUFFER_AVAIL_NO_SAMPLE after the stop",
+     [] { return api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &g_narrow); }},
+    {"CMD_BUFFER_0_SAMPLE_COUNT after the stop",
+     [] { return api().GetParam_i32(0, CMD_BUFFER_0_SAMPLE_COUNT, &g_narrow); }},
+    {"CMD_UPDATE_PARAM_ALL", [] { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0); }},
+    {"CMD_UPDATE_PARAM_ACQ_BUFFER", [] { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0); }},
+    {"CMD_START_ACQUISITION", [] { return api().SetParam_i32(0, CMD_START_ACQUISITION, 0); }},
+};
+
+// A board that vanishes while it acquires: every call of the table answers
+// that the board is not available (a sample count of 0 with success would
+// say the board lost the scans it counted a moment before). Once the board
+// is back and the host starts the library again, the board is found and
+// acquires.
+TEST_F(AvalonOnTheDriver, EveryBoardCallOfAHostAnswersThatAGoneBoardIsNotAvailableUntilItIsFoundAgain) {
+  useDriver(kAcc43xxEntry, 2);
+  ASSERT_EQ(start().boards, 1);
+  ReadRing ring;
+  Samples samples;
+  ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 4, samples));
+  const NumberAnswer counted = getNumber(0, CMD_BUFFER_0_SAMPLE_COUNT);
+  ASSERT_EQ(counted.result, ERR_NONE);
+  ASSERT_GT(counted.value, 0);
+
+  ASSERT_TRUE(setBoardGone(true));
+  for (const HostCall& c : kAcquiringBoardCalls) EXPECT_EQ(c.call(), ERR_BOARD_NOT_AVAILABLE) << c.name;
+  // The host closes the board it lost. The board comes back in the next
+  // slot, and the library started again finds it there and acquires.
+  api().SetParam_i32(0, CMD_CLOSE_BOARD, 0);
+  stop();
+  useDriver(kAcc43xxEntry, 3);
+  ASSERT_EQ(start().boards, 1);
+  Samples again;
+  ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 4, again));
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  stop();
+}
+
+// A CAN FD board that vanishes mid-traffic: a host that retries its writes
+// and keeps reading hears from each call that the board is not available,
+// not that the buffer is full or that the library failed. Its polls of the
+// gone board write one line to standard error, not one per poll; the count
+// follows when the host lets the board go.
+TEST_F(AvalonOnTheDriver, ACanFdBoardGoneMidTrafficAnswersNotAvailableToWritesAndReadsAndLogsItsRefusalsOnce) {
+  useDriver(kCanFdEntry, 4);
+  ASSERT_EQ(start().boards, 1);
+  ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
+  uint32_t next = 1;
+  const auto writeBatch = [&next](int32_t& written) {
+    std::vector<BOARD_CAN_FD_FRAME> batch;
+    for (int i = 0; i < 8; ++i, ++next) batch.push_back(fdFrame(next, true, 8, 0));
+    return api().WriteCANEx(0, batch.data(), static_cast<int32_t>(batch.size()), &written);
+  };
+  const auto read = [](int32_t& count) {
+    BOARD_CAN_FD_FRAME_NG records[64] = {};
+    return api().ReadCANNg(0, records, 64, &count);
+  };
+  for (int b = 0; b < 20; ++b) {
+    int32_t written = 0, count = 0;
+    ASSERT_EQ(writeBatch(written), ERR_NONE);
+    ASSERT_EQ(read(count), ERR_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+
+  ASSERT_TRUE(setBoardGone(true));
+  constexpr int kRetries = 2000;
+  int writes = 0, reads = 0;
+  const std::string lines = standardErrorOf(root() / "gone.txt", [&] {
+    for (int i = 0; i < kRetries; ++i) {
+      int32_t written = -1, count = -1;
+      const int wrote = writeBatch(written);
+      const int got = read(count);
+      if (wrote == ERR_BOARD_NOT_AVAILABLE && written == 0) ++writes;
+      if (got == ERR_BOARD_NOT_AVAILABLE && count == 0) ++reads;
+    }
+  });
+  EXPECT_EQ(writes, kRetries) << "writes that answered the board not available and took nothing";
+  EXPECT_EQ(reads, kRetries) << "reads that answered the board not available and gave nothing";
+  EXPECT_LE(occurrences(lines, "KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF: the device failed"), 1u) << lines;
+  EXPECT_LE(occurrences(lines, "\n"), 20u) << lines;
+
+  // The host lets the board go: the count of the refusals follows.
+  const std::string after = standardErrorOf(root() / "after.txt", [this] {
+    api().StopCAN(0, -1);
+    api().CloseCAN(0);
+    api().SetParam_i32(0, CMD_CLOSE_BOARD, 0);
+    stop();
+  });
+  const std::string counted = "KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF: the device failed ";
+  const std::size_t at = after.find(counted);
+  ASSERT_NE(at, std::string::npos) << after;
+  EXPECT_GE(std::stoul(after.substr(at + counted.size())), std::size_t{kRetries}) << after;
 }
 
 }  // namespace

@@ -1,21 +1,18 @@
 // Boards found through the board driver: without simulation the library
 // counts and names the PCI functions of the machine description that the
 // device host started, as the same entries are named in simulation.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "driver_machine.h"
 #include "sim_support.h"
+#include "standard_error.h"
 
 namespace korva_host {
 namespace {
@@ -120,22 +117,6 @@ TEST_F(BoardsOnTheDriver, ABoardWithAnErasedEEPromIsDescribedAsInError) {
   EXPECT_EQ(getXml("BoardId0/BoardProperties", "BoardInfo/BoardName").text, "[E2PROM-ERROR]" + name);
 }
 
-// What the process writes to its standard error while `run` runs.
-template <class Run>
-std::string standardErrorOf(const std::filesystem::path& file, Run run) {
-  std::fflush(stderr);
-  const int saved = ::dup(2);
-  const int capture = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ::dup2(capture, 2);
-  ::close(capture);
-  run();
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A description that is no machine: no boards, and one line that names
 // the file and what is wrong with it.
 TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
@@ -149,18 +130,25 @@ TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
        "bus='three' service='korva'/></machine>",
        "bus 'three' does not read"},
       {"<machine><service name='vmencdrv'/></machine>", "a service needs a name and a driver"},
+      {"", "the file is empty"},
+      {nullptr, "a folder, not a file"},  // a folder of that name
   };
   writeConfiguration(kBoardsOnTheDriver);
   const std::filesystem::path description = root() / "machine" / "devices.xml";
   for (const auto& c : cases) {
+    const std::string text = c.text ? c.text : "(a folder)";
+    std::filesystem::remove_all(description);
     std::filesystem::create_directories(description.parent_path());
-    std::ofstream(description) << c.text;
+    if (c.text)
+      std::ofstream(description) << c.text;
+    else
+      std::filesystem::create_directories(description);
     Start s{};
     const std::string lines = standardErrorOf(root() / "stderr.txt", [&] { s = start(); });
     stop();
-    EXPECT_EQ(s.boards, 0) << c.text;
+    EXPECT_EQ(s.boards, 0) << text;
     const std::vector<std::string> named = linesWith(lines, description.string());
-    ASSERT_EQ(named.size(), 1u) << c.text << "\n" << lines;
+    ASSERT_EQ(named.size(), 1u) << text << "\n" << lines;
     EXPECT_NE(named[0].find(c.fault), std::string::npos) << named[0];
   }
 }

@@ -4,17 +4,14 @@
 // updater, which relaunches itself elevated and adds the filter; the
 // bridge's stack restarts with vema2 and the enclosure reads its name from
 // the bridge's EEPROM image, while the board stays found.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "driver_machine.h"
 #include "sim_support.h"
+#include "standard_error.h"
 
 namespace korva_host {
 namespace {
@@ -58,22 +55,6 @@ std::string bridgeDevice() {
   std::string escaped;
   for (char c : std::string(kBridge)) escaped.append(c == '&' ? "&amp;" : std::string(1, c));
   return "<device instance='" + escaped + "' bus='2' address='0' secondary_bus='3'/>";
-}
-
-// What the process writes to its standard output while `run` runs.
-template <class Run>
-std::string standardOutputOf(const std::filesystem::path& file, Run run) {
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  const int capture = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ::dup2(capture, 1);
-  ::close(capture);
-  run();
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class EnclosuresOnTheDriver : public HostTest {

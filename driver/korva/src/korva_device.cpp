@@ -64,6 +64,7 @@ void file_cleanup(kos::File* file) {
   ctx->handles_lock.release();
   // Only the process's last handle takes its contexts along.
   if (last) owner_gone_for_current_process(&ctx->owners);
+  ioctl_report_refusals(ctx->device, &ctx->log);
 }
 
 // ---- plug and play and power
@@ -135,6 +136,7 @@ void device_cleanup(kos::Device* device) {
   KORVA_DEVICE_CONTEXT* ctx = korva_device_context(device);
   if (!ctx->device) return;  // start-up never ran
   log_debug(&ctx->log, "device destroy (name %s)", ctx->name);
+  ioctl_report_refusals(ctx->device, &ctx->log);
   if (t_backend* backend = ctx->backend) {
     if (backend->ops->destroy) backend->ops->destroy(backend);
     backend->ops->del(backend);

@@ -733,9 +733,18 @@ bool stops_a_context(std::uint32_t code) {
   return code == KORVA_SYNC_DMA_PARTIAL_CLOSE || code == KORVA_SYNC_FINISH_ACQ_STOP;
 }
 
+std::uint32_t refusal_slot(std::uint32_t code) {
+  constexpr std::uint32_t other = KORVA_DEVICE_OBJECT::REFUSAL_SLOTS - 1;
+  if (code < IOCTL_FIRST || code > IOCTL_LAST || (code & 3)) return other;
+  const std::uint32_t slot = (code - IOCTL_FIRST) / 4;
+  return slot < other ? slot : other;
+}
+
+// Only the first refusal of a run writes its line.
 bool refuse_failed(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   if (!korva_device_failed(ctx->device)) return false;
-  log_error(ctx->log, "ioctl: %s: the device failed", ioctl_name(code));
+  if (ctx->device->refused[refusal_slot(code)].fetch_add(1) == 0)
+    log_error(ctx->log, "ioctl: %s: the device failed", ioctl_name(code));
   data->set_result(ApiFailed);
   return true;
 }
@@ -743,6 +752,14 @@ bool refuse_failed(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
 bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data);
 
 }  // namespace
+
+// The last slot's codes have no name: "humbug".
+void ioctl_report_refusals(KORVA_DEVICE_OBJECT* device, const t_log* log) {
+  for (std::uint32_t slot = 0; slot < KORVA_DEVICE_OBJECT::REFUSAL_SLOTS; ++slot) {
+    const std::uint32_t n = device->refused[slot].exchange(0);
+    if (n != 0) log_error(log, "ioctl: %s: the device failed %u times", ioctl_name(IOCTL_FIRST + 4 * slot), n);
+  }
+}
 
 // A failed board answers 513 before anything runs; a request during which
 // the board failed answers 513 too, whatever its handler made of it.

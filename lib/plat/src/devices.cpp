@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -147,15 +148,16 @@ std::string descriptionFault(const std::string& text, const pugi::xml_document& 
 // often): the file and what is wrong with it.
 void reportDescriptionFault(const std::string& path, const std::string& text, const std::string& fault) {
   static std::mutex reportedMutex;
-  static std::string reported;  // guarded by reportedMutex: the text last reported
+  static std::string reported;  // guarded by reportedMutex: the fault and text last reported
+  const std::string key = fault + '\n' + text;
   {
     std::lock_guard lock(reportedMutex);
     if (fault.empty()) {
       reported.clear();
       return;
     }
-    if (reported == text) return;
-    reported = text;
+    if (reported == key) return;
+    reported = key;
   }
   deviceLog("device layer: " + path + ": " + fault);
 }
@@ -218,14 +220,30 @@ struct ParsedDescription {
 std::mutex parsedMutex;
 ParsedDescription lastDescription;  // guarded by parsedMutex
 
+// A missing description is a machine without devices; one that is there
+// but cannot serve (a folder, an empty or unreadable file) has none either
+// and is named with its fault like any other.
 Machine loadMachine() {
   const std::string path = machineDescriptionPath();
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return {};
+  if (std::filesystem::is_directory(status)) {
+    reportDescriptionFault(path, {}, "machine description: a folder, not a file");
+    return {};
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
+  if (!file) {
+    reportDescriptionFault(path, {}, "machine description: the file cannot be read");
+    return {};
+  }
   std::ostringstream read;
   read << file.rdbuf();
   const std::string text = read.str();
-  if (text.empty()) return {};  // as a missing file: no devices
+  if (text.empty()) {
+    reportDescriptionFault(path, text, "machine description: the file is empty");
+    return {};
+  }
   Machine machine;
   std::vector<MachineService> services;
   bool known = false;

@@ -52,9 +52,10 @@ class BenchLibrary {
   // the library reaches through the board driver; `logger` is the
   // configuration's Logger element; `settings` are written before the start,
   // after the bench's own.
+  // `simulatedBaseModel` is the listed base model of the simulated boards.
   BenchLibrary(const std::string& name, int boards, const char* path, const std::string& machine = {},
                const std::string& logger = "<Logger><LogLevel>LogOnError</LogLevel></Logger>",
-               const std::vector<Setting>& settings = {})
+               const std::vector<Setting>& settings = {}, const std::string& simulatedBaseModel = "02000001")
       : boards_(boards) {
     root_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
@@ -62,7 +63,7 @@ class BenchLibrary {
     std::filesystem::create_directories(data);
     if (machine.empty()) {
       std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-          << korva_test::simulated4130LvConfiguration(boards, logger);
+          << korva_test::simulatedBoardsConfiguration(simulatedBaseModel, boards, logger);
     } else {
       std::filesystem::create_directories(root_ / "machine");
       std::ofstream(root_ / "machine" / "devices.xml", std::ios::binary) << machine;
@@ -150,20 +151,21 @@ class BenchLibrary {
   decltype(&VeMaSetParam_i32) setI32 = nullptr;
   decltype(&VeMaGetParam_i64) getI64 = nullptr;
 
- private:
+  // Another export of the library.
   template <class F>
   F resolved(const char* name) {
     void* symbol = ::dlsym(library_, name);
     if (!symbol) throw std::runtime_error(std::string("no export ") + name);
     return reinterpret_cast<F>(symbol);
   }
+  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
+    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
+  }
 
+ private:
   // The string export takes writable texts.
   void setSetting(std::string target, std::string item, std::string value) {
     check(setStr_(target.data(), item.data(), value.data()), target + " " + item);
-  }
-  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
-    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
   }
 
   int boards_;

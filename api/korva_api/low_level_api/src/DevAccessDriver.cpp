@@ -8,6 +8,7 @@
 #include "ApiLog.h"
 #include "DevAccessTable.h"
 #include "DeviceEnum.h"
+#include "FailedDeviceWatch.h"
 #include "TraceArguments.h"
 #include "plat/system.h"
 
@@ -38,6 +39,7 @@ std::int32_t deviceOpen(korva_trace::DevDeviceOpenTrace& trace, int deviceNo, BO
 }
 
 std::int32_t deviceClose(plat::HANDLE h) {
+  forgetFailedDevice(h);
   closeDeviceHandle(h);
   return ApiSuccess;
 }

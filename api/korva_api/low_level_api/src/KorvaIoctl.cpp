@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "FailedDeviceWatch.h"
 #include "NotOwnerWatch.h"
 #include "plat/device_io.h"
 #include "plat/memory.h"
@@ -155,6 +156,7 @@ std::int32_t transact(plat::HANDLE h, std::uint32_t code, KorvaRequestRecord& re
     return ApiIoctlError;
   }
   if (record.result() == ApiNotOwner) ++notOwnerRefusals;
+  if (record.result() == ApiFailed) noteFailedRequest(h);
   return record.result();
 }
 

@@ -126,6 +126,12 @@ struct KORVA_DEVICE_OBJECT {
   // The board stopped answering (an engine that does not take its command
   // bits): from then on every request answers 513.
   std::atomic<bool> hardware_failed{false};
+  // The failed board's refused requests by request slot (the code's number
+  // from the first code on; the last slot takes every other code), counted
+  // from the first of a run, whose line alone is written, until the run is
+  // reported (ioctl_report_refusals).
+  static constexpr std::uint32_t REFUSAL_SLOTS = 132;
+  std::atomic<std::uint32_t> refused[REFUSAL_SLOTS] = {};
 };
 
 // Marks the board failed with the error line naming what did not answer.

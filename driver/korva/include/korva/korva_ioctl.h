@@ -225,6 +225,13 @@ struct t_ioctl {
 // goes back with its result), false when refused.
 bool ioctl_dispatch(t_ioctl* ioctl, const kos::File* file, std::uint32_t code, t_ioctl_data* data);
 
+// A failed board answers a host that keeps polling it hundreds of thousands
+// of times a second: each request's first refusal writes its line, the rest
+// are counted, and this writes each count with the request's name ("ioctl:
+// %s: the device failed %u times") and starts the runs anew. The device
+// calls it when a file of it is cleaned up and when it goes.
+void ioctl_report_refusals(KORVA_DEVICE_OBJECT* device, const t_log* log);
+
 // The version texts of the driver.
 inline constexpr const char* KORVA_VERSION_API = "8.3.1.11034";
 inline constexpr const char* KORVA_VERSION_DESCRIPTION = "VELMARIS KORVA Driver";

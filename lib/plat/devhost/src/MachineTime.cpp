@@ -1,6 +1,8 @@
 // The machine's clock in real time and the functions' way into host memory.
 #include "devhost/MachineTime.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -46,6 +48,10 @@ void MachineClock::run() {
   // serves its device: no hand-over to the device's interrupt thread per
   // block. The step holds no lock a driver takes.
   const kos::ServeRaisedInterrupts serving;
+  // A wait for the end of a CAN FD frame on the bus (100 µs) ends when it
+  // is due, not up to the 50 µs of the default timer slack later: every
+  // frame a transmit buffer sends waits for the one before it.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   auto last = clock::now();
   std::chrono::nanoseconds wait = kPeriod;
   while (running_.load(std::memory_order_acquire)) {

@@ -60,7 +60,8 @@ bool TerminateProcess(HANDLE process, unsigned exitCode);
 // but are read here, each line handed to `line` (on the caller's thread;
 // a last line without its end too), and its standard input is empty. Waits
 // up to `milliseconds` for the program to end and ends it with SIGKILL
-// when it has not. Journaled as a ShellExecuteExA start without a verb.
+// when it has not, together with every program it started (it runs in a
+// process group of its own). Journaled as a ShellExecuteExA start without a verb.
 struct HiddenRun {
   bool started = false;  // false: the last error says why
   bool ended = false;    // false: still running after the wait, then killed

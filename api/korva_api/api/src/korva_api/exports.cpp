@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "CommandCodes.h"
+#include "FailedDeviceWatch.h"
 #include "NotOwnerWatch.h"
 #include "RingCommands.h"
 #include "frame_log.h"
@@ -83,6 +84,14 @@ int barrier(WriteLine&& writeLine) noexcept {
   return ERR_INTERNAL_EXCEPTION;
 }
 
+// A board whose device the driver failed is not available, whatever the
+// call's steps made of the refusals: no call answers success for it, and
+// the host hears one code for it from every call, until the board is found
+// and opened again.
+int unlessFailed(const FailedDeviceWatch& failures, int32_t boardNo, int result) {
+  return failures.boardFailed(boardNo) ? ERR_BOARD_NOT_AVAILABLE : result;
+}
+
 // Frame of the four numeric exports. `call(locked)` runs the
 // implementation; `lineValue()` gives the value shown in the result line.
 template <class Scope, class Call, class LineValue>
@@ -99,6 +108,9 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     const plat::CallReadingScope reading(start);
     std::unique_lock lock(apiMutex(), std::defer_lock);
     const NotOwnerWatch refusals;
+    const FailedDeviceWatch failures;
+    // Asked where the call read its board: inside the gate or under the lock.
+    const auto answered = [&](bool locked) { return unlessFailed(failures, boardNo, call(locked)); };
     int result = callSeams([&] {
       // A command that runs without the lock passes its board's gate for
       // the call (the lock decision reads the board too). A retired gate
@@ -113,7 +125,7 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
         retired = !visit.inside();
         if (!retired && !needsApiLock(boardNo, commandId)) {
           const VisitOfThisThread known(visit);
-          const int result = call(false);
+          const int result = answered(false);
           if (visit.inside()) return result;
           retired = true;
         }
@@ -122,7 +134,7 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
       // The decision's own refusal (a free before the start) stays the
       // answer of a board without a driver.
       if (retired) (void)needsApiLock(boardNo, commandId);
-      return call(true);
+      return answered(true);
     });
     // The driver kept another program's acquisition from this call: that,
     // not the step that failed on it, is why the call could not be done.
@@ -175,16 +187,17 @@ bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet 
 // that retires a gate holds none of the channel locks.
 template <class Call, class... Mutexes>
 int channelCall(int32_t boardNo, Call&& call, Mutexes&... mutexes) {
+  const FailedDeviceWatch failures;
   {
     const BoardVisit visit(boardNo);
     if (visit.inside()) {
       OrderedLocks lock(mutexes...);
-      return callSeams(call);
+      return unlessFailed(failures, boardNo, callSeams(call));
     }
   }
   std::lock_guard api(apiMutex());
   OrderedLocks lock(mutexes...);
-  return callSeams(call);
+  return unlessFailed(failures, boardNo, callSeams(call));
 }
 
 // Frame of the CAN and DMA-UART exports. `lineOnBarrier` says whether the

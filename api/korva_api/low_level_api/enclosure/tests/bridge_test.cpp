@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include "enclosure_fixture.h"
 #include "plat/device_io.h"
@@ -256,6 +258,16 @@ TEST_F(BridgeTest, DriverVersionIsReadOnceTheDriverFileCarriesIt) {
   EXPECT_NE(text.find("Version=\"2.10.300.04\"/>"), std::string::npos) << "kept once read";
 }
 
+// A process that exists and has not ended (a child nobody reaped yet
+// has ended).
+bool runs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t name = text.rfind(')');
+  return name != std::string::npos && name + 2 < text.size() && text[name + 2] != 'Z';
+}
+
 class BridgeUpdaterTest : public korva_test::PlatRootFixture {
  protected:
   std::string script(const char* name, const std::string& body) {
@@ -287,6 +299,18 @@ TEST_F(BridgeUpdaterTest, ExitCodeMissingProgramAndHungUpdater) {
   std::ifstream(pidFile) >> hung;
   ASSERT_GT(hung, 0);
   EXPECT_NE(::kill(hung, 0), 0) << "the updater still runs";
+
+  // A hung updater that started a program of its own: both are ended.
+  const std::string childFile = (root() / "child").string();
+  EXPECT_EQ(startBridgeUpdater(script("hang_child.sh", "sleep 30 & echo $! > '" + childFile + "'; wait"), 300),
+            kBridgeUpdaterHung);
+  pid_t child = 0;
+  std::ifstream(childFile) >> child;
+  ASSERT_GT(child, 0);
+  const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (runs(child) && std::chrono::steady_clock::now() < ended)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(runs(child)) << "the updater's own program still runs";
 
   // The program carries no ".exe" here; the Windows name finds it.
   script("vm_bridge_updater", "exit 4");

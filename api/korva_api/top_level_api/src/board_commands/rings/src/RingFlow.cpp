@@ -60,6 +60,14 @@ int32_t mappedCount(StatusAnswer answer, uint32_t written) {
 
 using ScanQuery = std::int32_t (*)(int, int, std::uint32_t*);
 
+// The driver answers 772 for a ring that does not run. A poll that a start
+// or a stop overlapped (one under way when the poll began, or one begun
+// since: the count of changes moved) met the ring between two runs, and
+// answers as a poll of a stopped board does: no scans, success.
+bool metStoppedRing(int board, std::uint64_t changesBefore, std::int32_t status) {
+  return status == ApiFixmeError && (changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore);
+}
+
 // Scans waiting, with or without blocking for them.
 // `logsStatus`: a status other than success goes to the developer log.
 template <class Scope>
@@ -67,6 +75,7 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
                  int32_t* pVal) {
   if (int refused = checkBoardAndOutput(trace, board, pVal)) return refused;
   const PolledBoard parts(board);
+  const std::uint64_t changes = acqRunChanges(board);
   if (!ringReady(parts.rings(), bs) || !parts.identity().isAcqRunning()) {
     *pVal = 0;
     return ERR_NONE;
@@ -75,6 +84,10 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
   const std::int32_t status = query(board, bs, &count);
   if (logsStatus && status != ApiSuccess)
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "DevGetAvailSampleCount:  int rc = {},", status);
+  if (metStoppedRing(board, changes, status)) {
+    *pVal = 0;
+    return ERR_NONE;
+  }
   const StatusAnswer answer = map.answer(status);
   *pVal = mappedCount(answer, count);
   if (answer.result > 0) return reportedRefusal(trace, board, answer.result);
@@ -115,9 +128,11 @@ int waitOutsideGate(Scope& trace, korva_api::BoardVisit& visit, int board, int b
     std::uint32_t count = 0, block = 0;
     {
       const PolledBoard parts(board);
+      const std::uint64_t changes = acqRunChanges(board);
       if (!ringReady(parts.rings(), bs) || !parts.identity().isAcqRunning()) return ERR_NONE;
       block = std::max<std::uint32_t>(1, parts.rings().activeBlockScans(bs));
       const std::int32_t status = DevGetAvailSampleCount(board, bs, &count);
+      if (metStoppedRing(board, changes, status)) return ERR_NONE;
       const StatusAnswer answer = ring_commands::kWaitMap.answer(status);
       if (status != ApiSuccess || answer.result != ERR_NONE) {
         *pVal = mappedCount(answer, count);
@@ -262,10 +277,13 @@ int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
   const PolledBoard parts(nBoardNo);
   // Nothing to free: the hook's answer is all there is to say.
   if (!ringReady(parts.rings(), bs) || nVal == 0) return hook;
+  const std::uint64_t changes = acqRunChanges(nBoardNo);
   if (parts.identity().isAcqRunning()) {
-    const StatusAnswer answer = ring_commands::kMoveMap.answer(
-        DevSetFreeSampleCount(parts.identity().getDeviceHandle(), bs, static_cast<uint32_t>(nVal)));
-    if (answer.result != ERR_NONE) return logResult(trace, answer.result);
+    // A stop beside the free took the scans along with the run: freed.
+    const std::int32_t status =
+        DevSetFreeSampleCount(parts.identity().getDeviceHandle(), bs, static_cast<uint32_t>(nVal));
+    const StatusAnswer answer = ring_commands::kMoveMap.answer(status);
+    if (answer.result != ERR_NONE && !metStoppedRing(nBoardNo, changes, status)) return logResult(trace, answer.result);
   }
   // The scans are freed; a failed hook keeps the counter where it is.
   if (hook > 0) return hook;
