@@ -399,6 +399,40 @@ TEST_F(KorvaCalProgram, NoResultOutlivesALibraryReloadOrAFailedStart) {
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
+// A library reload opens the boards as the start-up does, with the
+// server's acquisition settings: the same lines measure again.
+TEST_F(KorvaCalProgram, AfterALibraryReloadTheSameLinesMeasureAgain) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  // The simulator's sine of 0.8 of the 10 V range's full scale.
+  const double rms = 8.0 / std::sqrt(2.0);
+  const auto settings = [&] {
+    std::string text;
+    for (const char* board : {"BoardId0", "BoardId1"})
+      for (const char* item : {"OperationMode", "SampleRate"})
+        text += (exchange)(peer, std::string("VeMaGetParamStruct_str;") + board + "/AcqProp;" + item) + "\n";
+    return text;
+  };
+  const std::string atStart = settings();
+  EXPECT_TRUE(contains(atStart, "!00; 0; Slave")) << atStart;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "after the start-up" : "after the reload");
+    for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;4",
+                             "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+      EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms);
+    if (run == 0) {
+      EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_DRIVER_LOAD;0"), "!00; 0");
+      EXPECT_EQ(settings(), atStart) << "the boards hold the server's acquisition settings again";
+    }
+  }
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  EXPECT_FALSE(contains(sessionLog(), "Korva system restart failed")) << sessionLog();
+}
+
 // On a board with digital inputs none of which is scanned, their group
 // has nothing of its own in a scan: it answers "No result", not bytes of
 // another channel.
