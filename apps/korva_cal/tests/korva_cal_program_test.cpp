@@ -433,6 +433,41 @@ TEST_F(KorvaCalProgram, AfterALibraryReloadTheSameLinesMeasureAgain) {
   EXPECT_FALSE(contains(sessionLog(), "Korva system restart failed")) << sessionLog();
 }
 
+// Every count of blocks the setter takes can be measured: a start waits
+// for one whole evaluation, also one longer than a second. AI0 runs at
+// 200,000 scans/s in blocks of 2,000 scans (10 ms), in a ring of 200; an
+// evaluation leaves a tenth of the ring free for its copy, as a full ring
+// is overwritten.
+TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const double rms = 8.0 / std::sqrt(2.0);
+  EXPECT_EQ(exchange(peer, "VeMaSetParamStruct_str;BoardId0/AI0;Used;True"), "!00; 0");
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0"), "!00; 0");
+  const struct {
+    int count;
+    bool accepted;
+  } cases[] = {{90, true}, {180, true}, {181, false}, {200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const std::string set = (exchange)(peer, "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;" + std::to_string(c.count));
+    if (!c.accepted) {
+      EXPECT_EQ(set, "!00; ERR_PARAM_INVALID (100007)");
+      continue;
+    }
+    EXPECT_EQ(set, "!00; 0");
+    const auto sent = Clock::now();
+    EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0");
+    EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(10 * c.count)) << "one whole evaluation";
+    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms);
+    EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  }
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  EXPECT_FALSE(contains(sessionLog(), "*not*valid")) << sessionLog();
+}
+
 // On a board with digital inputs none of which is scanned, their group
 // has nothing of its own in a scan: it answers "No result", not bytes of
 // another channel.
