@@ -468,6 +468,49 @@ TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
   EXPECT_FALSE(contains(sessionLog(), "*not*valid")) << sessionLog();
 }
 
+// An update of a channel while measuring answers once that channel has
+// results of scans taken after the update; an update while not measuring
+// drops them: the channel answers "No result", never 0 as a value. AI2
+// goes from its triangle to the calibration source, the analog
+// reference's 7.5 V, over 80 blocks (0.8 s) per evaluation.
+TEST_F(KorvaCalProgram, AnUpdatedChannelAnswersOnlyResultsTakenAfterTheUpdate) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  const double rms = 8.0 / std::sqrt(2.0);
+  for (const char* line :
+       {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParamStruct_str;BoardId0/AI2;Used;True",
+        "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;80", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0",
+        "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0", "VeMaSetParamStruct_str;BoardId0/ARef0;Mode;RefPosOutEn",
+        "VeMaSetParamStruct_str;BoardId0/ARef0;Value;7.5 V", "VeMaSetParamStruct_str;BoardId0/AI2;InputType;CalSource"})
+    EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+  EXPECT_GT(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;MAX")) -
+                numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;MIN")),
+            1.0)
+      << "the triangle before the update";
+
+  const auto sent = Clock::now();
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;2"), "!00; 0");
+  EXPECT_GE(Clock::now() - sent, 800ms) << "one whole evaluation after the update";
+  // 7.5 V in the 10 V range, 0.75 of full scale: every value of the
+  // evaluation.
+  for (const char* keyword : {"MIN", "MAX", "AVG", "ACT"})
+    EXPECT_NEAR(numberOf((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI2;") + keyword)), 7.5, 0.001)
+        << keyword;
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;ACRMS")), 0.0, 0.001);
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms);
+
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;2"), "!00; 0");
+  for (const char* keyword : {"MIN", "MAX", "AVG", "ACRMS"})
+    EXPECT_EQ((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI2;") + keyword), "!00; 0; No result")
+        << keyword;
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms)
+      << "the other channel keeps its results";
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
 // On a board with digital inputs none of which is scanned, their group
 // has nothing of its own in a scan: it answers "No result", not bytes of
 // another channel.

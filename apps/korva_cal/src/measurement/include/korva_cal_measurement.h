@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   // Polls the valid flag every 100 ms for a second and one whole
   // evaluation on top; whether it was seen.
   bool waitForValidResults();
+  // The same wait for any sign of results.
+  bool waitForResults(const std::function<bool()>& ready);
   void onParameterUpdate(int command, int channel);
   bool measuring() const;
 

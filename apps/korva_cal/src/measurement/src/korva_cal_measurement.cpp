@@ -347,11 +347,15 @@ int KorvaCalMeasurement::validPolls() const {
 }
 
 bool KorvaCalMeasurement::waitForValidResults() {
+  return waitForResults([this] { return results_->isValid(); });
+}
+
+bool KorvaCalMeasurement::waitForResults(const std::function<bool()>& ready) {
   const int limit = validPolls();
   int polls = 0;
   bool seen = false;
   while (polls < limit && !seen) {
-    seen = results_->isValid();
+    seen = ready();
     ++polls;
     std::this_thread::sleep_for(kValidPollPause);
   }
@@ -361,8 +365,10 @@ bool KorvaCalMeasurement::waitForValidResults() {
 }
 
 void KorvaCalMeasurement::onParameterUpdate(int command, int channel) {
-  aiCalibration_->invalidate(command, channel);
-  if (measuring()) waitForValidResults();
+  // Answered once an evaluation of scans taken after the update ended:
+  // until then the updated channels have no results.
+  const std::uint64_t before = aiCalibration_->invalidate(command, channel);
+  if (measuring()) waitForResults([this, before] { return results_->evaluations() > before; });
 }
 
 std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
