@@ -511,17 +511,21 @@ TEST_F(KorvaCalProgram, AnUpdatedChannelAnswersOnlyResultsTakenAfterTheUpdate) {
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
-// On a board with digital inputs none of which is scanned, their group
-// has nothing of its own in a scan: it answers "No result", not bytes of
-// another channel.
-TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
-  // One simulated 4312 dLV: AI channels and 16 digital inputs.
+// One simulated 4312 dLV: AI channels and 16 digital inputs.
+void useOne4312Dlv() {
   std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
       << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
          "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
          "<KEY BaseModel='02000005' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0></SimulatedBoards></Simulation></Configuration>"
          "</vmpxi_api_config>\n";
+}
+
+// On a board with digital inputs none of which is scanned, their group
+// has nothing of its own in a scan: it answers "No result", not bytes of
+// another channel.
+TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
+  useOne4312Dlv();
   sp_test::PtyPeer peer(root(), "COM1");
   Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
   ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
@@ -535,6 +539,41 @@ TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// The digital inputs of a 4312 dLV, Discret0 to 15 at bits 24 to 39 of a
+// 64-bit scan, read the levels the simulator gives them: each input reads
+// the board's digital output of its number. Their group DI0 is the word
+// whose bit k is Discret k; each DI k answers the share of scans it was set.
+TEST_F(KorvaCalProgram, ScannedDigitalInputsReadTheirLevels) {
+  useOne4312Dlv();
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  for (int c = 0; c < 16; ++c)
+    EXPECT_EQ((exchange)(peer, "VeMaSetParamStruct_str;BoardId0/Discret" + std::to_string(c) + ";Used;True"), "!00; 0");
+  const int high[] = {0, 3, 10, 15};
+  unsigned word = 0;
+  for (int c : high) {
+    EXPECT_EQ((exchange)(peer, "VeMaSetParam_i32;0;CMD_DISCRET_STATE_SET;" + std::to_string(c)), "!00; 0");
+    word |= 1u << c;
+  }
+  for (const char* line : {"VeMaSetParam_i32;0;AVG_BLOCK_COUNT;10", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0",
+                           "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+    EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", word);
+  EXPECT_EQ(exchange(peer, "VeMaGetParamStruct_str;BoardId0/DI0;ACT"), std::string("!00; 0; ") + hex);
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const std::string di = "VeMaGetParamStruct_str;BoardId0/DI" + std::to_string(c);
+    EXPECT_EQ((exchange)(peer, di + ";AVG"), std::string("!00; 0; ") + ((word >> c) & 1u ? "1" : "0"));
+    EXPECT_EQ((exchange)(peer, di + ";ACRMS"), "!00; 0; 0");
+  }
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  EXPECT_FALSE(contains(sessionLog(), "lies outside the scan")) << sessionLog();
 }
 
 // Line noise reaches the session log escaped; the answers are unchanged.

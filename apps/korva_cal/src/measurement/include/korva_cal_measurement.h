@@ -32,7 +32,8 @@ struct MeasDetails;
 
 // The job name of a channel entry: the kind's prefix and the index.
 std::string makeJobName(const ScanEntry& entry);
-// Folds a digital member entry into its group's entry of `width` bits.
+// Folds a digital member entry into its group's entry of `width` bits: the
+// group's bit offset is that of the first byte of the word holding it.
 void mergeGroupEntry(ScanEntry& group, const ScanEntry& member, int width);
 
 class KorvaCalMeasurementThread final : public uni::Thread {

@@ -80,7 +80,14 @@ std::string makeJobName(const ScanEntry& entry) {
 void mergeGroupEntry(ScanEntry& group, const ScanEntry& member, int width) {
   group.type = ScanEntry::kDigital;
   group.index = member.index / width;
-  group.bitOffset = (member.bitOffset / 8) * width;
+  // A group of 8 is the byte that holds its member. A word of 32 holds
+  // channels 32 g to 32 g + 31, bit k channel 32 g + k: it starts as many
+  // bits before the member as the member's place in the word, at a byte
+  // (Discret15 at bit 39 puts the word of Discret0 to 31 at bit 24). A
+  // member too near the scan's start for that keeps the byte holding it.
+  const std::int32_t place = width > 0 ? member.index % width : 0;
+  const std::int32_t start = width == 8 || member.bitOffset < place ? member.bitOffset : member.bitOffset - place;
+  group.bitOffset = (start / 8) * 8;
   group.flags |= member.flags;
   group.bitSize = width;
   group.spare = 0;

@@ -384,7 +384,8 @@ TEST_F(JobSetup, DigitalChannelsFormTheirNamedGroupsOrWordsOf32) {
     std::int32_t bitOffset;
   } cases[] = {
       {"named group", grouped, "DIG0", 8, 72},
-      {"no group named", plain, "DI0", 32, 9 * 32},
+      // The word of 32 whose bit 0 is Discret0.
+      {"no group named", plain, "DI0", 32, 72},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
