@@ -130,7 +130,21 @@ class KorvaCalProgram : public korvanet_test::DeviceLibraryTest {
     }
     return false;
   }
+  // The server in command-line mode on COM1 at 115200, once it listens.
+  void serveOnCom1(std::unique_ptr<Program>& program) {
+    program =
+        std::make_unique<Program>(root(), std::vector<std::string>{"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program->err();
+  }
+  // Ctrl-C ends it cleanly.
+  static void endWithCtrlC(Program& program) {
+    program.signal(SIGINT);
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
+  }
 };
+
+// The AC RMS of the simulator's sine of 0.8 of the 10 V range's full scale.
+const double kSineRms = 8.0 / std::sqrt(2.0);
 
 const std::string kUsage = "Unknown command line argument\nPlease use KORVA_CAL -h for a list of available arguments\n";
 
@@ -403,10 +417,8 @@ TEST_F(KorvaCalProgram, NoResultOutlivesALibraryReloadOrAFailedStart) {
 // server's acquisition settings: the same lines measure again.
 TEST_F(KorvaCalProgram, AfterALibraryReloadTheSameLinesMeasureAgain) {
   sp_test::PtyPeer peer(root(), "COM1");
-  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
-  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
-  // The simulator's sine of 0.8 of the 10 V range's full scale.
-  const double rms = 8.0 / std::sqrt(2.0);
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
   const auto settings = [&] {
     std::string text;
     for (const char* board : {"BoardId0", "BoardId1"})
@@ -421,15 +433,14 @@ TEST_F(KorvaCalProgram, AfterALibraryReloadTheSameLinesMeasureAgain) {
     for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;4",
                              "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
       EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
-    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms);
+    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms);
     if (run == 0) {
       EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_DRIVER_LOAD;0"), "!00; 0");
       EXPECT_EQ(settings(), atStart) << "the boards hold the server's acquisition settings again";
     }
   }
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
-  program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  endWithCtrlC(*program);
   EXPECT_FALSE(contains(sessionLog(), "Korva system restart failed")) << sessionLog();
 }
 
@@ -440,9 +451,8 @@ TEST_F(KorvaCalProgram, AfterALibraryReloadTheSameLinesMeasureAgain) {
 // is overwritten.
 TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
   sp_test::PtyPeer peer(root(), "COM1");
-  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
-  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
-  const double rms = 8.0 / std::sqrt(2.0);
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
   EXPECT_EQ(exchange(peer, "VeMaSetParamStruct_str;BoardId0/AI0;Used;True"), "!00; 0");
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0"), "!00; 0");
   const struct {
@@ -460,11 +470,10 @@ TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
     const auto sent = Clock::now();
     EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0");
     EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(10 * c.count)) << "one whole evaluation";
-    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms);
+    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms);
     EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   }
-  program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  endWithCtrlC(*program);
   EXPECT_FALSE(contains(sessionLog(), "*not*valid")) << sessionLog();
 }
 
@@ -475,9 +484,8 @@ TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
 // reference's 7.5 V, over 80 blocks (0.8 s) per evaluation.
 TEST_F(KorvaCalProgram, AnUpdatedChannelAnswersOnlyResultsTakenAfterTheUpdate) {
   sp_test::PtyPeer peer(root(), "COM1");
-  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
-  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
-  const double rms = 8.0 / std::sqrt(2.0);
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
   for (const char* line :
        {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParamStruct_str;BoardId0/AI2;Used;True",
         "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;80", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0",
@@ -498,17 +506,16 @@ TEST_F(KorvaCalProgram, AnUpdatedChannelAnswersOnlyResultsTakenAfterTheUpdate) {
     EXPECT_NEAR(numberOf((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI2;") + keyword)), 7.5, 0.001)
         << keyword;
   EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;ACRMS")), 0.0, 0.001);
-  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms);
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms);
 
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;2"), "!00; 0");
   for (const char* keyword : {"MIN", "MAX", "AVG", "ACRMS"})
     EXPECT_EQ((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI2;") + keyword), "!00; 0; No result")
         << keyword;
-  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), rms, 0.02 * rms)
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms)
       << "the other channel keeps its results";
-  program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  endWithCtrlC(*program);
 }
 
 // One simulated 4312 dLV: AI channels and 16 digital inputs.
@@ -548,8 +555,8 @@ TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
 TEST_F(KorvaCalProgram, ScannedDigitalInputsReadTheirLevels) {
   useOne4312Dlv();
   sp_test::PtyPeer peer(root(), "COM1");
-  Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
-  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
   for (int c = 0; c < 16; ++c)
     EXPECT_EQ((exchange)(peer, "VeMaSetParamStruct_str;BoardId0/Discret" + std::to_string(c) + ";Used;True"), "!00; 0");
   const int high[] = {0, 3, 10, 15};
@@ -571,8 +578,7 @@ TEST_F(KorvaCalProgram, ScannedDigitalInputsReadTheirLevels) {
     EXPECT_EQ((exchange)(peer, di + ";ACRMS"), "!00; 0; 0");
   }
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
-  program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  endWithCtrlC(*program);
   EXPECT_FALSE(contains(sessionLog(), "lies outside the scan")) << sessionLog();
 }
 
