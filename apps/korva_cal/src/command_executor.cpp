@@ -135,8 +135,13 @@ std::int32_t KorvaCalCommandExecutor::reloadLibrary() {
   measurement_->stopBoards();
   access_->releaseBackend();
   std::this_thread::sleep_for(kReloadPause);
-  access_->loadBackend();
-  const std::int32_t d = access_->openSystem();
+  std::int32_t d = 0;
+  if (opener_) {
+    d = opener_();
+  } else {
+    access_->loadBackend();
+    d = access_->openSystemForMeasurement();
+  }
   CAL_LOG(info) << "CMD STAT HW OPEN: " << d;
   if (d != 0) CAL_LOG(info) << "Korva system restart failed";
   return d;

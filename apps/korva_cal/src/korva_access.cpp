@@ -458,6 +458,12 @@ std::int32_t KorvaAccess::applyAcquisitionDefaults() {
   return r;
 }
 
+std::int32_t KorvaAccess::openSystemForMeasurement() {
+  const std::int32_t opened = openSystem();
+  if (opened == 0) applyAcquisitionDefaults();
+  return opened;
+}
+
 std::string boardTarget(std::uint32_t board, const char* target) {
   std::string text = "BoardID" + std::to_string(board);
   if (target && *target) text += std::string("/") + target;

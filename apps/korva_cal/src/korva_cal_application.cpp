@@ -252,18 +252,11 @@ void KorvaCalApplication::initKorvaSystem() {
   selectApiBackend();
   if (measurement_) measurement_->stopBoards();
   measurement_ = measurementFactory_(access_);
-  access_->loadBackend();
-  applyNetworkConfig();
-  if (access_->openSystem() != 0) {
+  if (openKorvaSystem() != 0) {
     CAL_LOG(info) << "ERROR: Korva system initialization failed";
     window_->showError("Korva system initialization failed");
   } else {
     CAL_LOG(info) << "Korva system initialization successfull";
-    // The boards start with the server's acquisition settings, as after a
-    // change of the settings: with the library's own (1000 scans/s in
-    // blocks of 1000, every board a master) a calibrator's first start
-    // waits in vain for its first block.
-    access_->applyAcquisitionDefaults();
   }
   access_->logBoardOverview();
   updateVersionInfo();
@@ -300,6 +293,13 @@ void KorvaCalApplication::applyNetworkConfig() {
   access_->setParamStruct_Str("korvanetapi/config", "Network/IPV4/NetMask", record.subnetMask);
 }
 
+std::int32_t KorvaCalApplication::openKorvaSystem() {
+  if (!access_) return 0;
+  access_->loadBackend();
+  applyNetworkConfig();
+  return access_->openSystemForMeasurement();
+}
+
 void KorvaCalApplication::updateVersionInfo() {
   VersionInfo versions;
   versions.server = "8.3.1 [c]";
@@ -314,13 +314,10 @@ void KorvaCalApplication::updateVersionInfo() {
 void KorvaCalApplication::settingsUpdated() {
   initRelayModule();
   selectApiBackend();
-  if (access_) access_->loadBackend();
-  applyNetworkConfig();
   if (access_) {
     // The boards are opened anew, as by a library reload.
     if (const auto e = executor()) e->withdrawResults();
-    access_->openSystem();
-    access_->applyAcquisitionDefaults();
+    openKorvaSystem();
     access_->logBoardOverview();
     updateVersionInfo();
   }
@@ -347,6 +344,7 @@ void KorvaCalApplication::rebuildExecutor() {
   if (!access_ || !data_) return;
   auto executor = std::make_shared<KorvaCalCommandExecutor>(access_, relay_, relaySupport_, measurement_,
                                                             data_->versionInfo(), data_->paths());
+  executor->setSystemOpener([this] { return openKorvaSystem(); });
   std::lock_guard lock(executorMutex_);
   if (executor_ && executor_->resultsWithdrawn()) executor->withdrawResults();
   executor_ = std::move(executor);

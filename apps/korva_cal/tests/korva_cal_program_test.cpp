@@ -130,7 +130,21 @@ class KorvaCalProgram : public korvanet_test::DeviceLibraryTest {
     }
     return false;
   }
+  // The server in command-line mode on COM1 at 115200, once it listens.
+  void serveOnCom1(std::unique_ptr<Program>& program) {
+    program =
+        std::make_unique<Program>(root(), std::vector<std::string>{"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program->err();
+  }
+  // Ctrl-C ends it cleanly.
+  static void endWithCtrlC(Program& program) {
+    program.signal(SIGINT);
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
+  }
 };
+
+// The AC RMS of the simulator's sine of 0.8 of the 10 V range's full scale.
+const double kSineRms = 8.0 / std::sqrt(2.0);
 
 const std::string kUsage = "Unknown command line argument\nPlease use KORVA_CAL -h for a list of available arguments\n";
 
@@ -399,17 +413,126 @@ TEST_F(KorvaCalProgram, NoResultOutlivesALibraryReloadOrAFailedStart) {
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
-// On a board with digital inputs none of which is scanned, their group
-// has nothing of its own in a scan: it answers "No result", not bytes of
-// another channel.
-TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
-  // One simulated 4312 dLV: AI channels and 16 digital inputs.
+// A library reload opens the boards as the start-up does, with the
+// server's acquisition settings: the same lines measure again.
+TEST_F(KorvaCalProgram, AfterALibraryReloadTheSameLinesMeasureAgain) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
+  const auto settings = [&] {
+    std::string text;
+    for (const char* board : {"BoardId0", "BoardId1"})
+      for (const char* item : {"OperationMode", "SampleRate"})
+        text += (exchange)(peer, std::string("VeMaGetParamStruct_str;") + board + "/AcqProp;" + item) + "\n";
+    return text;
+  };
+  const std::string atStart = settings();
+  EXPECT_TRUE(contains(atStart, "!00; 0; Slave")) << atStart;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "after the start-up" : "after the reload");
+    for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;4",
+                             "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+      EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms);
+    if (run == 0) {
+      EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_DRIVER_LOAD;0"), "!00; 0");
+      EXPECT_EQ(settings(), atStart) << "the boards hold the server's acquisition settings again";
+    }
+  }
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  endWithCtrlC(*program);
+  EXPECT_FALSE(contains(sessionLog(), "Korva system restart failed")) << sessionLog();
+}
+
+// Every count of blocks the setter takes can be measured: a start waits
+// for one whole evaluation, also one longer than a second. AI0 runs at
+// 200,000 scans/s in blocks of 2,000 scans (10 ms), in a ring of 200; an
+// evaluation leaves a tenth of the ring free for its copy, as a full ring
+// is overwritten.
+TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
+  EXPECT_EQ(exchange(peer, "VeMaSetParamStruct_str;BoardId0/AI0;Used;True"), "!00; 0");
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0"), "!00; 0");
+  const struct {
+    int count;
+    bool accepted;
+  } cases[] = {{90, true}, {180, true}, {181, false}, {200, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const std::string set = (exchange)(peer, "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;" + std::to_string(c.count));
+    if (!c.accepted) {
+      EXPECT_EQ(set, "!00; ERR_PARAM_INVALID (100007)");
+      continue;
+    }
+    EXPECT_EQ(set, "!00; 0");
+    const auto sent = Clock::now();
+    EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0");
+    EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(10 * c.count)) << "one whole evaluation";
+    EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms);
+    EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  }
+  endWithCtrlC(*program);
+  EXPECT_FALSE(contains(sessionLog(), "*not*valid")) << sessionLog();
+}
+
+// An update of a channel while measuring answers once that channel has
+// results of scans taken after the update; an update while not measuring
+// drops them: the channel answers "No result", never 0 as a value. AI2
+// goes from its triangle to the calibration source, the analog
+// reference's 7.5 V, over 80 blocks (0.8 s) per evaluation.
+TEST_F(KorvaCalProgram, AnUpdatedChannelAnswersOnlyResultsTakenAfterTheUpdate) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
+  for (const char* line :
+       {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParamStruct_str;BoardId0/AI2;Used;True",
+        "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;80", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0",
+        "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0", "VeMaSetParamStruct_str;BoardId0/ARef0;Mode;RefPosOutEn",
+        "VeMaSetParamStruct_str;BoardId0/ARef0;Value;7.5 V", "VeMaSetParamStruct_str;BoardId0/AI2;InputType;CalSource"})
+    EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+  EXPECT_GT(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;MAX")) -
+                numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;MIN")),
+            1.0)
+      << "the triangle before the update";
+
+  const auto sent = Clock::now();
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;2"), "!00; 0");
+  EXPECT_GE(Clock::now() - sent, 800ms) << "one whole evaluation after the update";
+  // 7.5 V in the 10 V range, 0.75 of full scale: every value of the
+  // evaluation.
+  for (const char* keyword : {"MIN", "MAX", "AVG", "ACT"})
+    EXPECT_NEAR(numberOf((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI2;") + keyword)), 7.5, 0.001)
+        << keyword;
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI2;ACRMS")), 0.0, 0.001);
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms);
+
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;2"), "!00; 0");
+  for (const char* keyword : {"MIN", "MAX", "AVG", "ACRMS"})
+    EXPECT_EQ((exchange)(peer, std::string("VeMaGetParamStruct_str;BoardId0/AI2;") + keyword), "!00; 0; No result")
+        << keyword;
+  EXPECT_NEAR(numberOf(exchange(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS")), kSineRms, 0.02 * kSineRms)
+      << "the other channel keeps its results";
+  endWithCtrlC(*program);
+}
+
+// One simulated 4312 dLV: AI channels and 16 digital inputs.
+void useOne4312Dlv() {
   std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
       << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
          "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
          "<KEY BaseModel='02000005' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0></SimulatedBoards></Simulation></Configuration>"
          "</vmpxi_api_config>\n";
+}
+
+// On a board with digital inputs none of which is scanned, their group
+// has nothing of its own in a scan: it answers "No result", not bytes of
+// another channel.
+TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
+  useOne4312Dlv();
   sp_test::PtyPeer peer(root(), "COM1");
   Program program(root(), {"-c", "-p", "COM1", "-b", "115200", "-s", "1"});
   ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
@@ -423,6 +546,40 @@ TEST_F(KorvaCalProgram, ADigitalGroupWithoutAScannedChannelAnswersNoResult) {
   EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// The digital inputs of a 4312 dLV, Discret0 to 15 at bits 24 to 39 of a
+// 64-bit scan, read the levels the simulator gives them: each input reads
+// the board's digital output of its number. Their group DI0 is the word
+// whose bit k is Discret k; each DI k answers the share of scans it was set.
+TEST_F(KorvaCalProgram, ScannedDigitalInputsReadTheirLevels) {
+  useOne4312Dlv();
+  sp_test::PtyPeer peer(root(), "COM1");
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
+  for (int c = 0; c < 16; ++c)
+    EXPECT_EQ((exchange)(peer, "VeMaSetParamStruct_str;BoardId0/Discret" + std::to_string(c) + ";Used;True"), "!00; 0");
+  const int high[] = {0, 3, 10, 15};
+  unsigned word = 0;
+  for (int c : high) {
+    EXPECT_EQ((exchange)(peer, "VeMaSetParam_i32;0;CMD_DISCRET_STATE_SET;" + std::to_string(c)), "!00; 0");
+    word |= 1u << c;
+  }
+  for (const char* line : {"VeMaSetParam_i32;0;AVG_BLOCK_COUNT;10", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0",
+                           "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+    EXPECT_EQ(exchange(peer, line), "!00; 0") << line;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", word);
+  EXPECT_EQ(exchange(peer, "VeMaGetParamStruct_str;BoardId0/DI0;ACT"), std::string("!00; 0; ") + hex);
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const std::string di = "VeMaGetParamStruct_str;BoardId0/DI" + std::to_string(c);
+    EXPECT_EQ((exchange)(peer, di + ";AVG"), std::string("!00; 0; ") + ((word >> c) & 1u ? "1" : "0"));
+    EXPECT_EQ((exchange)(peer, di + ";ACRMS"), "!00; 0; 0");
+  }
+  EXPECT_EQ(exchange(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  endWithCtrlC(*program);
+  EXPECT_FALSE(contains(sessionLog(), "lies outside the scan")) << sessionLog();
 }
 
 // Line noise reaches the session log escaped; the answers are unchanged.

@@ -4,6 +4,7 @@
 // EEPROM backup files).
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -64,6 +65,11 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
                                     const std::string& arg, std::string& answer) override;
 
+  // How the reload command opens the library and the boards again once it
+  // released them; without one: load, then KorvaAccess's
+  // openSystemForMeasurement. The result is logged, never answered.
+  void setSystemOpener(std::function<std::int32_t()> opener) { opener_ = std::move(opener); }
+
   // After the boards were opened anew no result keyword answers a value
   // until a start answers 0; an executor made to replace this one keeps it.
   void withdrawResults() { resultsWithdrawn_.store(true); }
@@ -87,6 +93,7 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   std::shared_ptr<IfCalMeasurement> measurement_;
   VersionInfo versions_;
   std::map<std::string, std::string> paths_;
+  std::function<std::int32_t()> opener_;
   // Set by a library reload and by a start that did not answer 0, cleared
   // by a start that did: while set, no result keyword answers a value.
   std::atomic<bool> resultsWithdrawn_{false};

@@ -118,6 +118,11 @@ class KorvaAccess : public QObject {
   // The server's acquisition defaults on every board; the last board's
   // update result.
   std::int32_t applyAcquisitionDefaults();
+  // openSystem, then, when it answered 0, the acquisition defaults: the
+  // boards as the server measures with them (1000 scans/s and every board
+  // a master, the library's own settings, never deliver a calibrator's
+  // first block in time). openSystem's result.
+  std::int32_t openSystemForMeasurement();
 
   std::int32_t backendKind() const { return backendKind_; }
 

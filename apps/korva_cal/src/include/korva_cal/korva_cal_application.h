@@ -108,6 +108,10 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   void initRelayModule();
   void selectApiBackend();
   void applyNetworkConfig();
+  // Loads the library, writes the network configuration and opens the
+  // boards with the server's acquisition settings: the start-up's, a
+  // settings change's and the reload command's one way to the boards.
+  std::int32_t openKorvaSystem();
   void updateVersionInfo();
 
   bool startStopServer(bool start);

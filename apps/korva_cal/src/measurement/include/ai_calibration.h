@@ -64,8 +64,10 @@ class AI_Calibration {
   std::int32_t readAndEvaluate(bool& evaluated);
   // A check measurement of mode 1 to 4: 0 passed, 1 not.
   std::int32_t runCheck(int mode);
-  // Adapts the results to a forwarded parameter update.
-  void invalidate(int command, int channel);
+  // Adapts the results to a forwarded parameter update; the scans waiting
+  // are released unread by the next cycle. The evaluations ended so far:
+  // a later count means results of scans taken after the update.
+  std::uint64_t invalidate(int command, int channel);
 
   // Runs `change` on the measurement details while no cycle runs.
   void withDetails(const std::function<void(MeasDetails&)>& change);
@@ -88,6 +90,8 @@ class AI_Calibration {
   std::atomic<int> board_;
   Jobs jobs_;
   bool backlogFlushed_ = false;
+  // Set by an update: the next cycle that finds scans releases them all.
+  bool discardWaiting_ = false;
   std::int32_t backlogThreshold_ = 0;
   Recovery recovery_;
 };

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ struct MeasDetails;
 
 // The job name of a channel entry: the kind's prefix and the index.
 std::string makeJobName(const ScanEntry& entry);
-// Folds a digital member entry into its group's entry of `width` bits.
+// Folds a digital member entry into its group's entry of `width` bits: the
+// group's bit offset is that of the first byte of the word holding it.
 void mergeGroupEntry(ScanEntry& group, const ScanEntry& member, int width);
 
 class KorvaCalMeasurementThread final : public uni::Thread {
@@ -72,7 +74,8 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   std::int32_t setupMeasurement() override { return setup(); }
   void parameterUpdated(int code, int value) override { onParameterUpdate(code, value); }
   // 100007 (ERR_PARAM_INVALID), the setting unchanged, for fewer than one
-  // block or more scans than the measured board's ring holds.
+  // block or more scans than the measured board's ring can evaluate: all
+  // of it but a tenth, at least one block.
   std::int32_t setAvgBlockCount(int count) override;
   // 100007 below 0 or above a block's scans + 1.
   std::int32_t setFilterPoints(int points) override;
@@ -91,7 +94,11 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   void setBoard(int board) { board_.store(board); }
   int board() const { return board_.load(); }
   std::int32_t setup();
+  // Polls the valid flag every 100 ms for a second and one whole
+  // evaluation on top; whether it was seen.
   bool waitForValidResults();
+  // The same wait for any sign of results.
+  bool waitForResults(const std::function<bool()>& ready);
   void onParameterUpdate(int command, int channel);
   bool measuring() const;
 
@@ -112,6 +119,12 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   // The CAN or CAN FD channels whose "used" reads "True" (any case).
   std::vector<std::int32_t> usedChannels(const char* kind, std::size_t count);
   std::string failure(const std::string& what, int board, std::int32_t code);
+  // The measured board's scans per second, 0 when its rate does not read
+  // as a positive number (logged).
+  void readScanRate(int board);
+  // The polls of a wait for results: a second's, and one whole evaluation
+  // of the blocks set at the board's rate on top.
+  int validPolls() const;
 
   std::atomic<int> board_{0};
   // Set by a start that reached the boards, cleared by the stop of all of
@@ -119,6 +132,10 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   // running, and the next start must stop them before it rebuilds their
   // rings. The measurement thread's overwrite recovery restarts them too.
   std::atomic<bool> boardsStarted_{false};
+  std::atomic<double> scanRate_{0};
+  // Scans of one evaluation as last started or set; the waits read it
+  // without the reader's lock, which a running cycle holds.
+  std::atomic<std::int64_t> evaluationScans_{0};
   std::shared_ptr<MeasurementDevice> access_;
   MeasLog log_;
   std::shared_ptr<MeasDetails> details_;

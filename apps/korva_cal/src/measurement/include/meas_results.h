@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,8 +60,9 @@ class MeasResults {
   void attachJob(const std::string& name);
   void detachJob(const std::string& name);
 
-  // Zeroes every record whose name contains `prefix` (kAllChannels), or
-  // the one named `prefix` + `channel`.
+  // Drops every record whose name contains `prefix` (kAllChannels), or
+  // the one named `prefix` + `channel`: until an evaluation writes them
+  // again they answer "No result", never 0 as a value.
   void resetChannels(const std::string& prefix, int channel);
   // Drops every record and the reference vectors and marks the results
   // invalid; the reference channel stays while a job of that name lives.
@@ -68,6 +70,13 @@ class MeasResults {
 
   void setValid(bool valid) { valid_.store(valid); }
   bool isValid() const { return valid_.load(); }
+  // An evaluation wrote its results: valid, and one more evaluation.
+  void evaluationEnded() {
+    evaluations_.fetch_add(1);
+    valid_.store(true);
+  }
+  // The evaluations ended since the store was made.
+  std::uint64_t evaluations() const { return evaluations_.load(); }
   std::string referenceChannel() const;
 
   // "No result" for an absent channel or keyword (case-sensitive).
@@ -90,6 +99,7 @@ class MeasResults {
   std::map<std::string, int> liveJobs_;
   std::unique_ptr<ResultMembers> members_;
   std::atomic<bool> valid_{false};
+  std::atomic<std::uint64_t> evaluations_{0};
   std::map<std::string, std::shared_ptr<const ChannelResultFormatter>> formatters_;
 };
 

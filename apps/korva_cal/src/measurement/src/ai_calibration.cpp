@@ -96,6 +96,7 @@ std::int32_t AI_Calibration::restartLocked() {
   details_->triggered.clear();
   backlogThreshold_ = details_->backlogLimit / 5;
   backlogFlushed_ = false;
+  discardWaiting_ = false;
   return applyScalingLocked();
 }
 
@@ -184,8 +185,9 @@ std::int32_t AI_Calibration::readBlockLocked(std::int32_t count, std::int32_t& a
          "]");
     return -1;
   }
-  if (flushBacklog && !backlogFlushed_ && waiting >= backlogThreshold_) {
+  if (flushBacklog && ((!backlogFlushed_ && waiting >= backlogThreshold_) || discardWaiting_)) {
     backlogFlushed_ = true;
+    discardWaiting_ = false;
     result = access_->setParam_i32(board, CMD_BUFFER_FREE_NO_SAMPLE, waiting);
     return result > 0 ? result : 0;
   }
@@ -234,7 +236,7 @@ std::int32_t AI_Calibration::readAndEvaluate(bool& evaluated) {
   const std::int32_t result = readBlockLocked(count, available, true, block);
   if (block.empty()) return result;
   for (const auto& job : jobs_) job->evaluate(block, details_->scanSize, static_cast<std::uint32_t>(count));
-  results_->setValid(true);
+  results_->evaluationEnded();
   evaluated = true;
   return result;
 }
@@ -266,7 +268,7 @@ std::int32_t AI_Calibration::runCheck(int mode) {
   return passed ? 0 : 1;
 }
 
-void AI_Calibration::invalidate(int command, int channel) {
+std::uint64_t AI_Calibration::invalidate(int command, int channel) {
   std::lock_guard guard(lock_);
   switch (command) {
     case CMD_UPDATE_PARAM_AI: {
@@ -294,6 +296,10 @@ void AI_Calibration::invalidate(int command, int channel) {
       restartLocked();
       break;
   }
+  // The scans waiting now were taken before the update, with the settings
+  // it changed: the next evaluation reads newer ones.
+  discardWaiting_ = true;
+  return results_->evaluations();
 }
 
 }  // namespace korva_cal

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <boost/algorithm/string/predicate.hpp>
 #include <chrono>
+#include <cmath>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "ai_calibration.h"
@@ -29,6 +31,18 @@ constexpr auto kIdlePause = std::chrono::milliseconds(1);
 const char* const kDigitalPath = "ChannelProperties/*[starts-with(local-name(), 'Discret')]";
 const char* const kCanFdPath = "ChannelProperties/*[starts-with(local-name(), 'CANFD')]";
 const char* const kCanPath = "ChannelProperties/*[starts-with(local-name(), 'CAN')]";
+
+// The most scans one evaluation may take from the measured board's ring
+// (its whole size for a check run). The reader takes them once they all
+// wait and releases them after the copy: a ring filled to its end is
+// overwritten, so an evaluation leaves a tenth of the ring, at least one
+// block, for the thread to come round and copy (200 ms with the server's
+// blocks of a hundredth of a second in a ring of 200).
+std::int64_t evaluableScans(const MeasDetails& d, bool evaluation) {
+  const std::int64_t ring = d.scanSize > 0 ? d.totalMemSize / d.scanSize : 0;
+  if (!evaluation) return ring;
+  return std::max<std::int64_t>(ring - std::max<std::int64_t>(ring / 10, d.blockSize), 0);
+}
 
 std::size_t countSelected(const pugi::xml_document& properties, const char* path) {
   return properties.document_element().select_nodes(path).size();
@@ -66,7 +80,14 @@ std::string makeJobName(const ScanEntry& entry) {
 void mergeGroupEntry(ScanEntry& group, const ScanEntry& member, int width) {
   group.type = ScanEntry::kDigital;
   group.index = member.index / width;
-  group.bitOffset = (member.bitOffset / 8) * width;
+  // A group of 8 is the byte that holds its member. A word of 32 holds
+  // channels 32 g to 32 g + 31, bit k channel 32 g + k: it starts as many
+  // bits before the member as the member's place in the word, at a byte
+  // (Discret15 at bit 39 puts the word of Discret0 to 31 at bit 24). A
+  // member too near the scan's start for that keeps the byte holding it.
+  const std::int32_t place = width > 0 ? member.index % width : 0;
+  const std::int32_t start = width == 8 || member.bitOffset < place ? member.bitOffset : member.bitOffset - place;
+  group.bitOffset = (start / 8) * 8;
   group.flags |= member.flags;
   group.bitSize = width;
   group.spare = 0;
@@ -233,23 +254,25 @@ std::int32_t KorvaCalMeasurement::startBoards(int mode) {
   // lie in freed memory now.
   std::int32_t result = 0;
   std::int64_t scans = 0;
-  std::int64_t ringScans = 0;
+  std::int64_t limit = 0;
   aiCalibration_->withDetails([&](MeasDetails& d) {
     result = calibrationFunctions_->readBufferGeometry(measured);
     scans = std::int64_t{d.blockSize} * (mode == 0 ? d.avgBlockCount : 1);
-    ringScans = d.scanSize > 0 ? d.totalMemSize / d.scanSize : 0;
+    limit = evaluableScans(d, mode == 0);
   });
   if (result > 0) {
     log_(failure("ring geometry of Board", measured, result));
     return result;
   }
-  if (scans <= 0 || scans > ringScans) {
-    log_("ERROR: " + std::to_string(scans) + " scans per evaluation do not fit the ring of " +
-         std::to_string(ringScans) + " scans of Board BoardId: " + std::to_string(measured) + " [" +
-         std::to_string(ERR_PARAM_INVALID) + "]");
+  if (scans <= 0 || scans > limit) {
+    log_("ERROR: " + std::to_string(scans) +
+         " scans per evaluation do not fit the ring of Board BoardId: " + std::to_string(measured) +
+         ", which can evaluate " + std::to_string(limit) + " [" + std::to_string(ERR_PARAM_INVALID) + "]");
     return ERR_PARAM_INVALID;
   }
 
+  readScanRate(measured);
+  if (mode == 0) evaluationScans_.store(scans);
   aiCalibration_->setBoard(measured);
   aiCalibration_->setJobs(std::move(jobs));
   result = aiCalibration_->start();
@@ -307,11 +330,39 @@ std::int32_t KorvaCalMeasurement::stopBoards() {
   return 0;
 }
 
+void KorvaCalMeasurement::readScanRate(int board) {
+  std::string text;
+  double rate = 0;
+  if (access_->getBoardString(board, "AcqProp", "SampleRate", text) <= 0) {
+    std::istringstream in(text);
+    if (!(in >> rate) || !(in >> std::ws).eof() || !(rate > 0)) rate = 0;
+  }
+  if (rate <= 0)
+    log_("WARNING: sample rate '" + text + "' of Board BoardId: " + std::to_string(board) +
+         " unknown: the start waits " + std::to_string(kValidPolls * kValidPollPause.count()) + " ms for results");
+  scanRate_.store(rate);
+}
+
+int KorvaCalMeasurement::validPolls() const {
+  const std::int64_t scans = evaluationScans_.load();
+  const double rate = scanRate_.load();
+  if (rate <= 0 || scans <= 0) return kValidPolls;
+  // One whole evaluation more than the wait a short one takes.
+  const double evaluation = static_cast<double>(scans) / rate;
+  const double pause = std::chrono::duration<double>(kValidPollPause).count();
+  return kValidPolls + static_cast<int>(std::min(std::ceil(evaluation / pause), double{INT32_MAX / 2}));
+}
+
 bool KorvaCalMeasurement::waitForValidResults() {
+  return waitForResults([this] { return results_->isValid(); });
+}
+
+bool KorvaCalMeasurement::waitForResults(const std::function<bool()>& ready) {
+  const int limit = validPolls();
   int polls = 0;
   bool seen = false;
-  while (polls < kValidPolls && !seen) {
-    seen = results_->isValid();
+  while (polls < limit && !seen) {
+    seen = ready();
     ++polls;
     std::this_thread::sleep_for(kValidPollPause);
   }
@@ -321,8 +372,10 @@ bool KorvaCalMeasurement::waitForValidResults() {
 }
 
 void KorvaCalMeasurement::onParameterUpdate(int command, int channel) {
-  aiCalibration_->invalidate(command, channel);
-  if (measuring()) waitForValidResults();
+  // Answered once an evaluation of scans taken after the update ended:
+  // until then the updated channels have no results.
+  const std::uint64_t before = aiCalibration_->invalidate(command, channel);
+  if (measuring()) waitForResults([this, before] { return results_->evaluations() > before; });
 }
 
 std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
@@ -330,15 +383,15 @@ std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
   aiCalibration_->withDetails([&](MeasDetails& d) {
     const std::int64_t scans = std::int64_t{d.blockSize} * count;
     // Before the first set-up the ring is unknown: the start checks again.
-    const std::int64_t ringScans =
-        d.scanSize > 0 && d.totalMemSize > 0 ? d.totalMemSize / d.scanSize : std::int64_t{INT32_MAX};
-    if (count < 1 || scans > ringScans) {
+    const std::int64_t limit = d.scanSize > 0 && d.totalMemSize > 0 ? evaluableScans(d, true) : std::int64_t{INT32_MAX};
+    if (count < 1 || scans > limit) {
       log_("ERROR: AVG_BLOCK_COUNT " + std::to_string(count) + " refused: " + std::to_string(scans) +
-           " scans, the ring holds " + std::to_string(ringScans) + " [" + std::to_string(ERR_PARAM_INVALID) + "]");
+           " scans, the ring can evaluate " + std::to_string(limit) + " [" + std::to_string(ERR_PARAM_INVALID) + "]");
       result = ERR_PARAM_INVALID;
       return;
     }
     d.avgBlockCount = count;
+    evaluationScans_.store(scans);
   });
   return result;
 }

@@ -82,12 +82,10 @@ void MeasResults::detachJob(const std::string& name) {
 void MeasResults::resetChannels(const std::string& prefix, int channel) {
   std::lock_guard lock(mutex_);
   if (channel == kAllChannels) {
-    for (auto& [name, record] : results_)
-      if (name.find(prefix) != std::string::npos) record = ChannelResults{};
+    std::erase_if(results_, [&](const auto& entry) { return entry.first.find(prefix) != std::string::npos; });
     return;
   }
-  const auto at = results_.find(prefix + std::to_string(channel));
-  if (at != results_.end()) at->second = ChannelResults{};
+  results_.erase(prefix + std::to_string(channel));
 }
 
 void MeasResults::clear() {

@@ -226,13 +226,13 @@ TEST_F(BlockAcquisition, UpdatesResetTheirKindAndAnyOtherRestarts) {
     results->access().channelResults(name).ACT = 7;
   results->setValid(true);
   ai.invalidate(CMD_UPDATE_PARAM_CNT, 3);
-  EXPECT_EQ(results->channelResults("CNT3").ACT, 0);
-  EXPECT_EQ(results->channelResults("SubCNT3").ACT, 0);
+  EXPECT_EQ(results->resultText("CNT3", "ACT"), MeasResults::kNoResult);
+  EXPECT_EQ(results->resultText("SubCNT3", "ACT"), MeasResults::kNoResult);
   EXPECT_EQ(results->channelResults("CNT4").ACT, 7);
   EXPECT_TRUE(results->isValid());
   ai.invalidate(CMD_UPDATE_PARAM_AI, MeasResults::kAllChannels);
-  EXPECT_EQ(results->channelResults("AI0").ACT, 0);
-  EXPECT_EQ(results->channelResults("AI1").ACT, 0);
+  EXPECT_EQ(results->resultText("AI0", "ACT"), MeasResults::kNoResult);
+  EXPECT_EQ(results->resultText("AI1", "ACT"), MeasResults::kNoResult);
   EXPECT_EQ(results->channelResults("BoardCNT0").ACT, 7);
   EXPECT_TRUE(results->isValid());
   ai.invalidate(CMD_UPDATE_PARAM_CHN_ALL, 0);

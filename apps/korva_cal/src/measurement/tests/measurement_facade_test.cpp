@@ -203,9 +203,12 @@ TEST_F(Facade, ACheckRunWhileMeasuringEndsTheMeasurementFirst) {
 
 TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
   useBoards(2);
-  device->board(1)->written = 1000000;
+  // Board 1's scans are numbered far above any board 0 reaches in the
+  // test's time, however fast the thread polls.
+  constexpr std::int32_t kBoardOneFirst = 1000000000;
+  device->board(1)->written = kBoardOneFirst;
   ASSERT_EQ(measurement->startBoards(0), 0);
-  EXPECT_LT(act("AI0"), 1000000);
+  EXPECT_LT(act("AI0"), kBoardOneFirst);
   measurement->setBoard(1);
   // The set-up rewrites the geometry the thread reads board 0 by: it ends
   // that measurement rather than let it read one ring by another's layout.
@@ -213,7 +216,7 @@ TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
   EXPECT_FALSE(measurement->measuring());
   ASSERT_EQ(measurement->startBoards(0), 0);
   std::this_thread::sleep_for(200ms);
-  EXPECT_GT(act("AI0"), 1000000) << "the thread still evaluates the first board";
+  EXPECT_GT(act("AI0"), kBoardOneFirst) << "the thread evaluates board 1";
   // Each cycle empties the board that is not measured.
   EXPECT_LT(device->board(0)->waiting, 2000);
   for (const std::string& line : logged("Data Acquisition Error")) ADD_FAILURE() << line;
@@ -221,7 +224,9 @@ TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
 
 TEST_F(Facade, SettingsOutsideTheirBoundsAreRefusedAndKeepTheirValue) {
   useBoards(1);
-  ASSERT_EQ(measurement->setup(), 0);  // blocks of 100 scans, a ring of 2000
+  // Blocks of 100 scans, a ring of 2000: an evaluation leaves a tenth of
+  // the ring free for its copy.
+  ASSERT_EQ(measurement->setup(), 0);
   const struct {
     const char* setting;
     int value;
@@ -230,8 +235,9 @@ TEST_F(Facade, SettingsOutsideTheirBoundsAreRefusedAndKeepTheirValue) {
       {"avg", 10, 0},
       {"avg", 0, ERR_PARAM_INVALID},
       {"avg", -5, ERR_PARAM_INVALID},
-      {"avg", 20, 0},
-      {"avg", 21, ERR_PARAM_INVALID},
+      {"avg", 18, 0},
+      {"avg", 19, ERR_PARAM_INVALID},
+      {"avg", 20, ERR_PARAM_INVALID},
       {"avg", 2147483647, ERR_PARAM_INVALID},
       {"points", 0, 0},
       {"points", 101, 0},
@@ -378,7 +384,8 @@ TEST_F(JobSetup, DigitalChannelsFormTheirNamedGroupsOrWordsOf32) {
     std::int32_t bitOffset;
   } cases[] = {
       {"named group", grouped, "DIG0", 8, 72},
-      {"no group named", plain, "DI0", 32, 9 * 32},
+      // The word of 32 whose bit 0 is Discret0.
+      {"no group named", plain, "DI0", 32, 72},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

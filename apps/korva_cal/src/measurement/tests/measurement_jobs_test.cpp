@@ -133,7 +133,7 @@ TEST_F(Jobs, ASampleOutsideTheScanYieldsNothingAndIsSaidOnce) {
     std::size_t blockBytes;
   };
   const Case cases[] = {
-      // The fallback group offset (bitOffset / 8) x 32 lands past the scan.
+      // A group word that begins past the scan.
       {"offset past the scan", 8 * 32, 8, 2, 16},
       {"sample across the scan's end", 48, 8, 2, 16},
       {"scan size 0", 0, 0, 2, 16},

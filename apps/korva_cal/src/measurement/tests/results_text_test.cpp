@@ -103,16 +103,21 @@ TEST(UnsignedFilter, PrintsTheLow32BitsOfTheTruncatedValue) {
   EXPECT_EQ(filter.format(1e30), "00000000");
 }
 
-TEST(ResultStore, ResetChannelsZeroesByPrefixOrByName) {
+// A reset channel has no result until an evaluation writes it again: a 0
+// would read as a measured value.
+TEST(ResultStore, ResetChannelsDropsByPrefixOrByName) {
   MeasResults results;
   for (const char* name : {"CNT0", "SubCNT2", "BoardCNT0", "AI5", "AI50"}) {
     results.addChannel(name);
     results.access().channelResults(name).ACT = 7;
   }
   results.resetChannels("CNT", MeasResults::kAllChannels);
-  for (const char* name : {"CNT0", "SubCNT2", "BoardCNT0"}) EXPECT_EQ(results.resultText(name, "ACT"), "0") << name;
+  for (const char* name : {"CNT0", "SubCNT2", "BoardCNT0"})
+    EXPECT_EQ(results.resultText(name, "ACT"), MeasResults::kNoResult) << name;
   results.resetChannels("AI", 5);
-  EXPECT_EQ(results.resultText("AI5", "ACT"), "0");
+  EXPECT_EQ(results.resultText("AI5", "ACT"), MeasResults::kNoResult);
+  results.access().channelResults("AI5").ACT = 3;
+  EXPECT_EQ(results.resultText("AI5", "ACT"), "3") << "written again by the next evaluation";
   EXPECT_EQ(results.resultText("AI50", "ACT"), "7");
   results.resetChannels("AI", -3);  // absent: ignored
   EXPECT_EQ(results.resultText("AI50", "ACT"), "7");
