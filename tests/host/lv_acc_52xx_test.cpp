@@ -443,9 +443,10 @@ TEST_F(LvAcc52xx, TheFirCascadeDeliversTheRateTheHostSet) {
   EXPECT_EQ(getText("BoardId0/AI0", "firfilter_passfreq").text, "8000");
 }
 
-// Manual stages: window 9 designs as Kaiser and 300 taps as 255, so the
-// words are those of the preset's stage 0 at 20 kHz; a positive tap is
-// t x 16777215 rounded down, the others t x 16777216 rounded up.
+// Manual stages: 300 taps design as 255, so the words are those of the
+// preset's stage 0 at 20 kHz (a positive tap is t x 16777215 rounded down,
+// the others t x 16777216 rounded up); a window the description does not
+// list is refused and the Kaiser window stays.
 TEST_F(LvAcc52xx, ManualStagesLimitWindowAndLength) {
   ASSERT_NO_FATAL_FAILURE(open());
   useFive();
@@ -454,12 +455,13 @@ TEST_F(LvAcc52xx, ManualStagesLimitWindowAndLength) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
   const std::vector<int32_t> preset = firWords(0, 0);
   set(0, {{"firfilter_advantialiasing", "Manual"},
-          {"firfilter_window", "9"},
           {"firfilter_length", "300"},
           {"firfilter_lowcutofffreq_1", "Off"},
           {"firfilter_lowcutofffreq_2", "Off"}});
   set(0, {{"firfilter_window", "RECTANGULAR"}});
-  set(0, {{"firfilter_window", "9"}});
+  set(0, {{"firfilter_window", "KAISER"}});
+  EXPECT_GT(setText("BoardId0/AI0", "firfilter_window", "9"), 0);
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_window").text, "KAISER");
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
   EXPECT_EQ(getText("BoardId0/AI0", "firfilter_length").text, "300");
   EXPECT_EQ(firWords(0, 0), preset);
