@@ -51,8 +51,7 @@ class Ao67xxCurrentAmplitude : public HostTest, public ::testing::WithParamInter
     ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-    for (const auto& [item, value] :
-         {std::pair{"Used", "True"}, {"Mode", "FunctionGenerator"}, {"WaveForm", "Sine"}}) {
+    for (const auto& [item, value] : {std::pair{"Used", "True"}, {"Mode", "FunctionGenerator"}, {"WaveForm", "Sine"}}) {
       ASSERT_EQ(setText(kTarget, item, value), 0) << item << " " << value;
     }
   }
@@ -80,10 +79,8 @@ TEST_P(Ao67xxCurrentAmplitude, ACurrentAmplitudeIsTakenAndProgrammed) {
     int64_t full;
     uint32_t stage;  // high-speed path, bit 0 the current output
   } cases[] = {
-      {"10 mA", "-5 mA", "30 mA", 10, -5, 30, 0x09},
-      {"30 mA", "30 mA", "30 mA", 30, 30, 30, 0x09},
-      {"-30 mA", "-30 mA", "30 mA", -30, -30, 30, 0x09},
-      {"5 V", "-1 V", "10 V", 5, -1, 10, 0x08},
+      {"10 mA", "-5 mA", "30 mA", 10, -5, 30, 0x09},     {"30 mA", "30 mA", "30 mA", 30, 30, 30, 0x09},
+      {"-30 mA", "-30 mA", "30 mA", -30, -30, 30, 0x09}, {"5 V", "-1 V", "10 V", 5, -1, 10, 0x08},
       {"20 mA", "1 mA", "30 mA", 20, 1, 30, 0x09},
   };
   for (const auto& c : cases) {

@@ -399,7 +399,7 @@ TEST_F(LvAcc52xx, TheFirCascadeDeliversTheRateTheHostSet) {
     const char* overSampling;
     double rate;
     double factor;
-  } cases[] = {{"Off", 20000, 1},     {"Off", 5000, 1},     {"Off", 200000, 1},  {"Auto", 20000, 100},
+  } cases[] = {{"Off", 20000, 1},    {"Off", 5000, 1},    {"Off", 200000, 1},   {"Auto", 20000, 100},
                {"Auto", 150000, 13}, {"Auto", 30000, 66}, {"Auto", 3000, 1665}, {"Off", 1000, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.overSampling) + " " + std::to_string(c.rate));

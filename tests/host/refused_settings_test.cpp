@@ -4,12 +4,13 @@
 // mode the first analog channel offers) is set to values no setter can
 // take; after every refused set the board's acquisition items and the
 // item's own channel read as before.
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -199,11 +200,16 @@ INSTANTIATE_TEST_SUITE_P(ListedBoards, RefusedSettings, ::testing::ValuesIn(list
 // The update command of a target's kind.
 int32_t updateCommandOf(const std::string& kind) {
   static const std::map<std::string, int32_t> kCommands = {
-      {"BoardId0/AcqProp", CMD_UPDATE_PARAM_ACQ_ALL}, {"BoardId0/AI", CMD_UPDATE_PARAM_AI},
-      {"BoardId0/CNT", CMD_UPDATE_PARAM_CNT},         {"BoardId0/Discret", CMD_UPDATE_PARAM_DI},
-      {"BoardId0/BoardCNT", CMD_UPDATE_PARAM_BOARD_CNT}, {"BoardId0/CAN", CMD_UPDATE_PARAM_CAN},
-      {"BoardId0/CANFD", CMD_UPDATE_PARAM_CANFD},     {"BoardId0/ARef", CMD_UPDATE_PARAM_AREF},
-      {"BoardId0/UART", CMD_UPDATE_PARAM_UART},       {"BoardId0/IntSig", CMD_UPDATE_PARAM_INTSIG0},
+      {"BoardId0/AcqProp", CMD_UPDATE_PARAM_ACQ_ALL},
+      {"BoardId0/AI", CMD_UPDATE_PARAM_AI},
+      {"BoardId0/CNT", CMD_UPDATE_PARAM_CNT},
+      {"BoardId0/Discret", CMD_UPDATE_PARAM_DI},
+      {"BoardId0/BoardCNT", CMD_UPDATE_PARAM_BOARD_CNT},
+      {"BoardId0/CAN", CMD_UPDATE_PARAM_CAN},
+      {"BoardId0/CANFD", CMD_UPDATE_PARAM_CANFD},
+      {"BoardId0/ARef", CMD_UPDATE_PARAM_AREF},
+      {"BoardId0/UART", CMD_UPDATE_PARAM_UART},
+      {"BoardId0/IntSig", CMD_UPDATE_PARAM_INTSIG0},
       {"BoardId0/FreqOut", CMD_UPDATE_PARAM_FREQOUTEXTTRIG0},
   };
   const auto found = kCommands.find(kind);
@@ -348,8 +354,7 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
   }
   std::map<std::string, pugi::xml_node> firstOfKind;
   for (const pugi::xml_node group : channelDocument.document_element().children()) {
-    if (group.type() != pugi::node_element || std::string(group.name()).rfind("CounterSignalSources", 0) == 0)
-      continue;
+    if (group.type() != pugi::node_element || std::string(group.name()).rfind("CounterSignalSources", 0) == 0) continue;
     pugi::xml_node& first = firstOfKind[groupKind(group.name())];
     if (!first || groupNumber(group.name()) < groupNumber(first.name())) first = group;
   }
