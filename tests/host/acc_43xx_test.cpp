@@ -190,6 +190,38 @@ TEST_F(Acc43xx, AnIepeChannelGetsItsNibbleCurrentAndSupplyBits) {
   EXPECT_EQ(simulatedBar1Register(0x40C0) & 0xFu, 0x4u);
 }
 
+// Every input type the IEPE mode lists, on both entries, is taken, reads
+// back, and the channel's update and the whole update answer 0; the front
+// end feeds an IEPE sensor only with its bias current, so a current input
+// is no type of the mode and is refused, the type kept.
+TEST_F(Acc43xx, EveryListedIepeInputTypeUpdates) {
+  for (const Entry& entry : {k4, k8}) {
+    SCOPED_TRACE(entry.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(entry));
+    useAll(entry);
+    ASSERT_EQ(setText("BoardId0/AI1", "Mode", "IEPE"), 0);
+    const TextAnswer listed = getXml("BoardId0/BoardProperties", "ChannelProperties/AI1");
+    ASSERT_EQ(listed.result, 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(listed.text.c_str()));
+    const pugi::xpath_node_set types = document.select_nodes("//Mode[@Mode='IEPE']/InputType/*");
+    ASSERT_FALSE(types.empty());
+    for (const pugi::xpath_node& type : types) {
+      const std::string name = type.node().child_value();
+      SCOPED_TRACE(name);
+      EXPECT_EQ(setText("BoardId0/AI1", "InputType", name), 0);
+      EXPECT_EQ(getText("BoardId0/AI1", "InputType").text, name);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 1), 0);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+    }
+    const std::string kept = getText("BoardId0/AI1", "InputType").text;
+    EXPECT_EQ(setText("BoardId0/AI1", "InputType", "IEPECurrent"), ERROR_AI_INPUTTYPE_NOT_VALID);
+    EXPECT_EQ(getText("BoardId0/AI1", "InputType").text, kept);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+    stop();
+  }
+}
+
 // Channel 0's second TCA6408 routes one reference at a time.
 TEST_F(Acc43xx, AShortAndACalibrationSourceTogetherAreRefused) {
   ASSERT_NO_FATAL_FAILURE(open(k4));

@@ -117,8 +117,8 @@ TEST_F(Ao67xx, OpenBringsUpEveryChannelModule) {
 
 // The output type on the expander and the channel's DAC-mux bit: 0x08 and
 // the bit clear for "HighSpeed", 0x16 and the bit set for
-// "HighResolution"; a generator amplitude in mA, which no listed range of
-// the outputs takes, is refused and leaves the voltage output. AI5 of the
+// "HighResolution"; a generator amplitude in mA sets bit 0, the current
+// output (0x09 and 0x17). AI5 of the
 // eight-channel entry is reached at 0xE2, multiplexer channel 1, and owns
 // bit 8 of 0x314.
 TEST_F(Ao67xx, TheOutputTypeFollowsOutputModeAndTheUnit) {
@@ -134,16 +134,17 @@ TEST_F(Ao67xx, TheOutputTypeFollowsOutputModeAndTheUnit) {
       {1, "MonitorOutput", "HighSpeed", nullptr, 0x08, false},
       {1, "MonitorOutput", "HighResolution", nullptr, 0x16, true},
       {5, "MonitorOutput", "HighResolution", nullptr, 0x16, true},
-      {6, "FunctionGenerator", "HighSpeed", "10 mA", 0x08, false},
-      {6, "FunctionGenerator", "HighResolution", "10 mA", 0x16, true},
+      {6, "FunctionGenerator", "HighSpeed", "10 mA", 0x09, false},
+      {6, "FunctionGenerator", "HighResolution", "10 mA", 0x17, true},
       {2, "FunctionGenerator", "HighResolution", "2 V", 0x16, true},
       {5, "MonitorOutput", "HighSpeed", nullptr, 0x08, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.channel) + " " + c.outputMode + " " + (c.amplitude ? c.amplitude : ""));
     setAll(c.channel, {{"Used", "True"}, {"Mode", c.mode}, {"OutputMode", c.outputMode}});
-    // An amplitude in mA has no calibrated range (121212) and is not stored.
-    if (c.amplitude) setText("BoardId0/AI" + std::to_string(c.channel), "Amplitude", c.amplitude);
+    if (c.amplitude) {
+      EXPECT_EQ(setText("BoardId0/AI" + std::to_string(c.channel), "Amplitude", c.amplitude), 0);
+    }
     update(c.channel);
     EXPECT_EQ(moduleOf(c.channel).output, c.expander);
     const uint32_t mux = simulatedBar1Register(c.channel < 4 ? kDacMuxLow : kDacMuxHigh);

@@ -64,11 +64,12 @@ TEST_F(BreskModule, TheFrontEndByteFollowsRangeInputAndSupply) {
     EXPECT_EQ(breskFrontEnd(0), c.byte);
     EXPECT_EQ(breskFrontEnd(4), c.byte);
   }
-  // The monitor takes hardware range ID2 alone: 2 V is refused and the
-  // expander keeps its byte.
-  set(0, {{"range", "2 V"}});
+  // The monitor takes hardware range ID2 alone, so its mode lists 1 V
+  // only: 2 V is refused by the setter and the expander keeps its byte.
+  EXPECT_EQ(setText("BoardId0/AI0", "range", "2 V"), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(getText("BoardId0/AI0", "range").text, "1 V");
   set(4, {{"Mode", "Voltage"}, {"range", "10 V"}, {"SensorSupply", "0 V"}});
-  EXPECT_EQ(update(), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(update(), 0);
   EXPECT_EQ(breskFrontEnd(0), 0x10u);
   EXPECT_EQ(breskFrontEnd(4), 0xC8u) << "the other channels are updated";
 }

@@ -4,7 +4,9 @@
 // generators, the CAN termination and the counter input selectors, as the
 // update commands write them into BAR 1.
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "sim_support.h"
 
@@ -156,6 +158,42 @@ TEST_F(ChassisController, TheFrequencyGeneratorMakesTheFrequencyExactly) {
     EXPECT_EQ(setLine(8, "Frequency", tooLow), ERROR_DI_FREQUENCY_TOO_LOW) << tooLow;
   EXPECT_EQ(setLine(8, "Frequency", "0.2 MHz"), ERR_NONE);
   EXPECT_EQ(getText("BoardId0/Discret8", "Frequency").text, "0.2 MHz");
+}
+
+// Every item the description lists for frequency output 1, on both
+// entries, reads, takes each of its listed values (IDs and limits), reads
+// it back, and the output's update answers 0; the open's default
+// configuration reads every one of them.
+TEST_F(ChassisController, EveryListedFrequencyOutputItemReadsAndSets) {
+  for (const char* model : {"8200000C", "8200000D"}) {
+    SCOPED_TRACE(model);
+    writeConfiguration(loggerSection("LogOnError") + simulatedBoards({key(model)}));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    const TextAnswer listed = getXml("BoardId0/BoardProperties", "AcquisitionProperties/FreqOut1");
+    ASSERT_EQ(listed.result, 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(listed.text.c_str()));
+    int items = 0;
+    for (const pugi::xml_node item : document.document_element().children()) {
+      if (item.type() != pugi::node_element) continue;
+      SCOPED_TRACE(item.name());
+      ++items;
+      EXPECT_EQ(getText("BoardId0/FreqOut1", item.name()).result, 0);
+      std::vector<std::string> values;
+      for (const pugi::xml_node id : item.children()) values.push_back(id.child_value());
+      for (const char* limit : {"ProgMin", "ProgMax"})
+        if (item.attribute(limit)) values.push_back(item.attribute(limit).value());
+      for (const std::string& value : values) {
+        EXPECT_EQ(setText("BoardId0/FreqOut1", item.name(), value), ERR_NONE) << value;
+        EXPECT_EQ(getText("BoardId0/FreqOut1", item.name()).text, value);
+        EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_FREQOUTEXTTRIG1, 0), ERR_NONE) << value;
+      }
+    }
+    EXPECT_GE(items, 6);
+    stop();
+    EXPECT_EQ(linesWith(developerLog(), "unknown prop"), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ChassisController, ContinuousOutputIsBitZeroOfTheGeneratorControl) {

@@ -150,16 +150,17 @@ TEST_F(OpenCounterBoard, TheUpdateWritesTheLevelsIntoTheChannelsDac) {
   EXPECT_EQ(dacRegister("B"), std::to_string(dacBits(2)));
 }
 
+// The counter board's levels are its counters' own "threshold" and
+// "retrigger": it lists no counter signal sources, so every source is an
+// unknown target.
 TEST_F(OpenCounterBoard, SignalSourceLevels) {
-  EXPECT_EQ(getText("BoardId0/CounterSignalSources/Nope", "threshold").result, ERR_TARGET_UNKNOWN);
-  EXPECT_EQ(setText("BoardId0/CounterSignalSources/Nope", "threshold", "1 V"), ERR_TARGET_UNKNOWN);
-  EXPECT_EQ(getText("BoardId0/CounterSignalSources/Input_A", "Threshold[asunit(V)]").result, ERR_COMMAND_INVALID);
-  // Without calculated limits no value can be taken; the level stays.
-  const std::string before = get("CounterSignalSources/Input_B", "threshold");
-  EXPECT_EQ(set("CounterSignalSources/Input_B", "threshold", "1 V"), ERROR_CNT_THRESHOLD_NOT_VALID);
-  EXPECT_EQ(get("CounterSignalSources/Input_B", "threshold"), before);
-  EXPECT_EQ(get("CounterSignalSources/Input_Z", "threshold"), "PARAM_NOT_USED");
-  EXPECT_EQ(set("CounterSignalSources/Input_Z", "threshold", "1 V"), WARNING_CNT_THRESHOLD_NOT_USED);
+  for (const char* source : {"Nope", "Input_A", "Input_B", "Input_Z"}) {
+    SCOPED_TRACE(source);
+    const std::string target = std::string("BoardId0/CounterSignalSources/") + source;
+    EXPECT_EQ(getText(target, "threshold").result, ERR_TARGET_UNKNOWN);
+    EXPECT_EQ(setText(target, "threshold", "1 V"), ERR_TARGET_UNKNOWN);
+    EXPECT_EQ(getText(target, "retrigger").result, ERR_TARGET_UNKNOWN);
+  }
 }
 
 TEST_F(OpenCounterBoard, BoardCounterItemsAreValidatedStoredAndReadBack) {

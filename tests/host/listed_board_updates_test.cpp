@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, ListedBoardUpdates, ::testing::ValuesIn(kListed
 class ListedBoardOpenLog : public HostTest, public ::testing::WithParamInterface<ListedBoard> {};
 
 // The strategies a listed board's description names are all known to the
-// library: its open warns of no unknown type, whichever slots read the key.
+// library: its open warns of no unknown type, whichever slots read the key,
+// and meets no item of the description that no handler reads.
 TEST_P(ListedBoardOpenLog, TheOpenNamesNoUnknownStrategy) {
   writeConfiguration(loggerSection("LogOnWarning") + simulatedBoards({simulatedKey(GetParam())}));
   ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
@@ -203,6 +204,9 @@ TEST_P(ListedBoardOpenLog, TheOpenNamesNoUnknownStrategy) {
   const std::string log = developerLog();
   ASSERT_NE(log.find("DriverInit() Start"), std::string::npos) << "the developer log was written";
   EXPECT_EQ(linesWith(log, "unknown type"), std::vector<std::string>{}) << log;
+  // The default configuration the open writes reads every item the
+  // description lists.
+  EXPECT_EQ(linesWith(log, "unknown prop"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ListedBoardOpenLog, ::testing::ValuesIn(kListedBoards), PrintedCaseName());

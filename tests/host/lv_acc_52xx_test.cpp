@@ -381,39 +381,72 @@ TEST_F(LvAcc52xx, TheFirCascadeFollowsTheSampleRatesPreset) {
   }
 }
 
-// Without oversampling the converter runs at the sample rate: of the
-// 20 kHz preset only the stage whose cut-off lies below half that rate
-// runs. The items read what runs: the bypassed stages off, the delay half
-// the 255 taps at 20 kHz, the pass frequency 0.4 of the 5 kHz the stage
-// leaves; and so they read after the sample rate's refresh of the delay
-// compensation too.
-TEST_F(LvAcc52xx, TheFirItemsReadTheStagesThatRun) {
+// The cascade makes the stream the board delivers at the rate the host set,
+// in every oversampling mode: the stages that run divide the converter's
+// rate (the rate times the oversampling factor: 1 without oversampling,
+// else 2 MHz over the rate, or the board's fixed factor at 3 kHz) by exactly
+// that factor, no running stage has its cut-off at or above half its input
+// rate, and the items read what runs: the delay half the 255 taps of each
+// running stage at its input rate, the pass frequency 0.4 of the rate below
+// the lowest running cut-off. So they read after the sample rate's refresh
+// of the delay compensation too. At 20 kHz without oversampling only the
+// 8900 Hz stage runs, undecimated: 6375 us and 8000 Hz.
+TEST_F(LvAcc52xx, TheFirCascadeDeliversTheRateTheHostSet) {
   ASSERT_NO_FATAL_FAILURE(open());
   useFive();
-  set("BoardId0/AcqProp", {{"SampleRate", "20000"}, {"OverSampling", "Off"}});
   set(0, {{"firfilter_advantialiasing", "On"}, {"firfilter_delaycompensation", "On"}});
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), WARNING_AI_FIRFILTER_VAL_ADJUSTED) << developerLog();
-  EXPECT_EQ(simulatedBar1Register(0x790), 0x030000u);
-  const double rate = 20000.0, taps = 255.0, decimation = 3.0 + 1.0;
-  const double delay = taps / 2.0 / rate * 1e6, pass = 0.4 * rate / decimation;
-  for (const char* when : {"after the update", "after the sample rate's refresh"}) {
-    SCOPED_TRACE(when);
-    const char* lows[] = {"Off", "Off", "8900"};
-    const char* skippers[] = {"0", "0", "3"};
-    for (int i = 0; i < 3; ++i) {
-      const std::string n = std::to_string(i);
-      EXPECT_EQ(getText("BoardId0/AI0", "firfilter_lowcutofffreq_" + n).text, lows[i]) << i;
-      EXPECT_EQ(getText("BoardId0/AI0", "firfilter_skipper_" + n).text, skippers[i]) << i;
+  const struct Case {
+    const char* overSampling;
+    double rate;
+    double factor;
+  } cases[] = {{"Off", 20000, 1},    {"Off", 5000, 1},    {"Off", 200000, 1},   {"Auto", 20000, 100},
+               {"Auto", 150000, 13}, {"Auto", 30000, 66}, {"Auto", 3000, 1665}, {"Off", 1000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.overSampling) + " " + std::to_string(c.rate));
+    set("BoardId0/AcqProp", {{"OverSampling", c.overSampling}, {"SampleRate", std::to_string(int(c.rate))}});
+    EXPECT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+    for (const char* when : {"after the update", "after the sample rate's refresh"}) {
+      SCOPED_TRACE(when);
+      double inputRate = c.rate * c.factor, divided = 1.0, delay = 0.0, lowest = 0.4 * c.rate;
+      uint32_t decimation = 0;
+      int running = 0;
+      for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string low = getText("BoardId0/AI0", "firfilter_lowcutofffreq_" + n).text;
+        const int skipper = std::stoi(getText("BoardId0/AI0", "firfilter_skipper_" + n).text);
+        if (low == "Off") {
+          EXPECT_EQ(skipper, 0) << i;
+          continue;
+        }
+        ++running;
+        const double cutOff = std::stod(low);
+        EXPECT_LT(cutOff, inputRate / 2.0) << i;
+        lowest = std::min(lowest, cutOff);
+        delay += 255.0 / 2.0 / inputRate * 1e6;
+        decimation |= static_cast<uint32_t>(skipper) << (8 * i);
+        divided *= skipper + 1;
+        inputRate /= skipper + 1;
+      }
+      EXPECT_GT(running, 0);
+      EXPECT_EQ(divided, c.factor);
+      EXPECT_EQ(simulatedBar1Register(0x790), decimation);
+      EXPECT_NEAR(std::stod(getText("BoardId0/AI0", "firfilter_delay").text), delay, 0.06);
+      EXPECT_NEAR(std::stod(getText("BoardId0/AI0", "firfilter_passfreq").text), lowest, 0.06);
+      set("BoardId0/AcqProp", {{"SampleRate", std::to_string(int(c.rate) + 1)}});
+      set("BoardId0/AcqProp", {{"SampleRate", std::to_string(int(c.rate))}});
     }
-    EXPECT_NEAR(std::stod(getText("BoardId0/AI0", "firfilter_delay").text), delay, 0.05);
-    EXPECT_NEAR(std::stod(getText("BoardId0/AI0", "firfilter_passfreq").text), pass, 0.05);
-    set("BoardId0/AcqProp", {{"SampleRate", "20000"}});
   }
+  set("BoardId0/AcqProp", {{"OverSampling", "Off"}, {"SampleRate", "20000"}});
+  ASSERT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  EXPECT_EQ(simulatedBar1Register(0x790), 0u);
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_delay").text, "6375");
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_passfreq").text, "8000");
 }
 
-// Manual stages: window 9 designs as Kaiser and 300 taps as 255, so the
-// words are those of the preset's stage 0 at 20 kHz; a positive tap is
-// t x 16777215 rounded down, the others t x 16777216 rounded up.
+// Manual stages: 300 taps design as 255, so the words are those of the
+// preset's stage 0 at 20 kHz (a positive tap is t x 16777215 rounded down,
+// the others t x 16777216 rounded up); a window the description does not
+// list is refused and the Kaiser window stays.
 TEST_F(LvAcc52xx, ManualStagesLimitWindowAndLength) {
   ASSERT_NO_FATAL_FAILURE(open());
   useFive();
@@ -422,12 +455,13 @@ TEST_F(LvAcc52xx, ManualStagesLimitWindowAndLength) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
   const std::vector<int32_t> preset = firWords(0, 0);
   set(0, {{"firfilter_advantialiasing", "Manual"},
-          {"firfilter_window", "9"},
           {"firfilter_length", "300"},
           {"firfilter_lowcutofffreq_1", "Off"},
           {"firfilter_lowcutofffreq_2", "Off"}});
   set(0, {{"firfilter_window", "RECTANGULAR"}});
-  set(0, {{"firfilter_window", "9"}});
+  set(0, {{"firfilter_window", "KAISER"}});
+  EXPECT_GT(setText("BoardId0/AI0", "firfilter_window", "9"), 0);
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_window").text, "KAISER");
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
   EXPECT_EQ(getText("BoardId0/AI0", "firfilter_length").text, "300");
   EXPECT_EQ(firWords(0, 0), preset);

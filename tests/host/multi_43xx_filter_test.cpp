@@ -248,8 +248,8 @@ TEST_F(Multi43xxFilters, TheEightChannelBoardScalesEachChannelAtItsLocation) {
 }
 
 // The reference's calibration PWM below the listing's first point is
-// limited to 0 with its warning in the developer log; a mode the board has
-// no reference for writes nothing.
+// limited to 0 with its warning in the developer log; a negative
+// reference, which the board lacks, is refused and writes nothing.
 TEST_F(Multi43xxFilters, TheReferencePwmIsLimitedWithAWarning) {
   ASSERT_NO_FATAL_FAILURE(open());
   const uint32_t upper = simulatedBar1Register(0x140) & ~0xFFFFFu;
@@ -257,8 +257,8 @@ TEST_F(Multi43xxFilters, TheReferencePwmIsLimitedWithAWarning) {
   ASSERT_EQ(setText("BoardId0/ARef0", "Value", "2 V"), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0x140), upper | 3000u);
-  ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefNeg"), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(setText("BoardId0/ARef0", "Mode", "RefNeg"), ERROR_AREF_MODE_NOT_VALID);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0x140), upper | 3000u);
 
   ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefPos"), 0);

@@ -192,13 +192,51 @@ TEST_F(Multi43xx, TheReferenceVoltageBecomesTheCalibrationPwm) {
   ASSERT_GE(setText("BoardId0/ARef0", "Mode", "RefPos"), 0);
   ASSERT_GE(setText("BoardId0/ARef0", "Value", "1.5 V"), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
-  // A mode the board has no reference for leaves the register.
-  ASSERT_GE(setText("BoardId0/ARef0", "Mode", "RefNeg"), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), ERR_INTERNAL_ERROR);
+  // The reference is positive only: a negative one is no mode of the
+  // board's and is refused, the mode and the register kept.
+  EXPECT_EQ(setText("BoardId0/ARef0", "Mode", "RefNeg"), ERROR_AREF_MODE_NOT_VALID);
+  EXPECT_EQ(getText("BoardId0/ARef0", "Mode").text, "RefPos");
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0x140), upper | 2000u);
   ASSERT_GE(setText("BoardId0/ARef0", "Mode", "Disable"), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0x140), upper);
+}
+
+// Every mode and value the reference's description lists (its IDs and
+// limits), on every entry, is taken, reads back and updates with 0.
+TEST_F(Multi43xx, EveryListedReferenceModeAndValueUpdates) {
+  for (const Entry& entry : {k4, k8, k4Hf}) {
+    SCOPED_TRACE(entry.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(entry));
+    const TextAnswer listed = getXml("BoardId0/BoardProperties", "ChannelProperties/ARef0");
+    ASSERT_EQ(listed.result, 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(listed.text.c_str()));
+    int modes = 0;
+    for (const pugi::xpath_node& found : document.select_nodes("//Mode[@Mode]")) {
+      const std::string mode = found.node().attribute("Mode").value();
+      SCOPED_TRACE(mode);
+      ++modes;
+      ASSERT_EQ(setText("BoardId0/ARef0", "Mode", mode), 0);
+      EXPECT_EQ(getText("BoardId0/ARef0", "Mode").text, mode);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+      const pugi::xml_node value = found.node().child("Value");
+      std::vector<std::string> values;
+      for (const pugi::xml_node id : value.children()) values.push_back(id.child_value());
+      for (const char* limit : {"ProgMin", "ProgMax"})
+        if (value.attribute(limit)) values.push_back(value.attribute(limit).value());
+      for (const std::string& v : values) {
+        const std::string text = v + " " + value.attribute("Unit").value();
+        SCOPED_TRACE(text);
+        EXPECT_EQ(setText("BoardId0/ARef0", "Value", text), 0);
+        EXPECT_EQ(getText("BoardId0/ARef0", "Value").text, text);
+        EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+      }
+    }
+    EXPECT_GE(modes, 2);
+    stop();
+  }
 }
 
 // The termination of the one CAN channel: bit 7 of channel 0's second

@@ -86,12 +86,12 @@ TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x03u);
 
-  // A range the module has no code for moves to the module's largest one
-  // the channel offers, with a warning, and the update programs that.
-  EXPECT_EQ(setText(channel(5), "range", "20 V"), WARNING_AI_RANGE_ADJUSTED);
-  EXPECT_EQ(getText(channel(5), "range").text, "10 V");
+  // A range the module has no code for is refused as on a channel without
+  // module, and the channel keeps what it had.
+  EXPECT_EQ(setText(channel(5), "range", "20 V"), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(getText(channel(5), "range").text, "1 V");
   EXPECT_EQ(update(), 0);
-  EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x02u);
+  EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x03u);
 }
 
 TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
@@ -153,8 +153,8 @@ TEST_F(SubModules, TheFirstTemplateDecidesTheChannelsModule) {
 // transducer (2 and 0.5) and the voltage module (1000, 100, 10, 1) keep those
 // of the listing's that they have, a channel without a module keeps them all.
 // The current transducer's channel starts at one of its own ranges, so an
-// update of the board as opened succeeds, and a range the module lacks
-// moves to the module's own with a warning.
+// update of the board as opened succeeds, and a range the module lacks is
+// refused.
 class SubModuleRanges : public HostTest {
  protected:
   void SetUp() override {
@@ -204,21 +204,46 @@ TEST_F(SubModuleRanges, TheCurrentTransducerUpdatesAsOpened) {
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
   const std::string opened = getText(channel(2), "range").text;
 
-  // A range the module lists is taken as it is; one it lacks (the
-  // listing's default, as a configuration made without the module holds
-  // it) moves to the module's largest with a warning; a text that is no
-  // range is refused and changes nothing.
+  EXPECT_EQ(opened, "2 V");
+  // A range the module lists is taken as it is; a text that is no range is
+  // refused and changes nothing.
   EXPECT_EQ(setText(channel(2), "range", "0.5 V"), 0);
   EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
-  EXPECT_EQ(setText(channel(2), "range", "10 V"), WARNING_AI_RANGE_ADJUSTED);
-  EXPECT_EQ(getText(channel(2), "range").text, "2 V");
-  EXPECT_EQ(opened, "2 V");
   EXPECT_GT(setText(channel(2), "range", "bogus"), 0);
-  EXPECT_EQ(getText(channel(2), "range").text, "2 V");
-  EXPECT_EQ(setText(channel(2), "range", "0.5 V"), 0);
   EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
   EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
+}
+
+// A module's ranges are a list: a range outside it (one of the plain
+// channel's, or one no channel has) is refused with the code a plain
+// channel answers, and the channel, its range and the update stay as they
+// were; every range the module lists is taken and updates.
+TEST_F(SubModuleRanges, ARangeOutsideTheModulesListIsRefused) {
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(setText(channel(n), "Used", "True"), 0) << n;
+  for (const int n : {2, 1}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::string> offered = offeredRanges(n);
+    for (const std::string& range : offered) {
+      EXPECT_EQ(setText(channel(n), "range", range), 0) << range;
+      EXPECT_EQ(getText(channel(n), "range").text, range);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << range;
+    }
+    const std::string kept = getText(channel(n), "range").text;
+    for (const char* refused : {"30 V", "3 V", "0.3 V", "20 V", "5 V", "1000 V"}) {
+      if (std::find(offered.begin(), offered.end(), refused) != offered.end()) continue;
+      SCOPED_TRACE(refused);
+      EXPECT_EQ(setText(channel(n), "range", refused), ERROR_AI_RANGE_NOT_VALID);
+      EXPECT_EQ(getText(channel(n), "range").text, kept);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+    }
+  }
+  // The plain channel answers the same to a range it lacks.
+  const std::string plain = getText(channel(0), "range").text;
+  for (const char* refused : {"30 V", "3 V", "0.3 V"}) {
+    EXPECT_EQ(setText(channel(0), "range", refused), ERROR_AI_RANGE_NOT_VALID) << refused;
+    EXPECT_EQ(getText(channel(0), "range").text, plain);
+  }
 }
 
 TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }

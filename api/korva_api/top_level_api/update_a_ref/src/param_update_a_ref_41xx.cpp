@@ -128,11 +128,12 @@ int Korva41xx::updateHardware(int board, int channel) {
   std::int64_t code = 0;
   const int r = referenceCalPwmCode(trace, board, reference, code);
   if (r > 0) return r;
-  // A code the register cannot hold is refused like setCalPwm refuses it.
-  const int written = (code < 0 || code > static_cast<std::int64_t>(kCalPwmMask))
-                          ? logResult(trace, ERR_INTERNAL_ERROR)
-                          : setCalPwm(board, static_cast<int>(code));
-  return mergeErrorCode(r, written);
+  // The line through the points may reach a code beyond the 20 bits (the
+  // listed full scale lies half a step above the DAC's top): the nearest
+  // code the DAC holds is written, with the adjusted warning.
+  int limited = 0;
+  const int result = mergeErrorCode(r, limitCalPwm(trace, code, limited));
+  return mergeErrorCode(result, setCalPwm(board, limited));
 }
 
 int referenceCalPwmCode(korva_trace::BoardChannelLowerTrace& trace, int board, const BOARD_AREF_CHANNEL_PROP& reference,

@@ -65,14 +65,26 @@ struct LvAccFirStages {
 };
 LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double clock);
 
+// After a preset was applied: the stages that run at the converter's
+// `clock` (Hz) divide it by the whole oversampling factor, clock over the
+// host's `rate`, so that the cascade leaves the rate the host set in every
+// oversampling mode (with none, nothing decimates). Each running stage
+// keeps at most its preset's decimation, taking the largest whole divisor
+// of what is left, and the last running one takes the rest. `moved` tells
+// whether a decimation changed. A factor the stages cannot make (none runs,
+// or the rest exceeds a stage's 256) leaves the preset, -124811.
+int fitPresetDecimations(BOARD_AI_CHANNEL_PROP& record, double clock, double rate, bool& moved);
+
 // After a preset was applied and designed at `clock`: when the design
-// bypasses a stage the preset switches on, the record reads what runs. The
-// bypassed stages read off (cut-offs off, decimation 0) and, with delay
-// compensation, the delay (us) and pass frequency are those of the stages
-// that run, by the presets' own rule: half the taps of a stage at its input
-// rate, and 0.4 of the rate the cascade leaves, below its lowest cut-off.
-// A design that runs every preset stage leaves the preset as it is.
-void keepStagesThatRun(BOARD_AI_CHANNEL_PROP& record, const LvAccFirStages& designed, double clock);
+// bypasses a stage the preset switches on, or the decimations were fitted
+// to the rate, the record reads what runs. The bypassed stages read off
+// (cut-offs off, decimation 0) and, with delay compensation, the delay (us)
+// and pass frequency are those of the stages that run, by the presets' own
+// rule: half the taps of a stage at its input rate, and 0.4 of the rate the
+// cascade leaves, below its lowest cut-off. A design that runs every preset
+// stage as the preset decimates leaves the preset as it is.
+void keepStagesThatRun(BOARD_AI_CHANNEL_PROP& record, const LvAccFirStages& designed, double clock,
+                       bool decimationsMoved = false);
 
 class ChannelUpdateAI_52XX_LV_ACC final : public IfChannelUpdate {
  public:

@@ -1,6 +1,7 @@
 // The filters of the 52xx LV ACC AI channels: the IIR low-pass and high-pass
 // of each channel in the FPGA, the analog low-pass of its front end, which
 // may follow the IIR low-pass, and the delay the low-pass adds.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -220,11 +221,16 @@ int ChannelUpdateAI_52XX_LV_ACC::updateEffectiveDelayCompensation(int channel, B
   record.FIRDelay = 0.0f;
   if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) {
     const BOARD_PROP* board = boardRecord();
-    applyAntiAliasingPreset(findAntiAliasingPreset(board ? board->SampleRateInfo[0].SampleRate : 0.0), record);
+    const double rate = board ? board->SampleRateInfo[0].SampleRate : 0.0;
+    applyAntiAliasingPreset(findAntiAliasingPreset(rate), record);
     // The refreshed preset reads what the cascade runs at the board's clock,
     // once there is one.
     const double clock = getBoardMgr().part<BoardRings>(m_boardno)->getRealSampleRate(0);
-    if (clock > 0.0 && std::isfinite(clock)) keepStagesThatRun(record, designLvAccFirStages(record, clock), clock);
+    if (clock > 0.0 && std::isfinite(clock)) {
+      bool decimationsMoved = false;
+      fitPresetDecimations(record, clock, rate, decimationsMoved);
+      keepStagesThatRun(record, designLvAccFirStages(record, clock), clock, decimationsMoved);
+    }
   }
   return 0;
 }
@@ -234,6 +240,8 @@ namespace {
 constexpr std::uint32_t kFirDecimationBase = 0x790;
 constexpr std::size_t kFirStages = 3;
 constexpr std::size_t kFirWordsPerStage = 128;
+// A stage's decimation byte holds the divisor less one.
+constexpr std::uint64_t kFirMaxDecimation = 256;
 // The Kaiser beta; the other windows take no parameter.
 constexpr double kKaiserBeta = 8.96;
 constexpr int kFirHighpass = 1;
@@ -256,6 +264,20 @@ korva_fir::KorvaFIRWriter firWriter() {
 bool usableCutOff(double hz) {
   return hz > 0.0 && hz != static_cast<double>(kMarkerOff) && hz != static_cast<double>(kMarkerNotSupported) &&
          hz != static_cast<double>(kMarkerAuto) && std::isfinite(hz);
+}
+
+// Whether a stage with these cut-offs filters at `inputRate`: it has a
+// cut-off, and none at or above half the rate (which would alias).
+bool stageRunsAt(double low, double high, double inputRate) {
+  if (!usableCutOff(low) && !usableCutOff(high)) return false;
+  return !(usableCutOff(low) && low >= inputRate / 2.0) && !(usableCutOff(high) && high >= inputRate / 2.0);
+}
+
+// The largest whole divisor of `value` that is at most `limit` (1 at least).
+std::uint64_t largestDivisorUpTo(std::uint64_t value, std::uint64_t limit) {
+  for (std::uint64_t d = std::min(value, limit); d > 1; --d)
+    if (value % d == 0) return d;
+  return 1;
 }
 
 // The window-method taps of one stage at its input rate; empty where the
@@ -320,12 +342,46 @@ LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double 
   return out;
 }
 
-void keepStagesThatRun(BOARD_AI_CHANNEL_PROP& record, const LvAccFirStages& designed, double clock) {
+int fitPresetDecimations(BOARD_AI_CHANNEL_PROP& record, double clock, double rate, bool& moved) {
+  moved = false;
+  if (!(clock > 0.0 && rate > 0.0 && std::isfinite(clock) && std::isfinite(rate))) return ERR_NONE;
+  const double ratio = std::round(clock / rate);
+  if (!(ratio >= 1.0 && ratio < 4294967296.0)) return ERR_NONE;
+  const auto factor = static_cast<std::uint64_t>(ratio);
+  std::uint64_t decimations[kFirStages] = {};
+  std::uint64_t rest = factor;
+  double inputRate = clock;
+  std::size_t last = kFirStages;
+  for (std::size_t i = 0; i < kFirStages; ++i) {
+    if (!stageRunsAt(record.FIRLowCutOffFreq[i], record.FIRHighCutOffFreq[i], inputRate)) continue;
+    const std::uint64_t taken = largestDivisorUpTo(rest, (record.FIRSkipper[i] & 0xFFu) + 1u);
+    decimations[i] = taken;
+    rest /= taken;
+    inputRate /= static_cast<double>(taken);
+    last = i;
+  }
+  if (last == kFirStages ? factor != 1 : decimations[last] * rest > kFirMaxDecimation) {
+    KORVA_LOG(LogOnWarning, "FIR cascade: the stages that run cannot divide {} Hz by {}", clock, factor);
+    return WARNING_AI_FIRFILTER_VAL_ADJUSTED;
+  }
+  if (last == kFirStages) return ERR_NONE;
+  decimations[last] *= rest;
+  for (std::size_t i = 0; i < kFirStages; ++i) {
+    if (decimations[i] == 0) continue;
+    const auto skipper = static_cast<std::uint32_t>(decimations[i] - 1);
+    moved = moved || skipper != record.FIRSkipper[i];
+    record.FIRSkipper[i] = skipper;
+  }
+  return ERR_NONE;
+}
+
+void keepStagesThatRun(BOARD_AI_CHANNEL_PROP& record, const LvAccFirStages& designed, double clock,
+                       bool decimationsMoved) {
   if (designed.stages.size() != kFirStages) return;
   bool bypassed = false;
   for (std::size_t i = 0; i < kFirStages; ++i)
     bypassed = bypassed || (designed.stages[i].bypass && usableCutOff(record.FIRLowCutOffFreq[i]));
-  if (!bypassed) return;
+  if (!bypassed && !decimationsMoved) return;
   const double halfLength = static_cast<double>(korva_fir::limitTapCount(record.FIRTapsLength)) / 2.0;
   double rate = clock;
   double delay = 0.0;
@@ -366,8 +422,11 @@ int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
 
   record.FIRDelay = 0.0f;
   record.FIRPassFreq = 0.0f;
+  int result = ERR_NONE;
+  bool decimationsMoved = false;
   if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) {
     applyAntiAliasingPreset(findAntiAliasingPreset(rate), record);
+    result = logMerge(trace, result, fitPresetDecimations(record, clock, rate, decimationsMoved));
   } else if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOff)) {
     for (std::size_t i = 0; i < kFirStages; ++i) {
       record.FIRLowCutOffFreq[i] = kStageOff;
@@ -378,8 +437,9 @@ int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
   // Manual, and any other setting, designs from the fields as they stand.
 
   LvAccFirStages designed = designLvAccFirStages(record, clock);
-  if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) keepStagesThatRun(record, designed, clock);
-  int result = logMerge(trace, 0, designed.result);
+  if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn))
+    keepStagesThatRun(record, designed, clock, decimationsMoved);
+  result = logMerge(trace, result, designed.result);
   const std::vector<korva_fir::FIRFilterParams>& stages = designed.stages;
   result = logMerge(trace, result, firWriter().updateFIRFilter(m_boardno, channelno, stages));
   std::uint32_t decimation = 0;

@@ -142,20 +142,27 @@ TEST_F(LvAcc52xxFirTest, EveryPresetRowDesignsEachStageAtItsInputRate) {
   }
 }
 
+// The preset of the nearest row, its decimations fitted to the converter's
+// rate: 150000 Hz takes the cut-offs of the 200000 row, but its converter
+// runs at 13 x 150000 Hz, which the two stages divide by 1 and 13 (the
+// delay half the 255 taps of both at 1.95 MHz, the pass frequency 0.4 of
+// 150 kHz).
 TEST_F(LvAcc52xxFirTest, ThePresetSetsDecimationDelayAndPassFrequency) {
   const struct Case {
     double rate;
     std::uint32_t compensation;
     std::uint32_t decimation, enabled;
     float delay, pass;
+    double clock;
   } cases[] = {
-      {20000, 1, 0x030404, 0x1041, 1976.3f, 8000.0f},
-      {20000, 0, 0x030404, 0x1041, 0.0f, 0.0f},
-      {200000, 1, 0x0104, 0x41, 382.5f, 80000.0f},
-      {150000, 1, 0x0104, 0x41, 382.5f, 80000.0f},
+      {20000, 1, 0x030404, 0x1041, 1976.3f, 8000.0f, kClock},
+      {20000, 0, 0x030404, 0x1041, 0.0f, 0.0f, kClock},
+      {200000, 1, 0x0104, 0x41, 382.5f, 80000.0f, kClock},
+      {150000, 1, 0x0C00, 0x41, static_cast<float>(2 * (127.5 / 1950000.0 * 1e6)), 60000.0f, 1950000.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
+    rings().setRealSampleRate(0, c.clock);
     ai(0).FIRDelayCompensation = c.compensation;
     ai(0).FIRDelay = ai(0).FIRPassFreq = 7.0f;
     registers->values[kEnable] = 0;
@@ -165,6 +172,7 @@ TEST_F(LvAcc52xxFirTest, ThePresetSetsDecimationDelayAndPassFrequency) {
     EXPECT_EQ(ai(0).FIRDelay, c.delay);
     EXPECT_EQ(ai(0).FIRPassFreq, c.pass);
     EXPECT_EQ(ai(0).FIRHighCutOffFreq[0], kOff);
+    EXPECT_EQ(ai(0).FIRLowCutOffFreq[0], c.rate == 20000 ? 70000.0f : 150000.0f);
   }
 }
 

@@ -386,7 +386,14 @@ int SetChannelPropDiDirection(int board, int channel, Record requested) {
 }
 
 int SetChannelPropDiThreshold(int board, int channel, Record requested) {
-  return setFloatRecord(kThreshold, "threshold", board, channel, requested.Threshold);
+  const int result = setFloatRecord(kThreshold, "threshold", board, channel, requested.Threshold);
+  if (result != ERR_NONE) return result;
+  // A threshold at or below the retrigger level works as the level above
+  // it that the getter reads and the update programs: the host is told.
+  const Record& stored = recordOf(board, channel);
+  float effective = stored.Threshold;
+  CheckThreshHold(stored.Threshold, stored.ReTrigger, &effective);
+  return effective != stored.Threshold ? WARNING_DI_THRESHOLD_ADJUSTED : result;
 }
 
 int SetChannelPropDiFilter(int board, int channel, Record requested) {

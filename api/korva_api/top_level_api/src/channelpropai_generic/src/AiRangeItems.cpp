@@ -1,13 +1,10 @@
 // The range items of an AI channel and the record operations behind them.
 #include "AiRangeItems.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <pugixml.hpp>
 #include <string>
-#include <vector>
 
 #include "AiChannelAccess.h"
 #include "AiChannelRecord.h"
@@ -89,24 +86,6 @@ int getRangeEnd(int board, int channel, const char* keyword, const char* item, s
   }
   sval = formatAiFloat(converted, kAiAnyKind);
   return ERR_NONE;
-}
-
-// The full scales of the calibrated ranges of the channel's module, largest
-// first; empty without a module that lists them.
-std::vector<float> moduleRangesOf(int nBoardNo, int nChannelNo) {
-  std::vector<float> ranges;
-  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
-  const pugi::xml_node config = board ? board->getChannelConfigNode() : pugi::xml_node();
-  const pugi::xml_node module = config.child(("AI" + std::to_string(nChannelNo)).c_str());
-  for (int k = 0; k < 4; ++k) {
-    const std::string name = "AdcDisplayedMaxValue" + std::to_string(k);
-    char* end = nullptr;
-    const char* text = module.child(name.c_str()).child_value();
-    const float value = std::strtof(text, &end);
-    if (end != text && *end == '\0' && std::isfinite(value) && value > 0) ranges.push_back(value);
-  }
-  std::sort(ranges.rbegin(), ranges.rend());
-  return ranges;
 }
 
 }  // namespace
@@ -198,24 +177,9 @@ int SetChannelPropAiRange_Str(int nBoardNo, int nChannelNo, const char* value) {
     return ERROR_AI_RANGE_NOT_VALID;
   }
   request.RangeUnit = stored.RangeUnit;
-  int result = SetChannelPropAiRange(nBoardNo, nChannelNo, request);
-  if (result == ERROR_AI_RANGE_NOT_VALID && std::isfinite(request.RangeMax) && std::isfinite(request.RangeMin)) {
-    // A channel module offers only its own ranges: a range it lacks (a
-    // configuration made for another module) moves to the largest one the
-    // channel takes, with a warning.
-    for (const float full : moduleRangesOf(nBoardNo, nChannelNo)) {
-      stored = before;
-      BOARD_AI_CHANNEL_PROP moved = request;
-      moved.RangeMax = full;
-      moved.RangeMin = -full;
-      const int taken = SetChannelPropAiRange(nBoardNo, nChannelNo, moved);
-      if (taken <= 0) {
-        KORVA_LOG(LogOnWarning, "AI{}: the channel's module has no range {}, the channel takes {}", nChannelNo, value,
-                  full);
-        return mergeErrorCode(WARNING_AI_RANGE_ADJUSTED, taken);
-      }
-    }
-  }
+  // A channel module's ranges are the list its description offers: a range
+  // outside it is refused as on any channel.
+  const int result = SetChannelPropAiRange(nBoardNo, nChannelNo, request);
   if (result > 0) stored = before;
   return result;
 }
