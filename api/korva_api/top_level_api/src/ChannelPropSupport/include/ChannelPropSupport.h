@@ -230,6 +230,11 @@ int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, con
 // ProgMin, 10 above ProgMax, else 0. Stores nothing.
 int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp);
 
+// The number of a value text written in the property's own "Unit", with
+// that unit, another of its kind or none (readNumberInUnit); a property
+// without "Unit" (or none at all) takes a number alone.
+bool readPropertyNumber(const char* text, const Prop::Property* property, double& value);
+
 // ---- programmable limits of unsigned settings (the CAN baud rates) ---------
 // A limit pair, low then high; limits read here carry the unit 0xFFFF0001.
 // The empty pair is {0, 0xFFFF0000} twice.

@@ -420,6 +420,11 @@ int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp) {
   return ERR_NONE;
 }
 
+bool readPropertyNumber(const char* text, const Prop::Property* property, double& value) {
+  const Prop::ValueVariant* unit = property ? property->findAttribute("Unit") : nullptr;
+  return readNumberInUnit(text, unit ? unit->toString() : std::string(), value);
+}
+
 const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t channelType) {
   switch (channelType) {
     case 0:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/regex.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -351,6 +352,37 @@ uint32_t nameToCodeMap(const char* name, uint32_t unit, const ValueNameDictionar
     }
   }
   return PROP_MARKER_NAME_UNKNOWN;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool readNumberInUnit(const char* text, std::string_view unitName, double& value) {
+  if (text == nullptr) return false;
+  std::string_view rest(text);
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  // The decimal point whatever the process locale says.
+  if (rest.size() > 1 && rest.front() == '+' && rest[1] != '-') rest.remove_prefix(1);
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+  if (error != std::errc() || !std::isfinite(number)) return false;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && isBlank(rest.back())) rest.remove_suffix(1);
+  if (rest.empty() || (!unitName.empty() && rest == unitName)) {
+    value = number;
+    return true;
+  }
+  const uint32_t own = unitFromName(unitName);
+  const uint32_t written = unitFromName(rest);
+  if (own == UNIT_NONE || written == UNIT_NONE || unitKindOf(own) != unitKindOf(written)) return false;
+  const double converted = number * std::pow(10.0, unitExponent(written) - unitExponent(own));
+  if (!std::isfinite(converted)) return false;
+  value = converted;
+  return true;
 }
 
 VALUEUNIT parseValueUnit(const char* text, ValueKeywordLookup lookup) {

@@ -1,0 +1,178 @@
+// A value written with its item's own unit is the value: on every board of
+// the installed listing, simulated, each item of the board's configuration
+// that carries a unit (the acquisition items and the first channel of every
+// channel kind, in each mode the first analog channel offers) takes its own
+// number followed by that unit as it takes the number alone, with the same
+// answer and the same settings read afterwards.
+#include <cstdlib>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "listed_configuration.h"
+
+namespace korva_host {
+namespace {
+
+// What the items read, each with its answer.
+std::string readBack(const std::vector<Item>& items) {
+  std::string text;
+  for (const Item& i : items) {
+    const TextAnswer answer = getText(i.target, i.item, 1 << 12);
+    text += i.target + " " + i.item + " " + std::to_string(answer.result) + " " + answer.text + "\n";
+  }
+  return text;
+}
+
+// Whether a text is a number as a whole.
+bool isNumber(const std::string& text) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+class UnitValues : public HostTest, public ::testing::WithParamInterface<ListedKey> {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(listedBoardConfiguration(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
+    ASSERT_EQ(start().result, 0);
+    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  }
+
+  // Each item with a unit whose value reads as a number alone: set as the
+  // number, then as the number with the unit.
+  static void check(const std::vector<Item>& items, const std::vector<Item>& board) {
+    for (const Item& item : items) {
+      if (item.unit.empty() || !isNumber(item.value)) continue;
+      std::vector<Item> watched = board;
+      for (const Item& other : items)
+        if (other.target == item.target) watched.push_back(other);
+      const int plain = setText(item.target, item.item, item.value);
+      const std::string plainRead = readBack(watched);
+      const std::string withUnit = item.value + " " + item.unit;
+      EXPECT_EQ(setText(item.target, item.item, withUnit), plain) << item.target << " " << item.item << " " << withUnit;
+      EXPECT_EQ(readBack(watched), plainRead) << item.target << " " << item.item << " " << withUnit;
+    }
+  }
+};
+
+TEST_P(UnitValues, ANumberWithItsItemsUnitIsTakenAsTheNumber) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(configuration().text.c_str()));
+  const pugi::xml_node root = document.child("Configuration");
+  ASSERT_TRUE(root);
+  const std::vector<Item> board = sectionItems(root.child("Acquisition"));
+  check(board, board);
+  const std::vector<Item> channelItems = sectionItems(root.child("Channel"));
+  check(channelItems, board);
+  inEveryOtherAiMode(channelItems, [&](const std::vector<Item>& items) { check(items, board); });
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedBoards, UnitValues, ::testing::ValuesIn(listedKeys()), PrintedCaseName());
+
+// Values in the item's unit, in another unit of its kind, and texts that
+// are no value of it, each against the plain number it stands for (empty:
+// refused with `refused`).
+struct UnitCase {
+  const char* board;
+  const char* target;
+  std::vector<std::pair<const char*, const char*>> before;  // items set first
+  const char* item;
+  const char* value;
+  const char* plain;
+  int refused = 0;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) {
+  std::string before;
+  for (const auto& [item, value] : c.before) before += std::string(item) + " " + value + " ";
+  printCase(os, {c.board, before + c.item, c.value});
+}
+
+const ListedKey& listedBoard(const std::string& displayName) {
+  static const std::vector<ListedKey> keys = listedKeys();
+  for (const ListedKey& k : keys)
+    if (k.displayName == displayName) return k;
+  static const ListedKey none{};
+  return none;
+}
+
+std::vector<UnitCase> unitCases() {
+  std::vector<UnitCase> cases = {
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", "1000 Hz", "1000"},
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", "2 kHz", "2000"},
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", " 500Hz ", "500"},
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", "1 V", nullptr, ERROR_SAMPLERATE_NOT_VALID},
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", "5x", nullptr, ERROR_SAMPLERATE_NOT_VALID},
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", "1000 Hz Hz", nullptr, ERROR_SAMPLERATE_NOT_VALID},
+      {"KORVA-4130-LV", "BoardId0/AcqProp", {}, "SampleRate", "inf Hz", nullptr, ERROR_SAMPLERATE_NOT_VALID},
+      {"KORVA-67xx-AO-4", "BoardId0/AcqProp", {}, "OutputSampleRate", "10 Hz", "10"},
+      {"KORVA-67xx-AO-4", "BoardId0/AcqProp", {}, "OutputSampleRate", "0.01 kHz", "10"},
+      {"KORVA-67xx-AO-4",
+       "BoardId0/AcqProp",
+       {},
+       "OutputSampleRate",
+       "10 sec",
+       nullptr,
+       ERROR_OUTPUT_SAMPLERATE_NOT_VALID},
+  };
+  for (const char* mode : {"Off", "On", "Manual"}) {
+    for (const char* item : {"firfilter_lowcutofffreq_0", "firfilter_lowcutofffreq_1"}) {
+      cases.push_back(
+          {"KORVA-52xx-LV-ACC", "BoardId0/AI0", {{"firfilter_advantialiasing", mode}}, item, "1000 Hz", "1000"});
+      cases.push_back(
+          {"KORVA-52xx-LV-ACC", "BoardId0/AI0", {{"firfilter_advantialiasing", mode}}, item, "1 kHz", "1000"});
+      cases.push_back({"KORVA-52xx-LV-ACC",
+                       "BoardId0/AI0",
+                       {{"firfilter_advantialiasing", mode}},
+                       item,
+                       "1000 V",
+                       nullptr,
+                       ERROR_AI_FIRFILTER_VAL_NOT_VALID});
+    }
+  }
+  return cases;
+}
+
+class UnitValueCases : public HostTest, public ::testing::WithParamInterface<UnitCase> {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    const ListedKey& key = listedBoard(GetParam().board);
+    ASSERT_FALSE(key.key.empty()) << GetParam().board << " is not listed";
+    writeConfiguration(listedBoardConfiguration(key));
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    for (const auto& [item, value] : GetParam().before) ASSERT_LE(setText(GetParam().target, item, value), 0) << item;
+  }
+};
+
+// The value answers as its plain number does and leaves the same settings;
+// a refused one answers its code and changes nothing.
+TEST_P(UnitValueCases, AnswersAsItsNumberInTheItemsUnit) {
+  const UnitCase& c = GetParam();
+  const TextAnswer config = configuration();
+  if (!c.plain) {
+    EXPECT_EQ(setText(c.target, c.item, c.value), c.refused);
+    EXPECT_EQ(configuration().text, config.text);
+    return;
+  }
+  const int plain = setText(c.target, c.item, c.plain);
+  EXPECT_LE(plain, 0);
+  const std::string afterPlain = configuration().text;
+  // From the start again, then the value with its unit.
+  ASSERT_EQ(setText("BoardId0", "config", config.text), ERR_NONE);
+  EXPECT_EQ(setText(c.target, c.item, c.value), plain);
+  EXPECT_EQ(configuration().text, afterPlain);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0) > 0, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnitValueCases, ::testing::ValuesIn(unitCases()), PrintedCaseName());
+
+}  // namespace
+}  // namespace korva_host
