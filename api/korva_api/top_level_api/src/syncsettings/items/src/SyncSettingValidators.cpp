@@ -3,9 +3,11 @@
 #include "SyncSettingValidators.h"
 
 #include <boost/lexical_cast.hpp>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string_view>
 
 int indexOfOrAlias(const Prop::IDElementVec& allowed, const Prop::ValueVariant& request, Prop::ValueVariant& aliasOf,
                    uint32_t kindCode, const CodeNameRow* valueNames) {
@@ -75,4 +77,39 @@ ScalarSteps exactStepsRequest(const std::string& text) {
     request.step = Scalar();
   }
   return request;
+}
+
+std::optional<BeyondExactRequest> beyondExactRequest(const std::string& text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::string_view rest(text);
+  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+  if (rest.size() > 1 && rest.front() == '+' && rest[1] != '-') rest.remove_prefix(1);
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+  // A number beyond the doubles is beyond the exact values too.
+  if (error == std::errc::result_out_of_range) number = rest.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+  if ((error != std::errc() && error != std::errc::result_out_of_range) || std::isnan(number)) return std::nullopt;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+  const uint32_t unit = unitFromName(rest);
+  // Below 2^63: a numerator of every number up to here exists.
+  constexpr double kExactLimit = 9.2e18;
+  if (unit == UNIT_NONE || (!std::isinf(number) && std::fabs(number) < kExactLimit)) return std::nullopt;
+  return BeyondExactRequest{number > 0.0 ? 1 : -1, unit};
+}
+
+int beyondExactAnswer(const BeyondExactRequest& request, const Prop::Property& setting, const SettingErrorCodes& codes,
+                      std::optional<int32_t> missingLimits) {
+  const Prop::ValueVariant* unitName = setting.findAttribute("Unit");
+  if (unitName == nullptr) return settingAnswer(missingLimits ? missingLimits : codes.notValid);
+  const uint32_t unit = unitFromName(unitName->toString());
+  if (unit == UNIT_NONE || unitKindOf(unit) != unitKindOf(request.unit)) return settingAnswer(codes.notValid);
+  // Far beyond any limit in the setting's own unit, yet small enough that
+  // the limits' fractions compare with it exactly.
+  constexpr int64_t kBeyondAnyLimit = 1'000'000'000'000'000;
+  const int check = checkProgMinMax(RationalScalar(Scalar(request.sign * kBeyondAnyLimit, 1, unit)), setting);
+  if (check != kAdjustedTooHigh && check != kAdjustedTooLow && check != ERR_NONE)
+    return rangeAnswer(check, codes, missingLimits);
+  return settingAnswer(request.sign > 0 ? codes.tooHigh : codes.tooLow);
 }
