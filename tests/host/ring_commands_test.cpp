@@ -115,6 +115,28 @@ TEST_F(OpenBoardWithoutRings, TheWaitForScansAnswersOnceABlockWaits) {
   EXPECT_EQ(stopped.value, 0);
 }
 
+// Freeing more scans than wait on a healthy, acquiring board is the free's
+// own fault: it answers ERR_INTERNAL_ERROR, not that the board is gone, and
+// the ring goes on: the scans waiting free with 0 and more arrive.
+TEST_F(OpenBoardWithoutRings, AnOverFreeOfAHealthyBoardIsNoGoneBoard) {
+  constexpr int32_t kBlock = 500, kBlocks = 16;
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), ERR_NONE);
+  ASSERT_LE(buildRingOfBoard0(kBlock, kBlocks), ERR_NONE);
+  ASSERT_LE(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  const NumberAnswer waiting = getNumber(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(waiting.result, ERR_NONE);
+  ASSERT_GT(waiting.value, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, kBlock * kBlocks + 1), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(api().SetParam_i32(0, 0x0608, kBlock * kBlocks + 1), ERR_INTERNAL_ERROR);
+  const NumberAnswer still = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(still.result, ERR_NONE);
+  EXPECT_GE(still.value, waiting.value);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, still.value), ERR_NONE);
+  EXPECT_GT(takeScans(0, kBlock, std::chrono::seconds(10)), 0);
+  ASSERT_LE(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
 TEST_F(OpenBoardWithoutRings, TheNewSampleCallbackCannotBeSet) {
   EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK_CONTEXT, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);
