@@ -120,6 +120,13 @@ std::vector<UnitCase> unitCases() {
        nullptr,
        ERROR_OUTPUT_SAMPLERATE_NOT_VALID},
   };
+  // The counter and digital items read their unit's number: another unit
+  // of the kind is converted, never read as a number of the item's unit.
+  cases.push_back({"KORVA-CNT-6", "BoardId0/CNT0", {}, "Threshold", "2500 mV", "2.5"});
+  cases.push_back({"KORVA-CNT-6", "BoardId0/CNT0", {}, "Threshold", "2.5 V", "2.5"});
+  cases.push_back({"KORVA-CNT-6", "BoardId0/CNT0", {}, "Threshold", "2.5 A", nullptr, ERROR_CNT_THRESHOLD_NOT_VALID});
+  cases.push_back({"KORVA-CNT-6", "BoardId0/Discret0", {}, "threshold", "2500 mV", "2.5"});
+  cases.push_back({"KORVA-CNT-6", "BoardId0/BoardCNT0", {}, "Filter_A", "100 ns", "0.1"});
   for (const char* mode : {"Off", "On", "Manual"}) {
     for (const char* item : {"firfilter_lowcutofffreq_0", "firfilter_lowcutofffreq_1"}) {
       cases.push_back(

@@ -152,6 +152,12 @@ VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* tex
 // another kind, an unknown unit, anything else after the number, a number
 // that is no finite double.
 bool readNumberInUnit(const char* text, std::string_view unitName, double& value);
+// A value text as its leading number (the C form, an optional '+'; a
+// number beyond the doubles as an infinity or a zero of its sign) and the
+// rest without the blanks around it; false when it begins with no number.
+bool splitNumberText(std::string_view text, double& number, std::string_view& rest);
+// Whether a number is followed by a unit name of the unit table ("2.5 A").
+bool endsInUnitName(const char* text);
 
 // ---------------------------------------------------------------------------
 // The asUnit item form: "<property>[asUnit(<unit>)]", the property name in any

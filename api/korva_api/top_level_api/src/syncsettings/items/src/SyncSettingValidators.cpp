@@ -3,7 +3,6 @@
 #include "SyncSettingValidators.h"
 
 #include <boost/lexical_cast.hpp>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -80,18 +79,9 @@ ScalarSteps exactStepsRequest(const std::string& text) {
 }
 
 std::optional<BeyondExactRequest> beyondExactRequest(const std::string& text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::string_view rest(text);
-  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-  if (rest.size() > 1 && rest.front() == '+' && rest[1] != '-') rest.remove_prefix(1);
   double number = 0.0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-  // A number beyond the doubles is beyond the exact values too.
-  if (error == std::errc::result_out_of_range) number = rest.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-  if ((error != std::errc() && error != std::errc::result_out_of_range) || std::isnan(number)) return std::nullopt;
-  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
-  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-  while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+  std::string_view rest;
+  if (!splitNumberText(text, number, rest) || std::isnan(number)) return std::nullopt;
   const uint32_t unit = unitFromName(rest);
   // Below 2^63: a numerator of every number up to here exists.
   constexpr double kExactLimit = 9.2e18;
