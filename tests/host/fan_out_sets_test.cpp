@@ -13,10 +13,8 @@ class FanOutSets : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    const std::vector<ListedKey> keys = listedKeys();
-    const auto multi =
-        std::find_if(keys.begin(), keys.end(), [](const ListedKey& k) { return k.displayName == "KORVA-5212-MULTI"; });
-    ASSERT_NE(multi, keys.end());
+    const ListedKey* multi = listedBoard("KORVA-5212-MULTI");
+    ASSERT_NE(multi, nullptr);
     writeConfiguration(listedBoardConfiguration(*multi));
     ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);

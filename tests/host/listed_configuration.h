@@ -36,6 +36,14 @@ inline std::vector<ListedKey> listedKeys() {
   return keys;
 }
 
+// The listed board of that display name; null when the listing has none.
+inline const ListedKey* listedBoard(const std::string& displayName) {
+  static const std::vector<ListedKey> keys = listedKeys();
+  const auto found =
+      std::find_if(keys.begin(), keys.end(), [&](const ListedKey& k) { return k.displayName == displayName; });
+  return found == keys.end() ? nullptr : &*found;
+}
+
 // The configuration of one simulated board of the listing, in slot 2 of an
 // enclosure, logging errors only.
 inline std::string listedBoardConfiguration(const ListedKey& key) {
@@ -89,6 +97,28 @@ inline std::vector<Item> sectionItems(const pugi::xml_node section) {
 
 inline TextAnswer configuration() { return getText("BoardId0", "config", 1 << 22); }
 
+// What the items read, each with its answer.
+inline std::string readBack(const std::vector<Item>& items) {
+  std::string text;
+  for (const Item& i : items) {
+    const TextAnswer answer = getText(i.target, i.item, 1 << 12);
+    text += i.target + " " + i.item + " " + std::to_string(answer.result) + " " + answer.text + "\n";
+  }
+  return text;
+}
+
+// A test on each board of the listing, simulated and opened as board 0.
+class ListedBoardTest : public HostTest, public ::testing::WithParamInterface<ListedKey> {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(listedBoardConfiguration(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
+    ASSERT_EQ(start().result, 0);
+    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  }
+};
+
 // The modes the board's first analog channel offers besides the one it is
 // in, each set in turn; `visit` runs in each with that mode's items of the
 // channel. Nothing when the board has no analog channel.
@@ -112,6 +142,23 @@ void inEveryOtherAiMode(const std::vector<Item>& channelItems, Visit visit) {
                  items);
     visit(items);
   }
+}
+
+// The settable items of board 0's configuration, group by group: `visit`
+// (items, board) runs for the acquisition items, for the first channel of
+// each channel kind, and for the first analog channel in each other mode
+// (see inEveryOtherAiMode); `board` is the acquisition items each time.
+template <class Visit>
+void visitConfigurationItems(Visit visit) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(configuration().text.c_str()));
+  const pugi::xml_node root = document.child("Configuration");
+  ASSERT_TRUE(root);
+  const std::vector<Item> board = sectionItems(root.child("Acquisition"));
+  visit(board, board);
+  const std::vector<Item> channelItems = sectionItems(root.child("Channel"));
+  visit(channelItems, board);
+  inEveryOtherAiMode(channelItems, [&](const std::vector<Item>& items) { visit(items, board); });
 }
 
 }  // namespace korva_host

@@ -21,26 +21,8 @@ std::vector<std::string> refusedValues(const std::string& unit) {
   return {"bogus", "NaN", "inf", beyond, std::string(100000, 'x')};
 }
 
-// What the items read, each with its answer.
-std::string readBack(const std::vector<Item>& items) {
-  std::string text;
-  for (const Item& i : items) {
-    const TextAnswer answer = getText(i.target, i.item, 1 << 12);
-    text += i.target + " " + i.item + " " + std::to_string(answer.result) + " " + answer.text + "\n";
-  }
-  return text;
-}
-
-class RefusedSettings : public HostTest, public ::testing::WithParamInterface<ListedKey> {
+class RefusedSettings : public ListedBoardTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(listedBoardConfiguration(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
-    ASSERT_EQ(start().result, 0);
-    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
-  }
-
   // Sets each refused value on each item. A set that answers an error must
   // leave what the board's acquisition items and the item's own channel
   // read as it was; one that takes the value (0 or a warning) is undone
@@ -78,17 +60,7 @@ class RefusedSettings : public HostTest, public ::testing::WithParamInterface<Li
 };
 
 TEST_P(RefusedSettings, ARefusedValueChangesNoSetting) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(configuration().text.c_str()));
-  const pugi::xml_node root = document.child("Configuration");
-  ASSERT_TRUE(root);
-  const std::vector<Item> board = sectionItems(root.child("Acquisition"));
-  sweep(board, board);
-  const std::vector<Item> channelItems = sectionItems(root.child("Channel"));
-  sweep(channelItems, board);
-
-  // The first analog channel in every other mode its entry offers.
-  inEveryOtherAiMode(channelItems, [&](const std::vector<Item>& items) { sweep(items, board); });
+  visitConfigurationItems([&](const std::vector<Item>& items, const std::vector<Item>& board) { sweep(items, board); });
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedBoards, RefusedSettings, ::testing::ValuesIn(listedKeys()), PrintedCaseName());

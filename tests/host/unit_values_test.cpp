@@ -15,16 +15,6 @@
 namespace korva_host {
 namespace {
 
-// What the items read, each with its answer.
-std::string readBack(const std::vector<Item>& items) {
-  std::string text;
-  for (const Item& i : items) {
-    const TextAnswer answer = getText(i.target, i.item, 1 << 12);
-    text += i.target + " " + i.item + " " + std::to_string(answer.result) + " " + answer.text + "\n";
-  }
-  return text;
-}
-
 // Whether a text is a number as a whole.
 bool isNumber(const std::string& text) {
   if (text.empty()) return false;
@@ -33,16 +23,8 @@ bool isNumber(const std::string& text) {
   return end == text.c_str() + text.size();
 }
 
-class UnitValues : public HostTest, public ::testing::WithParamInterface<ListedKey> {
+class UnitValues : public ListedBoardTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(listedBoardConfiguration(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
-    ASSERT_EQ(start().result, 0);
-    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
-  }
-
   // Each item with a unit whose value reads as a number alone: set as the
   // number, then as the number with the unit.
   static void check(const std::vector<Item>& items, const std::vector<Item>& board) {
@@ -61,15 +43,7 @@ class UnitValues : public HostTest, public ::testing::WithParamInterface<ListedK
 };
 
 TEST_P(UnitValues, ANumberWithItsItemsUnitIsTakenAsTheNumber) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(configuration().text.c_str()));
-  const pugi::xml_node root = document.child("Configuration");
-  ASSERT_TRUE(root);
-  const std::vector<Item> board = sectionItems(root.child("Acquisition"));
-  check(board, board);
-  const std::vector<Item> channelItems = sectionItems(root.child("Channel"));
-  check(channelItems, board);
-  inEveryOtherAiMode(channelItems, [&](const std::vector<Item>& items) { check(items, board); });
+  visitConfigurationItems([&](const std::vector<Item>& items, const std::vector<Item>& board) { check(items, board); });
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedBoards, UnitValues, ::testing::ValuesIn(listedKeys()), PrintedCaseName());
@@ -91,14 +65,6 @@ void PrintTo(const UnitCase& c, std::ostream* os) {
   std::string before;
   for (const auto& [item, value] : c.before) before += std::string(item) + " " + value + " ";
   printCase(os, {c.board, before + c.item, c.value});
-}
-
-const ListedKey& listedBoard(const std::string& displayName) {
-  static const std::vector<ListedKey> keys = listedKeys();
-  for (const ListedKey& k : keys)
-    if (k.displayName == displayName) return k;
-  static const ListedKey none{};
-  return none;
 }
 
 std::vector<UnitCase> unitCases() {
@@ -149,9 +115,9 @@ class UnitValueCases : public HostTest, public ::testing::WithParamInterface<Uni
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    const ListedKey& key = listedBoard(GetParam().board);
-    ASSERT_FALSE(key.key.empty()) << GetParam().board << " is not listed";
-    writeConfiguration(listedBoardConfiguration(key));
+    const ListedKey* key = listedBoard(GetParam().board);
+    ASSERT_NE(key, nullptr) << GetParam().board << " is not listed";
+    writeConfiguration(listedBoardConfiguration(*key));
     ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);

@@ -3,9 +3,6 @@
 // boards (no EEPROM documents for models the listing has no default of, the
 // property document from the listing's description) and the property
 // document of a simulated enclosure, which the host gives.
-#include <algorithm>
-#include <vector>
-
 #include "listed_configuration.h"
 
 namespace korva_host {
@@ -206,10 +203,8 @@ class BaseCalibrationSets : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    const std::vector<ListedKey> keys = listedKeys();
-    const auto acc =
-        std::find_if(keys.begin(), keys.end(), [](const ListedKey& k) { return k.displayName == "KORVA-43xx-ACC-4"; });
-    ASSERT_NE(acc, keys.end());
+    const ListedKey* acc = listedBoard("KORVA-43xx-ACC-4");
+    ASSERT_NE(acc, nullptr);
     writeConfiguration(listedBoardConfiguration(*acc));
     ASSERT_EQ(start().result, 0);
   }
