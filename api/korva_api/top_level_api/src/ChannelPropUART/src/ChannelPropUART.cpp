@@ -217,9 +217,13 @@ int SetChannelPropUARTBaudRate(int board_no, int channel_no, uint32_t baud_rate)
 namespace {
 
 // A whole rate written with the item's unit ("115200 bit/s"); none for any
-// other text.
+// other text, and for one without a unit, which the digits' own rule reads.
 std::optional<uint32_t> baudRateWithUnit(int board, int channel, const char* text) {
-  if (checkAddress(board, channel) != ERR_NONE) return std::nullopt;
+  double written = 0.0;
+  std::string_view unitText;
+  if (checkAddress(board, channel) != ERR_NONE || *text == ' ' || *text == '\t' ||
+      !splitNumberText(text, written, unitText) || unitText.empty())
+    return std::nullopt;
   const Prop::Property* node = findChannelItemNode(board, channel, Prop::kChannelUART, "BaudRate", true);
   const Prop::ValueVariant* unit = node ? node->findAttribute("Unit") : nullptr;
   double number = 0.0;
