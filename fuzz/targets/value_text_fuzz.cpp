@@ -1,5 +1,6 @@
-// Fuzzes the value texts: numbers with units, ranges, bounds, plain numbers
-// and exact rational values with their unit texts.
+// Fuzzes the value texts: numbers with units, numbers in an item's unit,
+// ranges, bounds, plain numbers and exact rational values with their unit
+// texts.
 #include <boost/rational.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parseValueUnitBounds(&low, &high, c);
   float converted = 0;
   valueForAsUnitItem("Range", c, value, &converted);
+  double inUnit = 0;
+  readNumberInUnit(c, "Hz", inUnit);
+  readNumberInUnit(c, "bit/s", inUnit);
   try {
     const std::size_t blank = text.find(' ');
     const Scalar scalar = blank == std::string::npos ? parseRationalScalarText(text)

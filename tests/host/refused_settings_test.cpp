@@ -11,39 +11,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "sim_support.h"
+#include "listed_configuration.h"
 
 namespace korva_host {
 namespace {
-
-struct ListedKey {
-  std::string displayName;
-  std::string key;
-};
-
-void PrintTo(const ListedKey& k, std::ostream* os) { printCase(os, {k.displayName}); }
-
-// The keys of the listing installed beside the library.
-std::vector<ListedKey> listedKeys() {
-  pugi::xml_document listing;
-  const std::filesystem::path file = std::filesystem::path(libraryPath()).parent_path() / "BoardListing.xml";
-  std::vector<ListedKey> keys;
-  if (!listing.load_file(file.c_str())) return keys;
-  for (const pugi::xml_node k : listing.document_element().child("Key2Name").children("KEY")) {
-    keys.push_back({k.child_value("DisplayName"), std::string("<KEY BaseModel='") + k.attribute("BaseModel").value() +
-                                                      "' BaseVersion='" + k.attribute("BaseVersion").value() +
-                                                      "' ConModel='FFFFFFFF' FeatureSet='" +
-                                                      k.attribute("FeatureSet").value() + "'/>"});
-  }
-  return keys;
-}
 
 // Values no item takes: an unknown word, no number, numbers beyond every
 // limit, and a text far longer than any value.
@@ -52,74 +29,8 @@ std::vector<std::string> refusedValues(const std::string& unit) {
   return {"bogus", "NaN", "inf", beyond, std::string(100000, 'x')};
 }
 
-// One settable item of the configuration document.
-struct Item {
-  std::string target;
-  std::string item;
-  std::string unit;
-  std::string value;
-};
-
-// A group's name without its trailing number, and that number.
-std::string groupKind(const std::string& name) {
-  std::size_t end = name.size();
-  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
-  return name.substr(0, end);
-}
-int groupNumber(const std::string& name) {
-  const std::string kind = groupKind(name);
-  return kind.size() == name.size() ? 0 : std::stoi(name.substr(kind.size()));
-}
-
-void collectItems(const pugi::xml_node node, const std::string& target, std::vector<Item>& items) {
-  for (const pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    if (child.first_child().type() == pugi::node_element) {
-      collectItems(child, target + "/" + child.name(), items);
-    } else {
-      items.push_back({target, child.name(), child.attribute("Unit").value(), child.child_value()});
-    }
-  }
-}
-
-// The items of a section: of each kind of group (AI, TRIG, CAN ...) the one
-// with the lowest number only, the others are alike.
-std::vector<Item> sectionItems(const pugi::xml_node section) {
-  std::map<std::string, pugi::xml_node> firstOfKind;
-  for (const pugi::xml_node group : section.children()) {
-    if (group.type() != pugi::node_element) continue;
-    pugi::xml_node& first = firstOfKind[groupKind(group.name())];
-    if (!first || groupNumber(group.name()) < groupNumber(first.name())) first = group;
-  }
-  std::vector<Item> items;
-  for (const auto& [kind, group] : firstOfKind) collectItems(group, std::string("BoardId0/") + group.name(), items);
-  return items;
-}
-
-TextAnswer configuration() { return getText("BoardId0", "config", 1 << 22); }
-
-// What the items read, each with its answer.
-std::string readBack(const std::vector<Item>& items) {
-  std::string text;
-  for (const Item& i : items) {
-    const TextAnswer answer = getText(i.target, i.item, 1 << 12);
-    text += i.target + " " + i.item + " " + std::to_string(answer.result) + " " + answer.text + "\n";
-  }
-  return text;
-}
-
-class RefusedSettings : public HostTest, public ::testing::WithParamInterface<ListedKey> {
+class RefusedSettings : public ListedBoardTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(loggerSection("LogOnError") +
-                       simulatedBoards({GetParam().key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                       simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
-    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
-    ASSERT_EQ(start().result, 0);
-    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
-  }
-
   // Sets each refused value on each item. A set that answers an error must
   // leave what the board's acquisition items and the item's own channel
   // read as it was; one that takes the value (0 or a warning) is undone
@@ -157,34 +68,7 @@ class RefusedSettings : public HostTest, public ::testing::WithParamInterface<Li
 };
 
 TEST_P(RefusedSettings, ARefusedValueChangesNoSetting) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(configuration().text.c_str()));
-  const pugi::xml_node root = document.child("Configuration");
-  ASSERT_TRUE(root);
-  const std::vector<Item> board = sectionItems(root.child("Acquisition"));
-  sweep(board, board);
-  const std::vector<Item> channelItems = sectionItems(root.child("Channel"));
-  sweep(channelItems, board);
-
-  // The first analog channel in every other mode its entry offers.
-  const auto ai = std::find_if(channelItems.begin(), channelItems.end(),
-                               [](const Item& i) { return groupKind(i.target) == "BoardId0/AI" && i.item == "Mode"; });
-  if (ai == channelItems.end()) return;
-  const TextAnswer modes = getXml("BoardId0/BoardProperties", "ChannelProperties/" + ai->target.substr(9));
-  ASSERT_EQ(modes.result, 0);
-  pugi::xml_document modeDocument;
-  ASSERT_TRUE(modeDocument.load_string(modes.text.c_str()));
-  for (const pugi::xpath_node& found : modeDocument.select_nodes("//Mode[@Mode]")) {
-    const std::string mode = found.node().attribute("Mode").value();
-    if (mode == ai->value || setText(ai->target, "Mode", mode) > 0) continue;
-    SCOPED_TRACE(mode);
-    pugi::xml_document current;
-    ASSERT_TRUE(current.load_string(configuration().text.c_str()));
-    std::vector<Item> items;
-    collectItems(current.child("Configuration").child("Channel").child(ai->target.substr(9).c_str()), ai->target,
-                 items);
-    sweep(items, board);
-  }
+  visitConfigurationItems([&](const std::vector<Item>& items, const std::vector<Item>& board) { sweep(items, board); });
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedBoards, RefusedSettings, ::testing::ValuesIn(listedKeys()), PrintedCaseName());
@@ -283,18 +167,9 @@ class ListedValues : public RefusedSettings {
       const std::vector<std::string> values = listedValues(definition);
       if (values.empty()) continue;
       const TextAnswer before = getText(target, item, 1 << 12);
-      for (std::string value : values) {
+      for (const std::string& value : values) {
         SCOPED_TRACE(target + " " + item + " " + value);
         int set = setText(target, item, value);
-        if (set > 0 && value.find(' ') != std::string::npos) {
-          // Refused with its unit: the unit's mend of the setters is
-          // another change; the bare number must still be taken.
-          const std::string bare = value.substr(0, value.find(' '));
-          if ((set = setText(target, item, bare)) <= 0) {
-            refusedWithUnit.push_back(target + " " + item + " " + value);
-            value = bare;
-          }
-        }
         // A value another item of the mode enables (an offset in mA wants
         // an amplitude in mA, a shunt resistance its shunt type): tried
         // with each listed value of the other items in turn.
@@ -329,7 +204,6 @@ class ListedValues : public RefusedSettings {
     }
   }
   int swept = 0;
-  std::vector<std::string> refusedWithUnit;
   std::vector<std::string> sharedByChannels;
 };
 
@@ -382,11 +256,6 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
     std::string text;
     for (const std::string& r : sharedByChannels) text += "\n  " + r;
     std::printf("Listed values that update set on every channel of the kind:%s\n", text.c_str());
-  }
-  if (!refusedWithUnit.empty()) {
-    std::string text;
-    for (const std::string& r : refusedWithUnit) text += "\n  " + r;
-    std::printf("Listed values refused with their unit and taken as bare numbers:%s\n", text.c_str());
   }
 }
 

@@ -94,15 +94,23 @@ TEST_F(OpenBoardWithoutRings, BlockSettingsAreTakenWithinTheBoardsLimitsOnly) {
     EXPECT_EQ(api().SetParam_i32(0, c.command, c.value), c.result) << c.command << " " << c.value;
 }
 
-// The wait for scans on an acquiring board (10000 scans/s, blocks of 500
-// scans, 50 ms): it answers once a block waits, with the scans waiting;
-// with a block still waiting at once; and 0 once the acquisition stopped.
-TEST_F(OpenBoardWithoutRings, TheWaitForScansAnswersOnceABlockWaits) {
-  constexpr int32_t kBlock = 500, kBlocks = 16;
+// The ring of the tests that acquire: blocks of kBlock scans.
+constexpr int32_t kBlock = 500, kBlocks = 16;
+
+// Board 0 acquiring its first channel at 10000 scans/s into a ring of
+// kBlocks blocks.
+void startTenThousandScansASecond() {
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
   ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), ERR_NONE);
   ASSERT_LE(buildRingOfBoard0(kBlock, kBlocks), ERR_NONE);
   ASSERT_LE(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+}
+
+// The wait for scans on an acquiring board (10000 scans/s, blocks of 500
+// scans, 50 ms): it answers once a block waits, with the scans waiting;
+// with a block still waiting at once; and 0 once the acquisition stopped.
+TEST_F(OpenBoardWithoutRings, TheWaitForScansAnswersOnceABlockWaits) {
+  ASSERT_NO_FATAL_FAILURE(startTenThousandScansASecond());
   for (const char* when : {"first block", "block still waiting"}) {
     const NumberAnswer waited = getNumber(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE);
     EXPECT_EQ(waited.result, ERR_NONE) << when;
@@ -113,6 +121,24 @@ TEST_F(OpenBoardWithoutRings, TheWaitForScansAnswersOnceABlockWaits) {
   const NumberAnswer stopped = getNumber(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE);
   EXPECT_EQ(stopped.result, ERR_NONE);
   EXPECT_EQ(stopped.value, 0);
+}
+
+// Freeing more scans than wait on a healthy, acquiring board is the free's
+// own fault: it answers ERR_INTERNAL_ERROR, not that the board is gone, and
+// the ring goes on: the scans waiting free with 0 and more arrive.
+TEST_F(OpenBoardWithoutRings, AnOverFreeOfAHealthyBoardIsNoGoneBoard) {
+  ASSERT_NO_FATAL_FAILURE(startTenThousandScansASecond());
+  const NumberAnswer waiting = getNumber(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(waiting.result, ERR_NONE);
+  ASSERT_GT(waiting.value, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, kBlock * kBlocks + 1), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(api().SetParam_i32(0, 0x0608, kBlock * kBlocks + 1), ERR_INTERNAL_ERROR);
+  const NumberAnswer still = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(still.result, ERR_NONE);
+  EXPECT_GE(still.value, waiting.value);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, still.value), ERR_NONE);
+  EXPECT_GT(takeScans(0, kBlock, std::chrono::seconds(10)), 0);
+  ASSERT_LE(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
 }
 
 TEST_F(OpenBoardWithoutRings, TheNewSampleCallbackCannotBeSet) {

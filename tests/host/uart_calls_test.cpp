@@ -138,6 +138,12 @@ TEST_F(UartCalls, ChannelItemsValidateAgainstTheModes) {
       {"BaudRate", "12345", ERROR_UART_BAUD_RATE_NOT_VALID, "9600"},
       {"BaudRate", "+115200", ERR_NONE, "115200"},
       {"BaudRate", "9600", ERR_NONE, "9600"},
+      // In the item's unit; the number's own rules hold there too.
+      {"BaudRate", "115200 bit/s", ERR_NONE, "115200"},
+      {"BaudRate", " 9600 bit/s", ERR_PARAM_INVALID, "115200"},
+      {"BaudRate", "9600.5 bit/s", ERR_PARAM_INVALID, "115200"},
+      {"BaudRate", "9600 Hz", ERR_PARAM_INVALID, "115200"},
+      {"BaudRate", "9600", ERR_NONE, "9600"},
       {"SyncCounter", "bogus", ERROR_UART_SYNCCOUNTER_NOT_VALID, "SampleCount"},
       {"SyncCounter", "10 MHZCOUNT", ERR_NONE, "10 MHzcount"},
       {"gga_updaterate", "5 Hz", ERR_NONE, "5 Hz"},

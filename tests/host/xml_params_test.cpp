@@ -3,7 +3,7 @@
 // boards (no EEPROM documents for models the listing has no default of, the
 // property document from the listing's description) and the property
 // document of a simulated enclosure, which the host gives.
-#include "sim_support.h"
+#include "listed_configuration.h"
 
 namespace korva_host {
 namespace {
@@ -162,8 +162,9 @@ TEST_F(EnclosureDocument, SetWithAnXmlValueReplacesTheElementByTheParsedChild) {
   const std::string node = "EnclosureId0/EncProperties/EnclosureInfo";
   ASSERT_EQ(setXml(node, "SerialNumber", "<X><SerialNumber>42</SerialNumber></X>"), 0);
   EXPECT_EQ(getXml(kTarget, "EnclosureInfo/SerialNumber").text, "42");
-  // The parsed root itself is not a child of its own name: nothing changes.
-  ASSERT_EQ(setXml(node, "SerialNumber", "<SerialNumber>7</SerialNumber>"), 0);
+  // The parsed root itself is not a child of its own name: nothing changes,
+  // and the set says so.
+  ASSERT_EQ(setXml(node, "SerialNumber", "<SerialNumber>7</SerialNumber>"), ERROR_XML_PATH_NOT_FOUND);
   EXPECT_EQ(getXml(kTarget, "EnclosureInfo/SerialNumber").text, "42");
 }
 
@@ -192,6 +193,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoPlace{"EnclosureId0/EncProperties//", "X"}, NoPlace{"EnclosureId0/EncProperties/..", "X"},
                       NoPlace{kTarget, "/"}, NoPlace{"EnclosureId0/EncProperties/EnclosureInfo/SerialNumber", "text()"},
                       NoPlace{"EnclosureId0/EncProperties/EnclosureInfo/SerialNumber/text()", "X"}));
+
+// A value for calibration data that is no XML a set can use changes nothing
+// of the base EEPROM document and answers why: markup that is not
+// well-formed, and a well-formed value without the element the item names.
+// Plain text is the element's text, and a value holding the element
+// replaces it (on a listed board, its analog-input calibration).
+class BaseCalibrationSets : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    const ListedKey* acc = listedBoard("KORVA-43xx-ACC-4");
+    ASSERT_NE(acc, nullptr);
+    writeConfiguration(listedBoardConfiguration(*acc));
+    ASSERT_EQ(start().result, 0);
+  }
+  static std::string document() { return getXml("BoardId0/BaseEEPROM", "/*").text; }
+};
+
+TEST_F(BaseCalibrationSets, AValueNoSetCanUseChangesNothingAndIsRefused) {
+  const std::string before = getXml("BoardId0/BaseEEPROM", "BaseCal/AI0").text;
+  ASSERT_NE(before.find("<AI0"), std::string::npos) << before;
+  const std::string whole = document();
+  const struct {
+    const char* value;
+    int result;
+  } refused[] = {{"<X><Gain>5</Gain>", ERROR_XML_PARSING_FAILED},
+                 {"<AI0><Gain>5</Gain>", ERROR_XML_PARSING_FAILED},
+                 {"<X><Gain>5</Gain></X>", ERROR_XML_PATH_NOT_FOUND},
+                 {"<AI0><Gain>5</Gain></AI0>", ERROR_XML_PATH_NOT_FOUND},
+                 {"<X/>", ERROR_XML_PATH_NOT_FOUND},
+                 {"5 <", ERROR_XML_PARSING_FAILED}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(setXml("BoardId0/BaseEEPROM", "BaseCal/AI0", r.value), r.result) << r.value;
+    EXPECT_EQ(document(), whole) << r.value;
+  }
+  // The element in a wrapper replaces it; the next get reads the new one.
+  ASSERT_EQ(setXml("BoardId0/BaseEEPROM", "BaseCal/AI0", "<X><AI0><Gain>5</Gain></AI0></X>"), 0);
+  EXPECT_EQ(getXml("BoardId0/BaseEEPROM", "BaseCal/AI0/Gain").text, "5");
+  EXPECT_EQ(getXml("BoardId0/BaseEEPROM", "count(BaseCal/AI0)").text, "1.000000");
+  // Plain text stays a text.
+  ASSERT_EQ(setXml("BoardId0/BaseEEPROM", "BaseCal/AI0/Gain", "6"), 0);
+  EXPECT_EQ(getXml("BoardId0/BaseEEPROM", "BaseCal/AI0/Gain").text, "6");
+}
 
 }  // namespace
 }  // namespace korva_host

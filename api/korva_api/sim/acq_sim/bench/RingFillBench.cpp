@@ -13,6 +13,21 @@
 // of the kernel into plain memory, no ring) beside sin() per sample into
 // the same memory. A second thread is alive for the whole run, as in a
 // host's process; each row's label says so.
+//
+// The pair boardGeneration/sine : naiveSinOfBoardPoll, a sine board's poll
+// against sin() per sample into the same ring, measures 9.6 to 10.0 times
+// (ten repetitions on one core: 0.32 to 0.36 ms against 3.19 to 3.39 ms a
+// poll), short of a goal of 10 in every repetition. It is the floor this
+// pair measures, as the poll is built: every value equals the formula's
+// trunc(sin(n step) A s) bit for bit, so the kernel bounds each value's
+// error and anchors each run of 512 samples on the library's sine and
+// cosine; those values alone
+// (sineValuesOfBoardPoll) come at 14.8 times sin(). The rest is storing
+// 256,000 three-byte samples into interleaved scans of 96 bytes, through a
+// transposition and one byte shuffle per 16 bytes (about 0.1 ms, where a
+// copy of the same bytes, memcpyOfBoardPoll, takes 0.025 ms). The kernel
+// and a copy alone would be 13 times sin(); the turn of 32 columns of
+// values into scans is what keeps the poll near 10.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

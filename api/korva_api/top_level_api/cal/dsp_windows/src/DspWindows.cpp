@@ -3,8 +3,10 @@
 // number for number wherever it runs.
 #include "DspWindows.h"
 
+#include <array>
 #include <cmath>
-#include <functional>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 namespace dsp {
@@ -40,12 +42,30 @@ std::vector<double> bartlett(std::uint64_t size) {
   return w;
 }
 
+// 1 / k^2 for the terms of the Bessel series: a product where a quotient
+// would hold up every next term.
+constexpr std::array<double, 128> kInverseSquares = [] {
+  std::array<double, 128> table{};
+  for (std::size_t k = 1; k < table.size(); ++k) table[k] = 1.0 / (static_cast<double>(k) * static_cast<double>(k));
+  return table;
+}();
+
+double inverseSquare(std::size_t k) {
+  return k < kInverseSquares.size() ? kInverseSquares[k] : 1.0 / (static_cast<double>(k) * static_cast<double>(k));
+}
+
+// A series term below 1e-21 of the sum no longer changes it: it is far
+// below half a unit of the sum's last place.
+bool termCounts(double term, double sum) { return term >= 1e-21 * sum; }
+
+// Symmetric as it stands: the second half is the first one mirrored.
 std::vector<double> kaiser(std::uint64_t size, double beta) {
   std::vector<double> w(size);
   const double denominator = besselI0(beta);
-  for (std::uint64_t i = 0; i < size; ++i) {
+  for (std::uint64_t i = 0; i <= (size - 1) / 2; ++i) {
     const double r = 2.0 * static_cast<double>(i) / static_cast<double>(size - 1) - 1.0;
     w[i] = besselI0(beta * std::sqrt(1.0 - r * r)) / denominator;
+    w[size - 1 - i] = w[i];
   }
   return w;
 }
@@ -58,13 +78,18 @@ std::vector<double> cosine(std::uint64_t size) {
 
 double omega(double f, double fs) { return kTwoPi * f / fs; }
 
-// The taps h[n + M] = kernel(n, w[n + M]) for n = -M..M, M = (N - 1) / 2;
-// an even N leaves its last tap 0.
-std::vector<double> windowedTaps(std::uint64_t taps, const std::vector<double>& window,
-                                 const std::function<double(long long, double)>& kernel) {
+// The taps h[M + n] = h[M - n] = kernel(n, w[M + n]) for n = 0..M,
+// M = (N - 1) / 2: the kernels are even in n and the windows symmetric, so
+// each pair is computed once. An even N leaves its last tap 0.
+template <class Kernel>
+std::vector<double> windowedTaps(std::uint64_t taps, const std::vector<double>& window, const Kernel& kernel) {
   std::vector<double> h(taps, 0.0);
   const long long m = (static_cast<long long>(taps) - 1) / 2;
-  for (long long n = -m; n <= m; ++n) h[n + m] = kernel(n, window[n + m]);
+  for (long long n = 0; n <= m; ++n) {
+    const double tap = kernel(n, window[m + n]);
+    h[m + n] = tap;
+    h[m - n] = tap;
+  }
   return h;
 }
 
@@ -85,14 +110,17 @@ std::vector<double> normalised(std::vector<double> h, double g) {
 }  // namespace
 
 double besselI0(double x) {
+  // The series of an infinity or a NaN would never end.
+  if (std::isnan(x)) return x;
+  if (std::isinf(x)) return HUGE_VAL;
   double sum = 0.0;
   double term = 1.0;
   const double half = x / 2.0;
-  for (int k = 1;; ++k) {
+  const double halfSquared = half * half;
+  for (std::size_t k = 1;; ++k) {
     sum += term;
-    if (term < 1e-21 * sum) break;
-    const double q = half / k;
-    term *= q * q;
+    if (!termCounts(term, sum)) break;
+    term *= halfSquared * inverseSquare(k);
   }
   return sum;
 }
@@ -124,9 +152,27 @@ std::vector<double> makeWindow(WindowType type, std::uint64_t size, double param
 
 std::vector<double> makeOddWindow(std::uint64_t size, WindowType type, double parameter) {
   if (size == 0) return {};
-  if (size % 2 == 1) return makeWindow(type, size, parameter);
-  std::vector<double> w = makeWindow(type, size - 1, parameter);
-  w.push_back(0.0);
+  // The stages of a filter, and the channels of a board, take one window
+  // over and over: the last one made on this thread is kept (a parameter
+  // compares by its bits, so a NaN is made afresh every time).
+  thread_local struct {
+    bool made = false;
+    std::uint64_t size = 0;
+    WindowType type{};
+    double parameter = 0.0;
+    std::vector<double> window;
+  } last;
+  if (last.made && last.size == size && last.type == type &&
+      std::memcmp(&last.parameter, &parameter, sizeof parameter) == 0 && parameter == parameter)
+    return last.window;
+  std::vector<double> w = makeWindow(type, size % 2 == 1 ? size : size - 1, parameter);
+  if (size % 2 == 0) w.push_back(0.0);
+  last.made = false;
+  last.window = w;
+  last.size = size;
+  last.type = type;
+  last.parameter = parameter;
+  last.made = true;
   return w;
 }
 

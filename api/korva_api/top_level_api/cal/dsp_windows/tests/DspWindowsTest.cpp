@@ -142,6 +142,24 @@ TEST(DspWindows, TheOddWindowOfAnEvenSizeEndsInZero) {
   EXPECT_TRUE(makeOddWindow(0, kWindowHann, 0.0).empty());
 }
 
+// The window kept from the last design is the one asked for: another size,
+// type or parameter makes its own, and the first one comes back as made.
+TEST(DspWindows, AnOddWindowIsTheOneAskedForWhateverCameBefore) {
+  const std::vector<double> kaiser9 = makeWindow(kWindowKaiser, 9, 8.6);
+  EXPECT_EQ(makeOddWindow(9, kWindowKaiser, 8.6), kaiser9);
+  EXPECT_EQ(makeOddWindow(9, kWindowKaiser, 5.0), makeWindow(kWindowKaiser, 9, 5.0));
+  EXPECT_EQ(makeOddWindow(7, kWindowKaiser, 5.0), makeWindow(kWindowKaiser, 7, 5.0));
+  EXPECT_EQ(makeOddWindow(7, kWindowHann, 5.0), makeWindow(kWindowHann, 7, 5.0));
+  EXPECT_EQ(makeOddWindow(9, kWindowKaiser, 8.6), kaiser9);
+  EXPECT_EQ(makeOddWindow(10, kWindowKaiser, 8.6).size(), 10u);
+  // Mirrored halves: a Kaiser window is symmetric to the last bit.
+  for (std::size_t i = 0; i < kaiser9.size(); ++i) EXPECT_EQ(kaiser9[i], kaiser9[kaiser9.size() - 1 - i]) << i;
+  // A window of a NaN or infinite parameter ends, whatever it holds.
+  EXPECT_TRUE(std::isnan(besselI0(std::nan(""))));
+  EXPECT_TRUE(std::isinf(besselI0(HUGE_VAL)));
+  EXPECT_EQ(makeOddWindow(5, kWindowKaiser, std::nan("")).size(), 5u);
+}
+
 TEST(FirDesigns, EqualTheNumpyDesigns) {
   ASSERT_FALSE(reference().designs.empty());
   for (const ReferenceDesign& d : reference().designs) expectClose(designOf(d), d.values, nameOf(d));

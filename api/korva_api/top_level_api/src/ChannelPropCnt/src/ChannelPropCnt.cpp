@@ -206,7 +206,9 @@ int setCounterFloatText(const CounterKind& kind, const CntFloatItem& item, int b
   if (const int check = checkCounterAddress(kind, board, channel); check != ERR_NONE) return check;
   if (isNotUsedFloat(kind.record(board, channel).*item.field)) return counterItemCode(kind, item.codes.notUsed);
   Record requested{};
-  if (!parseCounterFloat(kind, text, requested.*item.field)) return counterItemCode(kind, item.codes.notValid);
+  const Prop::Property* property = findChannelItemNode(board, channel, kind.channelType, item.entry, true);
+  if (!parseCounterFloat(kind, text, requested.*item.field, property))
+    return counterItemCode(kind, item.codes.notValid);
   if (item.rounding == CntRounding::kNone) return ERR_FUNCTION_NOT_IMPLEMENTED;
   return setCounterFloatItem(kind, item, board, channel, requested);
 }

@@ -85,17 +85,17 @@ const ChannelFloatItem kThreshold{kDiRecords, ERR_DI_CHANNEL_NOT_VALID, getDiKey
     {ERROR_DI_THRESHOLD_TO_HIGH, ERROR_DI_THRESHOLD_TO_LOW, ERROR_DI_THRESHOLD_NOT_VALID, WARNING_DI_THRESHOLD_NOT_USED,
      WARNING_DI_THRESHOLD_ADJUSTED},
     [](int board, int channel) { return &recordOf(board, channel).Threshold; }, &setThresholdValue,
-    Prop::kChannelDiscret, {"GetChannelPropDiThreshold_Str", nullptr, "SetChannelPropDiThreshold"}};
+    Prop::kChannelDiscret, {"GetChannelPropDiThreshold_Str", nullptr, "SetChannelPropDiThreshold"}, "threshold"};
 const ChannelFloatItem kRetrigger{kDiRecords, ERR_DI_CHANNEL_NOT_VALID, getDiKeywordTable(),
     {ERROR_DI_RETRIGGER_TO_HIGH, ERROR_DI_RETRIGGER_TO_LOW, ERROR_DI_RETRIGGER_NOT_VALID, WARNING_DI_RETRIGGER_NOT_USED,
      WARNING_DI_RETRIGGER_ADJUSTED},
     [](int board, int channel) { return &recordOf(board, channel).ReTrigger; }, &setRetriggerValue,
-    Prop::kChannelDiscret, {"GetChannelPropDiReTrigger_Str", nullptr, "SetChannelPropDiReTrigger"}};
+    Prop::kChannelDiscret, {"GetChannelPropDiReTrigger_Str", nullptr, "SetChannelPropDiReTrigger"}, "retrigger"};
 const ChannelFloatItem kFilter{kDiRecords, ERR_DI_CHANNEL_NOT_VALID, getDiKeywordTable(),
     {ERROR_DI_FILTER_TO_HIGH, ERROR_DI_FILTER_TO_LOW, ERROR_DI_FILTER_NOT_VALID, WARNING_DI_FILTER_NOT_USED,
      WARNING_DI_FILTER_ADJUSTED},
     [](int board, int channel) { return &recordOf(board, channel).Filter; }, &setFilterValue,
-    Prop::kChannelDiscret, {"GetChannelPropDiFilter_Str", nullptr, "SetChannelPropDiFilter"}};
+    Prop::kChannelDiscret, {"GetChannelPropDiFilter_Str", nullptr, "SetChannelPropDiFilter"}, "filter"};
 // clang-format on
 
 int setFloatRecord(const ChannelFloatItem& item, const char* node, int board, int channel, float value) {

@@ -61,8 +61,12 @@ bool parseLeadingFloat(const char* text, float& value);
 // What the string setters read. Names of the table first (code items in
 // their kind, number items the marker names, then every kind), then a
 // decimal number; 0, or notValid (also for a number that is not finite).
+// A float item's number may carry the "Unit" of its property (null: none)
+// or another unit of that kind, converted; a unit of another kind is not
+// valid. Other text after the number is left aside, as "%f" reads it.
 int parseChannelCode(const CodeNameRow* table, const char* text, uint32_t kind, int notValid, uint32_t& code);
-int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value);
+int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value,
+                      const Prop::Property* property = nullptr);
 
 // The common address check of getters and setters: 256 for a board
 // outside 0..128, the channel error for a channel outside 0..recordCount-1.
@@ -112,6 +116,9 @@ struct ChannelFloatItem {
   int (*recordSetter)(int board, int channel, float value);
   uint32_t channelType;
   ChannelHandlerNames names;
+  // The item's property below the channel's mode, whose "Unit" a value
+  // may carry; null: none.
+  const char* node = nullptr;
 };
 // One code item of a kind. Its record setter is the kind's own, which
 // traces itself; names.recordSetter is not used.
@@ -229,6 +236,11 @@ int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, con
 // The exact form: -99 without "ProgMin", "ProgMax" or "Unit"; 11 below
 // ProgMin, 10 above ProgMax, else 0. Stores nothing.
 int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp);
+
+// The number of a value text written in the property's own "Unit", with
+// that unit, another of its kind or none (readNumberInUnit); a property
+// without "Unit" (or none at all) takes a number alone.
+bool readPropertyNumber(const char* text, const Prop::Property* property, double& value);
 
 // ---- programmable limits of unsigned settings (the CAN baud rates) ---------
 // A limit pair, low then high; limits read here carry the unit 0xFFFF0001.

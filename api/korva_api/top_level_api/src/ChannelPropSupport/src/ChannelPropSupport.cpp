@@ -243,7 +243,8 @@ int parseChannelCode(const CodeNameRow* table, const char* text, uint32_t kind, 
   return ERR_NONE;
 }
 
-int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value) {
+int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value,
+                      const Prop::Property* property) {
   if (!text) return notValid;
   // The marker names first: a table may hold a value of the same name
   // before its marker rows (the counter's sub-channel input "Auto").
@@ -256,6 +257,14 @@ int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, 
     value = static_cast<float>(found);
     return ERR_NONE;
   }
+  // A number alone or in a unit of the item's kind, converted.
+  if (double inUnit = 0.0; readPropertyNumber(text, property, inUnit)) {
+    if (!(std::fabs(inUnit) <= std::numeric_limits<float>::max())) return notValid;
+    value = static_cast<float>(inUnit);
+    return ERR_NONE;
+  }
+  // A unit of another kind is never read as the item's.
+  if (endsInUnitName(text)) return notValid;
   float number = 0.0f;
   // "nan", "inf" and numbers beyond the float range are no settable value.
   if (!parseLeadingFloat(text, number) || !std::isfinite(number)) return notValid;
@@ -420,6 +429,11 @@ int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp) {
   return ERR_NONE;
 }
 
+bool readPropertyNumber(const char* text, const Prop::Property* property, double& value) {
+  const Prop::ValueVariant* unit = property ? property->findAttribute("Unit") : nullptr;
+  return readNumberInUnit(text, unit ? unit->toString() : std::string(), value);
+}
+
 const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t channelType) {
   switch (channelType) {
     case 0:
@@ -532,7 +546,10 @@ int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, 
   }
   if (isNotUsedFloat(*item.field(board, channel))) return item.codes.notUsed;
   float value = 0.0f;
-  if (const int parsed = parseChannelFloat(item.keywords, text, item.codes.notValid, value); parsed != ERR_NONE) {
+  const Prop::Property* property =
+      item.node ? findChannelItemNode(board, channel, item.channelType, item.node, true) : nullptr;
+  if (const int parsed = parseChannelFloat(item.keywords, text, item.codes.notValid, value, property);
+      parsed != ERR_NONE) {
     return parsed;
   }
   return item.recordSetter(board, channel, value);

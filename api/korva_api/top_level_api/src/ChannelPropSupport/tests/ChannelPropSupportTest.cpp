@@ -218,6 +218,10 @@ TEST(ChannelKeywords, ParsingRefusesNonFiniteNumbers) {
       {"12abc", 0, 12.0f},
       {"--1", 12345, 0},
       {"-0.25", 0, -0.25f},
+      // A unit name is no text to leave aside: without the item's unit to
+      // convert it into, the value is not valid.
+      {"2.5 V", 12345, 0},
+      {"2.5mA", 12345, 0},
   };
   for (const auto& c : cases) {
     float value = 0.0f;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "ApiErrorCodes.h"
@@ -213,6 +214,27 @@ int SetChannelPropUARTBaudRate(int board_no, int channel_no, uint32_t baud_rate)
                      ERROR_UART_BAUD_RATE_NOT_VALID);
 }
 
+namespace {
+
+// A whole rate written with the item's unit ("115200 bit/s"); none for any
+// other text, and for one without a unit, which the digits' own rule reads.
+std::optional<uint32_t> baudRateWithUnit(int board, int channel, const char* text) {
+  double written = 0.0;
+  std::string_view unitText;
+  if (checkAddress(board, channel) != ERR_NONE || *text == ' ' || *text == '\t' ||
+      !splitNumberText(text, written, unitText) || unitText.empty())
+    return std::nullopt;
+  const Prop::Property* node = findChannelItemNode(board, channel, Prop::kChannelUART, "BaudRate", true);
+  const Prop::ValueVariant* unit = node ? node->findAttribute("Unit") : nullptr;
+  double number = 0.0;
+  if (!unit || !readPropertyNumber(text, node, number) || number < 0.0 || number > 4294967295.0 ||
+      std::trunc(number) != number)
+    return std::nullopt;
+  return static_cast<uint32_t>(number);
+}
+
+}  // namespace
+
 int SetChannelPropUARTBaudRate_Str(int board_no, int channel_no, const char* s) {
   StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropUARTBaudRate_Str", board_no, channel_no,
                           s);
@@ -223,7 +245,10 @@ int SetChannelPropUARTBaudRate_Str(int board_no, int channel_no, const char* s) 
   if (*digits == '\0') return ERR_PARAM_INVALID;
   uint64_t number = 0;
   for (const char* p = digits; *p; ++p) {
-    if (*p < '0' || *p > '9') return ERR_PARAM_INVALID;
+    if (*p < '0' || *p > '9') {
+      const std::optional<uint32_t> rate = baudRateWithUnit(board_no, channel_no, s);
+      return rate ? SetChannelPropUARTBaudRate(board_no, channel_no, *rate) : ERR_PARAM_INVALID;
+    }
     number = number * 10 + static_cast<uint64_t>(*p - '0');
     if (number > 0xFFFFFFFFull) return ERR_PARAM_INVALID;
   }

@@ -60,9 +60,11 @@ int counterItemCode(const CounterKind& kind, int counterCode);
 // outside its records.
 int checkCounterAddress(const CounterKind& kind, int board, int channel);
 // The kind's number text and float reading (as formatCntFloat and
-// parseCntFloat over the kind's table).
+// parseCntFloat over the kind's table); a reading with the item's property
+// takes a number in its "Unit" or another unit of that kind.
 std::string formatCounterFloat(const CounterKind& kind, float value);
-bool parseCounterFloat(const CounterKind& kind, const char* text, float& value);
+bool parseCounterFloat(const CounterKind& kind, const char* text, float& value,
+                       const Prop::Property* property = nullptr);
 
 // The kind's threshold and retrigger setters, text setters and getters,
 // as the counter's below.

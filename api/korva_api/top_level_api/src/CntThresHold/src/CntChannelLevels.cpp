@@ -129,7 +129,9 @@ int setCntLevelText(const CounterKind& kind, const CntLevel& level, int board, i
   if (const int check = checkCounterAddress(kind, board, channel); check != ERR_NONE) return check;
   if (isNotUsedFloat(kind.record(board, channel).*level.field)) return counterItemCode(kind, level.codes.notUsed);
   BOARD_CNT_CHANNEL_PROP requested{};
-  if (!parseCounterFloat(kind, text, requested.*level.field)) return counterItemCode(kind, level.codes.notValid);
+  const Prop::Property* property = findChannelItemNode(board, channel, kind.channelType, level.entry, true);
+  if (!parseCounterFloat(kind, text, requested.*level.field, property))
+    return counterItemCode(kind, level.codes.notValid);
   return recordSetter(kind, board, channel, requested);
 }
 
@@ -151,8 +153,8 @@ std::string formatCounterFloat(const CounterKind& kind, float value) {
   return formatChannelFloat(kind.keywords(), value);
 }
 
-bool parseCounterFloat(const CounterKind& kind, const char* text, float& value) {
-  return parseChannelFloat(kind.keywords(), text, 1, value) == ERR_NONE;
+bool parseCounterFloat(const CounterKind& kind, const char* text, float& value, const Prop::Property* property) {
+  return parseChannelFloat(kind.keywords(), text, 1, value, property) == ERR_NONE;
 }
 
 std::string formatCntFloat(float value) { return formatCounterFloat(kCounterChannels, value); }

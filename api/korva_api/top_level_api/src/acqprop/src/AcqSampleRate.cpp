@@ -33,11 +33,11 @@ constexpr uint32_t kOversamplingKind = 0xC0000u;
 constexpr int kMaxFitDepth = 5;
 
 // The text of a rate request: a null text 100007, a text that is not a
-// number as a whole (or no float) notValid.
-int readRate(const char* text, int notValid, float& rate) {
+// number (alone or in the item's unit, or no float) notValid.
+int readRate(int board, const char* item, const char* text, int notValid, float& rate) {
   if (!text) return ERR_PARAM_INVALID;
   double number = 0.0;
-  if (!readWholeNumber(text, number) || std::fabs(number) > FLT_MAX) return notValid;
+  if (!readPropertyNumber(text, acqProperty(board, item), number) || std::fabs(number) > FLT_MAX) return notValid;
   rate = static_cast<float>(number);
   return ERR_NONE;
 }
@@ -60,7 +60,8 @@ int SetSampleRate_Str(int nBoardNo, int nChannelNo, const char* String) {
                                        String);
   if (!validBoard(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   float rate = 0.0f;
-  if (const int rc = readRate(String, ERROR_SAMPLERATE_NOT_VALID, rate); rc != ERR_NONE) return rc;
+  if (const int rc = readRate(nBoardNo, "SampleRate", String, ERROR_SAMPLERATE_NOT_VALID, rate); rc != ERR_NONE)
+    return rc;
   if (boardRecord(nBoardNo).AcqRunning) return ERR_DAQ_ALREADY_STARTED;
   ANALOG_DATA_ACQUISITION_PARAMETER request;
   request.SampleRate = rate;
@@ -140,7 +141,9 @@ int SetOutputSampleRate_Str(int nBoardNo, int nChannelNo, const char* String) {
                                        nChannelNo, String);
   if (!validBoard(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   float rate = 0.0f;
-  if (const int rc = readRate(String, ERROR_OUTPUT_SAMPLERATE_NOT_VALID, rate); rc != ERR_NONE) return rc;
+  if (const int rc = readRate(nBoardNo, "OutputSampleRate", String, ERROR_OUTPUT_SAMPLERATE_NOT_VALID, rate);
+      rc != ERR_NONE)
+    return rc;
   if (boardRecord(nBoardNo).AcqRunning) return ERR_DAQ_ALREADY_STARTED;
   ANALOG_DATA_ACQUISITION_PARAMETER request;
   request.SampleRate = rate;

@@ -24,8 +24,8 @@ bool readAiMarkerText(const char* text, uint32_t& code);
 // A marker name (its code whole, as a float), else a finite decimal number
 // that is the whole text after optional leading white space.
 bool readAiNumberText(const char* text, float& value);
-// A filter frequency: readAiNumberText, or a number followed by blanks and
-// its unit "Hz" ("300 Hz").
+// A filter frequency: readAiNumberText, or a number in Hz or another unit
+// of frequency ("300 Hz", "1.5 kHz").
 bool readAiFrequencyText(const char* text, float& value);
 // A marker name (its code whole), else a decimal integer in the 32-bit
 // signed range that is the whole text after optional leading white space,

@@ -1,6 +1,8 @@
 // The setters of the FIR filter items of an AI channel.
 #include "AiFirItems.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "AiChannelAccess.h"
@@ -85,7 +87,14 @@ constexpr const char* kFirHighCutOffItems[] = {"firfilter_highcutofffreq_0", "fi
 int checkFIRCutOffValue(const FirChannelRef& channelRef, const char* property, const char* valueText, float* out) {
   if (!out) return ERR_INTERNAL_ERROR;
   float requested = 0.0f;
-  if (!readAiNumberText(valueText, requested)) return ERROR_AI_FIRFILTER_VAL_NOT_VALID;
+  if (!readAiNumberText(valueText, requested)) {
+    // A frequency written with its unit (or another of its kind).
+    const Prop::Property definition = findPropertyGenericDependentNode(channelRef.board, channelRef.channel, property);
+    double number = 0.0;
+    if (!readPropertyNumber(valueText, &definition, number) || std::fabs(number) > FLT_MAX)
+      return ERROR_AI_FIRFILTER_VAL_NOT_VALID;
+    requested = static_cast<float>(number);
+  }
   return firAnswer(setChannelPropGenericDependentNode(channelRef.board, channelRef.channel, property, &requested, out,
                                                       kFirCodeBase));
 }

@@ -76,18 +76,10 @@ bool readAiNumberText(const char* text, float& value) {
 
 bool readAiFrequencyText(const char* text, float& value) {
   if (readAiNumberText(text, value)) return true;
-  if (!text) return false;
-  std::string_view view(text);
-  if (!view.ends_with("Hz")) return false;
-  view.remove_suffix(2);
-  const std::size_t number = view.find_last_not_of(" \t");
-  // A blank between number and unit, and a number before it.
-  if (number == std::string_view::npos || number + 1 == view.size()) return false;
-  const std::string digits(view.substr(0, number + 1));
-  float parsed = 0.0f;
-  // A marker name carries no unit.
-  if (markerNamed(digits.c_str()) != kItemTextUnknownName || !readAiNumberText(digits.c_str(), parsed)) return false;
-  value = parsed;
+  // A marker name carries no unit, and no unit makes one.
+  double number = 0.0;
+  if (!readNumberInUnit(text, "Hz", number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
+  value = static_cast<float>(number);
   return true;
 }
 

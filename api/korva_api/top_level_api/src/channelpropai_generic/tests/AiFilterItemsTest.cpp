@@ -72,11 +72,13 @@ TEST_F(AiFilterItems, LowPassCutOffsAreRoundedUpOrClampedOntoWhatTheModeAllows) 
       {kVoltage, "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kVoltage, "12abc", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kVoltage, "", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
-      // The cut-off's own unit may follow after a blank; no other unit,
-      // and no unit without number or after a marker.
+      // The cut-off's own unit may follow, or another unit of frequency,
+      // converted; no unit of another kind, and no unit without number or
+      // after a marker.
       {kVoltage, "2000000 Hz", 0, 2000000.0f},
-      {kVoltage, "2000000Hz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
-      {kVoltage, "2000 kHz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
+      {kVoltage, "2000000Hz", 0, 2000000.0f},
+      {kVoltage, "2000 kHz", 0, 2000000.0f},
+      {kVoltage, "2 V", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kVoltage, " Hz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kVoltage, "Auto Hz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kBridge, "20000", ERROR_AI_LPFILTER_VAL_TO_HIGH, 10000.0f},

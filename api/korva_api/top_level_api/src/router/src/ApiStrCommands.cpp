@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <deque>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -274,17 +275,22 @@ int InternalSetParamStruct_str(const std::string& Target, const std::string& Ite
     logResult(result);
     return result;
   }
+  // Each board's settings as the set found them: a value that one board or
+  // channel refuses changes none of them, whatever the handlers stored
+  // before the refusal (a warning keeps what was set).
+  std::deque<SettingsSnapshot> before;
   std::vector<int32_t> channels;
   for (const int32_t b : boards) {
     result = mergeRouterResult(result, channelStep(callEntry, b, subTarget.nNo, channels));
+    before.emplace_back(subTarget.kind, b);
     for (const int32_t c : channels) {
-      // A refused value leaves the board as it was, whatever the handler
-      // stored before it refused.
-      const SettingsSnapshot before(subTarget.kind, b);
-      const int code = callSetter(callEntry, target, subTarget, Item, Var, b, c);
-      if (code > 0) before.restore();
-      result = mergeRouterResult(result, code);
+      if (result > 0) break;
+      result = mergeRouterResult(result, callSetter(callEntry, target, subTarget, Item, Var, b, c));
     }
+    if (result > 0) break;
+  }
+  if (result > 0) {
+    for (auto snapshot = before.rbegin(); snapshot != before.rend(); ++snapshot) snapshot->restore();
   }
   logResult(result);
   return result;

@@ -181,12 +181,24 @@ int InternalSetParamXML_str(const std::string& Target, const std::string& Item, 
     return ERR_TARGET_UNKNOWN;
   }
   pugi::xml_document parsed;
-  if (!parsed.load_string(Var.c_str()) || !parsed.document_element()) {
+  const pugi::xml_parse_result read = parsed.load_string(Var.c_str());
+  // A text without any element is the element's new text; markup that is
+  // not well-formed is no value at all.
+  if (read.status == pugi::status_no_document_element) {
     xpugi::setText(x, Var);
     return ERR_NONE;
   }
-  if (const pugi::xml_node replacement = parsed.document_element().child(Item.c_str())) {
-    xpugi::replaceChild(x.parent(), replacement, x);
+  if (!read || !parsed.document_element()) {
+    logXmlResult(ERROR_XML_PARSING_FAILED, Var);
+    return ERROR_XML_PARSING_FAILED;
   }
+  // The value's root holds the new element under the name of the one the
+  // item selects (the item itself for a plain name).
+  const pugi::xml_node replacement = parsed.document_element().child(x.name());
+  if (!replacement) {
+    logXmlResult(ERROR_XML_PATH_NOT_FOUND, Var);
+    return ERROR_XML_PATH_NOT_FOUND;
+  }
+  xpugi::replaceChild(x.parent(), replacement, x);
   return ERR_NONE;
 }

@@ -108,9 +108,16 @@ TEST_F(XmlParams, SetReplacesAnElementByTheParsedChildOfTheSameName) {
   EXPECT_EQ(InternalSetParamXML_str(node, "Threshold", "<X><Threshold unit=\"V\">5</Threshold></X>"), 0);
   EXPECT_EQ(get(node, "Threshold/@unit"), "V");
   EXPECT_EQ(get(node, "Threshold"), "5");
-  // The parsed root itself is not looked at: nothing changes.
-  EXPECT_EQ(InternalSetParamXML_str(node, "Threshold", "<Threshold>6</Threshold>"), 0);
+  // The parsed root itself is not looked at: a value without the element
+  // changes nothing and says so, as does markup that is not well-formed.
+  EXPECT_EQ(InternalSetParamXML_str(node, "Threshold", "<Threshold>6</Threshold>"), ERROR_XML_PATH_NOT_FOUND);
+  EXPECT_EQ(InternalSetParamXML_str(node, "Threshold", "<X><Threshold>7</Threshold>"), ERROR_XML_PARSING_FAILED);
   EXPECT_EQ(get(node, "Threshold"), "5");
+  EXPECT_EQ(get(node, "Threshold/@unit"), "V");
+  // An item with a path replaces the element it selects, by that element's name.
+  EXPECT_EQ(InternalSetParamXML_str("BoardId0/BaseEEPROM/BaseCal", "CNT0/Threshold", "<X><Threshold>8</Threshold></X>"),
+            0);
+  EXPECT_EQ(get(node, "Threshold"), "8");
 }
 
 TEST_F(XmlParams, BadXPathAnswersTheSameCodeForGetAndSet) {

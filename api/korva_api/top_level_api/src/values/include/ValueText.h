@@ -145,6 +145,20 @@ void parseValueUnitRangeText(ValueUnitRange* out, const char* text, ValueKeyword
 // The same rules; low and high are written only on success. low on success.
 VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* text, ValueKeywordLookup lookup = nullptr);
 
+// The number of an item whose values are in one unit (the "Unit" of its
+// property, unitName): a number as a whole, or a number followed by that
+// unit or by another unit of its kind (blanks between them allowed), the
+// number then converted into unitName. False for any other text: a unit of
+// another kind, an unknown unit, anything else after the number, a number
+// that is no finite double.
+bool readNumberInUnit(const char* text, std::string_view unitName, double& value);
+// A value text as its leading number (the C form, an optional '+'; a
+// number beyond the doubles as an infinity or a zero of its sign) and the
+// rest without the blanks around it; false when it begins with no number.
+bool splitNumberText(std::string_view text, double& number, std::string_view& rest);
+// Whether a number is followed by a unit name of the unit table ("2.5 A").
+bool endsInUnitName(const char* text);
+
 // ---------------------------------------------------------------------------
 // The asUnit item form: "<property>[asUnit(<unit>)]", the property name in any
 // case, "asUnit" exactly. Writes value converted to that unit (or unchanged for

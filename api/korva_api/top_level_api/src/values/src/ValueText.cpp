@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/regex.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -351,6 +352,59 @@ uint32_t nameToCodeMap(const char* name, uint32_t unit, const ValueNameDictionar
     }
   }
   return PROP_MARKER_NAME_UNKNOWN;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool splitNumberText(std::string_view text, double& number, std::string_view& rest) {
+  rest = text;
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  // The decimal point whatever the process locale says.
+  if (rest.size() > 1 && rest.front() == '+' && rest[1] != '-') rest.remove_prefix(1);
+  const bool negative = !rest.empty() && rest.front() == '-';
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the doubles: an infinity of its sign, or a zero of a tiny one.
+    const std::string_view digits = rest.substr(0, static_cast<std::size_t>(end - rest.data()));
+    const std::size_t exponent = digits.find_first_of("eE");
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
+    number = tiny ? 0.0 : HUGE_VAL;
+    if (negative) number = -number;
+  } else if (error != std::errc()) {
+    return false;
+  }
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && isBlank(rest.back())) rest.remove_suffix(1);
+  return true;
+}
+
+bool readNumberInUnit(const char* text, std::string_view unitName, double& value) {
+  if (text == nullptr) return false;
+  double number = 0.0;
+  std::string_view rest;
+  if (!splitNumberText(text, number, rest) || !std::isfinite(number)) return false;
+  if (rest.empty() || (!unitName.empty() && rest == unitName)) {
+    value = number;
+    return true;
+  }
+  const uint32_t own = unitFromName(unitName);
+  const uint32_t written = unitFromName(rest);
+  if (own == UNIT_NONE || written == UNIT_NONE || unitKindOf(own) != unitKindOf(written)) return false;
+  const double converted = number * std::pow(10.0, unitExponent(written) - unitExponent(own));
+  if (!std::isfinite(converted)) return false;
+  value = converted;
+  return true;
+}
+
+bool endsInUnitName(const char* text) {
+  double number = 0.0;
+  std::string_view rest;
+  return text != nullptr && splitNumberText(text, number, rest) && !rest.empty() && unitFromName(rest) != UNIT_NONE;
 }
 
 VALUEUNIT parseValueUnit(const char* text, ValueKeywordLookup lookup) {

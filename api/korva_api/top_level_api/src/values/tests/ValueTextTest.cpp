@@ -449,6 +449,50 @@ TEST(ValueTexts, AsUnitItems) {
   }
 }
 
+// A number of an item in one unit: alone, in that unit or in another of its
+// kind (converted); nothing else.
+TEST(ValueTexts, NumbersInTheItemsUnit) {
+  const struct {
+    const char* text;
+    const char* unit;
+    bool read;
+    double value;
+  } cases[] = {
+      {"1000", "Hz", true, 1000},
+      {"1000 Hz", "Hz", true, 1000},
+      {" 1000Hz ", "Hz", true, 1000},
+      {"+2.5 kHz", "Hz", true, 2500},
+      {"1500 mHz", "Hz", true, 1.5},
+      {"3 MHz", "kHz", true, 3000},
+      {"115200 bit/s", "bit/s", true, 115200},
+      {"-4 ms", "sec", true, -0.004},
+      {"1e3 Hz", "Hz", true, 1000},
+      {"1 kHz", "", false, 0},
+      {"1000 V", "Hz", false, 0},
+      {"5x", "Hz", false, 0},
+      {"1000 Hz Hz", "Hz", false, 0},
+      {"1000 hz", "Hz", false, 0},
+      {"inf Hz", "Hz", false, 0},
+      {"nan", "Hz", false, 0},
+      {"Hz", "Hz", false, 0},
+      {"", "Hz", false, 0},
+      {"1 bit/s", "Hz", false, 0},
+      {"1e999 Hz", "Hz", false, 0},
+      {"1e306 GHz", "mHz", false, 0},
+      {"+-1 Hz", "Hz", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + c.unit);
+    double value = -1.0;
+    EXPECT_EQ(readNumberInUnit(c.text, c.unit, value), c.read);
+    if (c.read) {
+      EXPECT_DOUBLE_EQ(value, c.value);
+    }
+  }
+  double value = 0.0;
+  EXPECT_FALSE(readNumberInUnit(nullptr, "Hz", value));
+}
+
 // Value texts are read with a decimal point whatever the process locale says.
 TEST(ValueTexts, IndependentOfTheProcessLocale) {
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
@@ -456,6 +500,8 @@ TEST(ValueTexts, IndependentOfTheProcessLocale) {
     GTEST_SKIP() << "no German locale installed";
   }
   const VALUEUNIT v = parseValueUnit("1.5 mV");
+  double inUnit = 0.0;
+  const bool read = readNumberInUnit("1.5 kHz", "Hz", inUnit);
   float lo = 0, hi = 0;
   const float* range = parseFloatRange(&lo, &hi, "-0.5..2.25", nullptr);
   const std::string printed = formatValueUnit(VALUEUNIT{0.005f, kV});
@@ -466,6 +512,8 @@ TEST(ValueTexts, IndependentOfTheProcessLocale) {
   EXPECT_FLOAT_EQ(lo, -0.5f);
   EXPECT_FLOAT_EQ(hi, 2.25f);
   EXPECT_EQ(printed, "0.005 V");
+  EXPECT_TRUE(read);
+  EXPECT_DOUBLE_EQ(inUnit, 1500.0);
 }
 
 }  // namespace

@@ -68,6 +68,17 @@ bool metStoppedRing(int board, std::uint64_t changesBefore, std::int32_t status)
   return status == ApiFixmeError && (changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore);
 }
 
+// A free or commit the device failed: the request's own fault (more scans
+// than wait, more than the ring holds) while the board still tells its
+// scans waiting, 100010; a board gone when it fails that too, during a run
+// that no start or stop overlapped (`changes`, counted before the move).
+int failedMoveAnswer(int board, int bs, std::uint64_t changes) {
+  std::uint32_t waiting = 0;
+  const bool gone =
+      DevGetAvailSampleCount(board, bs, &waiting) == ApiFailed && changes % 2 == 0 && acqRunChanges(board) == changes;
+  return gone ? ERR_BOARD_NOT_AVAILABLE : ERR_INTERNAL_ERROR;
+}
+
 // Scans waiting, with or without blocking for them.
 // `logsStatus`: a status other than success goes to the developer log.
 template <class Scope>
@@ -282,8 +293,9 @@ int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
     // A stop beside the free took the scans along with the run: freed.
     const std::int32_t status =
         DevSetFreeSampleCount(parts.identity().getDeviceHandle(), bs, static_cast<uint32_t>(nVal));
-    const StatusAnswer answer = ring_commands::kMoveMap.answer(status);
-    if (answer.result != ERR_NONE && !metStoppedRing(nBoardNo, changes, status)) return logResult(trace, answer.result);
+    const int result =
+        status == ApiFailed ? failedMoveAnswer(nBoardNo, bs, changes) : ring_commands::kMoveMap.answer(status).result;
+    if (result != ERR_NONE && !metStoppedRing(nBoardNo, changes, status)) return logResult(trace, result);
   }
   // The scans are freed; a failed hook keeps the counter where it is.
   if (hook > 0) return hook;
@@ -297,9 +309,11 @@ int CmdSetBufferCommitSamples(int nBoardNo, int bs, int nVal) {
   if (!recordIndex(nBoardNo)) return logResult(trace, ERR_INVALID_BOARD_NO);
   if (!ringReady(*ringsOf(nBoardNo), bs)) return ERR_NONE;
   if (nVal > 0) {
-    const StatusAnswer answer =
-        ring_commands::kMoveMap.answer(DevGetBufferCommitSamples(nBoardNo, bs, static_cast<uint32_t>(nVal)));
-    if (answer.result != ERR_NONE) return logResult(trace, answer.result);
+    const std::uint64_t changes = acqRunChanges(nBoardNo);
+    const std::int32_t status = DevGetBufferCommitSamples(nBoardNo, bs, static_cast<uint32_t>(nVal));
+    const int result =
+        status == ApiFailed ? failedMoveAnswer(nBoardNo, bs, changes) : ring_commands::kMoveMap.answer(status).result;
+    if (result != ERR_NONE) return logResult(trace, result);
   }
   updateSampleCount(nBoardNo, bs, nullptr);
   return ERR_NONE;

@@ -72,7 +72,9 @@ inline constexpr StatusRow kFreeRoomRows[] = {
 };
 inline constexpr StatusMap kFreeRoomMap{kFreeRoomRows, ERR_INTERNAL_ERROR};
 
-// Freeing and committing scans.
+// Freeing and committing scans. A failure (513) is the request's own as a
+// rule, a device that refuses the count; the commands ask whether the
+// board is gone before they say so.
 inline constexpr StatusRow kMoveRows[] = {
     {ApiSuccess, ERR_NONE, Count::Zero},
     {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
@@ -80,7 +82,6 @@ inline constexpr StatusRow kMoveRows[] = {
     {ApiNoAvailData, ERR_BUFFER_NO_AVAIL_DATA, Count::Zero},
     {ApiExceedFreePos, ERR_BUFFER_EXCEED_FREE_POS, Count::Zero},
     {ApiInvalidFreePos, ERR_BUFFER_INVALID_FREE_POS, Count::Zero},
-    {ApiFailed, ERR_BOARD_NOT_AVAILABLE, Count::Zero},
 };
 inline constexpr StatusMap kMoveMap{kMoveRows, ERR_INTERNAL_ERROR};
 

@@ -68,6 +68,23 @@ FloatSteps wholeStepsRequest(const std::string& text, bool& cut);
 // fraction over 0) gives a request without unit, which is not valid.
 ScalarSteps exactStepsRequest(const std::string& text);
 
+// A request beyond every exact value: an infinity, or a number too large
+// for a fraction of 64-bit integers, written with a unit ("inf sec",
+// "-1e30 ns"); its sign and its unit. None for any other text.
+struct BeyondExactRequest {
+  int sign;
+  uint32_t unit;
+};
+std::optional<BeyondExactRequest> beyondExactRequest(const std::string& text);
+
+// What such a request answers against a setting with a "Unit": as the
+// largest exact number of its sign would, so too high or too low, never
+// accepted; a unit of another kind, or a setting without "Unit", is not
+// valid. `missingLimits` is the answer of a setting without ProgMin/ProgMax
+// (notValid when absent).
+int beyondExactAnswer(const BeyondExactRequest& request, const Prop::Property& setting, const SettingErrorCodes& codes,
+                      std::optional<int32_t> missingLimits = std::nullopt);
+
 // The settings of one mode of one board, as the validators see them.
 template <class Record, class DependencyReader, class Assigner>
 struct SyncSettingScope {
@@ -211,5 +228,10 @@ template <class Scope>
 int setExactStepsSetting(const Scope& scope, const std::string& name, const std::string& text,
                          std::optional<ScalarSteps>& field, int32_t base) {
   if (!field) return -(base + 10);
-  return validateQuantizedScalarSetting(scope, name, exactStepsRequest(text), field, SettingErrorCodes::numeric(base));
+  const SettingErrorCodes codes = SettingErrorCodes::numeric(base);
+  if (const std::optional<BeyondExactRequest> beyond = beyondExactRequest(text)) {
+    const std::optional<Prop::Property> setting = lookupSyncSetting(scope, name);
+    return setting ? beyondExactAnswer(*beyond, *setting, codes) : settingAnswer(codes.notUsed);
+  }
+  return validateQuantizedScalarSetting(scope, name, exactStepsRequest(text), field, codes);
 }

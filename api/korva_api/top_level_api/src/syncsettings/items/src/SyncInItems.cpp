@@ -167,6 +167,8 @@ int setDirectScalar(int board, int, const char* value) {
   constexpr int32_t base = baseOf(Row);
   const Prop::Property* setting = currentModeSetting(board, Row);
   if (setting == nullptr) return -(base + 10);
+  if (const std::optional<BeyondExactRequest> beyond = beyondExactRequest(textOf(value)))
+    return beyondExactAnswer(*beyond, *setting, SettingErrorCodes::numeric(base), ERR_INTERNAL_ERROR);
   const std::optional<Scalar> parsed = scalarOf(value);
   if (!parsed || !parsed->hasUnit()) return base + 12;
   const Prop::ValueVariant* unitName = setting->findAttribute("Unit");

@@ -81,6 +81,13 @@ int setSyncOutFrequency(const SyncOutTarget& target, const std::string& value,
   const uint32_t syncInMode = getBoardTimingState(target.board).Mode;
   const Prop::Property* setting = currentModeSetting(target, syncInMode, "Frequency");
   if (setting == nullptr) return -(kFrequencyBase + 10);
+  if (const std::optional<BeyondExactRequest> beyond = beyondExactRequest(value)) {
+    const int answer =
+        beyondExactAnswer(*beyond, *setting, SettingErrorCodes::numeric(kFrequencyBase), ERR_INTERNAL_ERROR);
+    return answer == ERR_INTERNAL_ERROR
+               ? logged(answer, "sync-out Frequency without limits or unit of", target.connector)
+               : answer;
+  }
   Scalar request;
   try {
     request = parseRationalScalarText(value);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string_view>
 
 int indexOfOrAlias(const Prop::IDElementVec& allowed, const Prop::ValueVariant& request, Prop::ValueVariant& aliasOf,
                    uint32_t kindCode, const CodeNameRow* valueNames) {
@@ -75,4 +76,30 @@ ScalarSteps exactStepsRequest(const std::string& text) {
     request.step = Scalar();
   }
   return request;
+}
+
+std::optional<BeyondExactRequest> beyondExactRequest(const std::string& text) {
+  double number = 0.0;
+  std::string_view rest;
+  if (!splitNumberText(text, number, rest) || std::isnan(number)) return std::nullopt;
+  const uint32_t unit = unitFromName(rest);
+  // Below 2^63: a numerator of every number up to here exists.
+  constexpr double kExactLimit = 9.2e18;
+  if (unit == UNIT_NONE || (!std::isinf(number) && std::fabs(number) < kExactLimit)) return std::nullopt;
+  return BeyondExactRequest{number > 0.0 ? 1 : -1, unit};
+}
+
+int beyondExactAnswer(const BeyondExactRequest& request, const Prop::Property& setting, const SettingErrorCodes& codes,
+                      std::optional<int32_t> missingLimits) {
+  const Prop::ValueVariant* unitName = setting.findAttribute("Unit");
+  if (unitName == nullptr) return settingAnswer(missingLimits ? missingLimits : codes.notValid);
+  const uint32_t unit = unitFromName(unitName->toString());
+  if (unit == UNIT_NONE || unitKindOf(unit) != unitKindOf(request.unit)) return settingAnswer(codes.notValid);
+  // Far beyond any limit in the setting's own unit, yet small enough that
+  // the limits' fractions compare with it exactly.
+  constexpr int64_t kBeyondAnyLimit = 1'000'000'000'000'000;
+  const int check = checkProgMinMax(RationalScalar(Scalar(request.sign * kBeyondAnyLimit, 1, unit)), setting);
+  if (check != kAdjustedTooHigh && check != kAdjustedTooLow && check != ERR_NONE)
+    return rangeAnswer(check, codes, missingLimits);
+  return settingAnswer(request.sign > 0 ? codes.tooHigh : codes.tooLow);
 }
