@@ -333,7 +333,13 @@ void KorvaCalApplication::quitApplication() {
   // measurement reads it.
   serverRun_ = false;
   if (reopenTimer_) reopenTimer_->stop();
-  if (worker_) worker_->stop();
+  // The window waited for the worker's run to end; a quit that did not
+  // waits here, before the library goes.
+  if (worker_) {
+    worker_->stop();
+    worker_->clearTask();
+  }
+  stopPending_ = false;
   if (measurement_) measurement_->stopBoards();
   if (access_) access_->releaseBackend();
   settings_->setValue("SerialPort", data_->portName());

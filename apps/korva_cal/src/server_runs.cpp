@@ -48,12 +48,11 @@ bool KorvaCalApplication::startStopServer(bool start) {
     serverRun_ = false;
     if (reopenTimer_) reopenTimer_->stop();
     endSessionLog();
-    worker_->stop();
-    worker_->clearTask();
+    stopWorker();
     sessionLogOpen_ = false;
     return true;
   }
-  if (worker_->state() != uni::Thread::Stopped) return false;
+  if (stopPending_ || worker_->state() != uni::Thread::Stopped) return false;
   openSessionLogOnce();
   CAL_LOG(info) << "Starting KORVA_CAL listening on port " << data_->portName().toStdString() << " at "
                 << data_->baudRate();
@@ -108,8 +107,24 @@ void KorvaCalApplication::waitForPort() {
   reopenTimer_->start();
 }
 
+bool KorvaCalApplication::stopWorker() {
+  if (!worker_) return false;
+  if (stopPending_) return true;
+  if (worker_->state() == uni::Thread::Stopped) {
+    // A run that ended by itself: the stop only joins its thread.
+    worker_->stop();
+    worker_->clearTask();
+    return false;
+  }
+  // The window goes on answering while the running command (a wait of up
+  // to ten minutes) ends; listenerStopped finishes the stop.
+  worker_->requestStop();
+  stopPending_ = true;
+  return true;
+}
+
 void KorvaCalApplication::reopenServerPort() {
-  if (!serverRun_ || !worker_ || worker_->state() != uni::Thread::Stopped) {
+  if (!serverRun_ || stopPending_ || !worker_ || worker_->state() != uni::Thread::Stopped) {
     reopenTimer_->stop();
     return;
   }
@@ -121,8 +136,17 @@ void KorvaCalApplication::reopenServerPort() {
 }
 
 void KorvaCalApplication::listenerStopped() {
-  // A stop the user asked for, or a script run's end, is no failure.
-  if (!serverRun_ || !worker_ || !worker_->endedOnLineError()) return;
+  if (!worker_) return;
+  if (stopPending_) {
+    // The run a stop asked to end: its loop has ended, the stop joins.
+    stopPending_ = false;
+    worker_->stop();
+    worker_->clearTask();
+    Q_EMIT workerEnded();
+    return;
+  }
+  // A script run's end is no failure.
+  if (!serverRun_ || !worker_->endedOnLineError()) return;
   // The loop has ended: the stop only joins its thread.
   worker_->stop();
   worker_->clearTask();
@@ -145,14 +169,14 @@ bool KorvaCalApplication::startStopCalibration(bool start) {
     return false;
   }
   if (start) {
-    if (worker_->state() != uni::Thread::Stopped) return false;
+    if (stopPending_ || worker_->state() != uni::Thread::Stopped) return false;
     openSessionLogOnce();
     logBuffer_->add(std::make_shared<logging::StatusLogObject>("Start ..."));
     return true;
   }
   logBuffer_->add(std::make_shared<logging::StatusLogObject>("Stop ..."));
   endSessionLog();
-  worker_->stop();
+  stopWorker();
   sessionLogOpen_ = false;
   return true;
 }
@@ -175,7 +199,7 @@ bool KorvaCalApplication::readScript(const std::string& path, bool rejectUnknown
 }
 
 bool KorvaCalApplication::runScriptFile(const std::string& path) {
-  if (!worker_ || worker_->state() != uni::Thread::Stopped) return false;
+  if (!worker_ || stopPending_ || worker_->state() != uni::Thread::Stopped) return false;
   std::vector<CalCommand> lines;
   if (!readScript(path, false, lines)) return false;
   if (lines.empty()) return true;

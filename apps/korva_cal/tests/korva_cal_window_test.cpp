@@ -542,13 +542,46 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
   });
 }
 
+// Clicks a check box through the event queue, one click at a time, and
+// keeps the longest time a click waited to be handled.
+class ClickProbe {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit ClickProbe(QCheckBox* box) : box_(box) {
+    seen_ = QObject::connect(box, &QCheckBox::toggled, [this] {
+      slowest_ = std::max(slowest_, Clock::now() - posted_);
+      handled_ = true;
+    });
+  }
+  ~ClickProbe() { QObject::disconnect(seen_); }
+  // Posts the next click once the last one was handled; true when none waits.
+  bool poll(bool more) {
+    if (handled_ && more) {
+      handled_ = false;
+      ++clicks_;
+      posted_ = Clock::now();
+      QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
+    }
+    return handled_;
+  }
+  int clicks() const { return clicks_; }
+  long long slowestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(slowest_).count(); }
+
+ private:
+  QCheckBox* box_;
+  QMetaObject::Connection seen_;
+  Clock::duration slowest_{0};
+  Clock::time_point posted_;
+  int clicks_ = 0;
+  bool handled_ = true;
+};
+
 // While another thread streams entries into the shown log, a click is
 // handled within 0.2 s, and every entry reaches the view in order.
 TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
   runWindow([&](KorvaCalApplication&, MainWindow& window) {
     widget<QPushButton>(window, "m_btn_toggle_log")->click();
     auto* log = widget<QListView>(window, "m_lst_com_log");
-    auto* autoScroll = widget<QCheckBox>(window, "m_ckb_auto_scroll");
     widget<QPushButton>(window, "m_btn_clear_log")->click();
     constexpr int kEntries = 40000;
     std::atomic<bool> done{false};
@@ -559,33 +592,85 @@ TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
       }
       done = true;
     });
-    using Clock = std::chrono::steady_clock;
-    Clock::duration slowest{0};
-    int clicks = 0;
-    Clock::time_point posted;
-    bool handled = true;
-    const QMetaObject::Connection seen = QObject::connect(autoScroll, &QCheckBox::toggled, [&] {
-      slowest = std::max(slowest, Clock::now() - posted);
-      handled = true;
-    });
-    EXPECT_TRUE(await([&] {
-      if (handled && !done) {
-        handled = false;
-        ++clicks;
-        posted = Clock::now();
-        QMetaObject::invokeMethod(autoScroll, "click", Qt::QueuedConnection);
-      }
-      return done && handled && log->model()->rowCount() == kEntries;
-    }));
+    ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
+    EXPECT_TRUE(await([&] { return probe.poll(!done) && done && log->model()->rowCount() == kEntries; }));
     producer.join();
-    QObject::disconnect(seen);
-    EXPECT_GT(clicks, 10);
-    EXPECT_LT(slowest, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    EXPECT_GT(probe.clicks(), 10);
+    EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
     const QStringList rows = rowsOf(*log);
     ASSERT_EQ(rows.size(), kEntries);
     for (int i = 0; i < kEntries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
     EXPECT_EQ(rows.back(), QString("line %1").arg(kEntries - 1));
   });
+}
+
+// "Stop Server" or "Quit" while the calibrator's MS_WAIT runs: the click
+// returns at once and the window goes on answering clicks while the wait
+// ends; the wait is still answered. After a stop the server starts again
+// once the wait has ended; a quit ends the program only then.
+TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswered) {
+  struct StopCase {
+    const char* name;
+    const char* button;
+  };
+  const StopCase cases[] = {{"stop", "m_btn_start_stop"}, {"quit", "m_btn_quit"}};
+  sp_test::PtyPeer peer(root(), "COM1");
+  for (const StopCase& stop : cases) {
+    SCOPED_TRACE(stop.name);
+    const bool quits = std::string(stop.button) == "m_btn_quit";
+    std::error_code ec;
+    fs::remove_all(logFolder(), ec);
+    fs::remove(serverFolder() / "_IPC.txt", ec);
+    const auto sessionLogHas = [&](const std::string& text) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(logFolder(), ec))
+        if (readFile(entry.path()).find(text) != std::string::npos) return true;
+      return false;
+    };
+    const int result = runWindow(
+        [&](KorvaCalApplication&, MainWindow& window) {
+          widget<QPushButton>(window, "m_btn_toggle_log")->click();
+          auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+          startStop->click();
+          ASSERT_EQ(startStop->text(), "Stop Server");
+          peer.send("MS_WAIT 3000\r");
+          // The line is in the session log once read, before it runs.
+          ASSERT_TRUE(await([&] { return sessionLogHas("MS_WAIT 3000"); }));
+          using Clock = std::chrono::steady_clock;
+          const auto asked = Clock::now();
+          widget<QPushButton>(window, stop.button)->click();
+          EXPECT_LT(Clock::now() - asked, 200ms);
+          ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
+          std::string answer;
+          // Clicks during the first 2 s of the wait; its end and what
+          // follows it (a quit's unloading of the library) are not probed.
+          EXPECT_TRUE(await([&] {
+            answer += peer.received(64, 5ms, '\r');
+            return probe.poll(Clock::now() - asked < 2s) && !answer.empty() && answer.back() == '\r';
+          }));
+          EXPECT_EQ(answer, "0\r") << "the wait is answered";
+          EXPECT_GT(Clock::now() - asked, 1s) << "the wait ran to its end";
+          EXPECT_GT(probe.clicks(), 5);
+          EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
+          EXPECT_TRUE(window.isVisible());
+          if (quits) return;
+          // The next step: once the wait ended, the server starts again.
+          ASSERT_TRUE(await([&] { return startStop->isEnabled(); }));
+          EXPECT_EQ(startStop->text(), "Start Server");
+          startStop->click();
+          ASSERT_EQ(startStop->text(), "Stop Server");
+          peer.send("VersionCALSERVER\r");
+          std::string version;
+          EXPECT_TRUE(await([&] {
+            version += peer.received(64, 5ms, '\r');
+            return !version.empty() && version.back() == '\r';
+          }));
+          EXPECT_EQ(version, "!00; 0; 8.3.1 [c]\r");
+        },
+        quits ? Quit::None : Quit::Button);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+  }
 }
 
 TEST_F(Window, SavedLogsHoldExactlyTheShownLines) {

@@ -110,8 +110,15 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   void applyNetworkConfig();
   void updateVersionInfo();
 
+  // A stop asks the worker to end and returns at once; the run's
+  // command ends and is answered first, and workerEnded() follows. A start
+  // is refused until then.
   bool startStopServer(bool start);
   bool startStopCalibration(bool start);
+  // Asks the worker to end its run, at once. True while it still ends:
+  // workerEnded() tells when it has (GUI thread only).
+  bool stopWorker();
+  bool workerEnding() const { return stopPending_; }
   // Both throw ParseError for a line the grammar cannot use.
   bool runScriptFile(const std::string& path);
   bool validateScriptFile(const std::string& path);
@@ -137,6 +144,10 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
                                     const std::string& value) override;
   std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
                                     const std::string& arg, std::string& answer) override;
+
+ Q_SIGNALS:
+  // The worker's run that a stop asked to end has ended.
+  void workerEnded();
 
  public Q_SLOTS:
   void quitApplication();
@@ -184,6 +195,9 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // A serial server run is on: set by its start, cleared by its stop (GUI
   // thread only).
   bool serverRun_ = false;
+  // A stop was asked of the worker and its stopped() has not come yet
+  // (GUI thread only).
+  bool stopPending_ = false;
   QTimer* reopenTimer_ = nullptr;  // a child of this object
 
   mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it

@@ -316,6 +316,8 @@ void MainWindow::connectSignals() {
   m_connections << connect(actionExit, &QAction::triggered, this, &MainWindow::appQuit);
   m_connections << connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
   m_connections << connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::helpAboutQt);
+  if (m_app)
+    m_connections << connect(m_app, &korva_cal::KorvaCalApplication::workerEnded, this, &MainWindow::workerEnded);
 }
 
 void MainWindow::disconnectSignals() {
@@ -343,6 +345,9 @@ void MainWindow::updateControls() {
   m_btn_open_file->setEnabled(m_running);
   m_btn_run_file->setVisible(!server);
   m_btn_run_file->setEnabled(m_running && !m_script_file.empty() && m_script_valid);
+  // Until the worker's last command has ended no run can start.
+  const bool ending = m_app && m_app->workerEnding();
+  m_btn_start_stop->setEnabled(!ending);
   m_lbl_script_file->setVisible(!server);
   m_lbl_script_file->setText(m_script_file.empty() ? tr("Select a script")
                                                    : QFileInfo(QString::fromStdString(m_script_file)).fileName());
@@ -357,6 +362,7 @@ void MainWindow::updateControls() {
     m_lbl_status->setText(m_running ? tr("KORVA_CAL calibration started, listening ...")
                                     : tr("KORVA_CAL calibration mode ready to start ..."));
   }
+  if (ending) m_lbl_status->setText(tr("KORVA_CAL stopping: the running command ends first ..."));
 }
 
 void MainWindow::btStartStopClicked() {
@@ -365,10 +371,13 @@ void MainWindow::btStartStopClicked() {
   if (m_running) clearLogWindow();
   const bool done =
       m_mode == WindowMode::Calibration ? m_app->startStopCalibration(m_running) : m_app->startStopServer(m_running);
-  if (!done) {
-    m_running = !m_running;
-    updateControls();
-  }
+  if (!done) m_running = !m_running;
+  updateControls();
+}
+
+void MainWindow::workerEnded() {
+  updateControls();
+  if (m_quit_pending) quit();
 }
 
 void MainWindow::serverEnded() {
