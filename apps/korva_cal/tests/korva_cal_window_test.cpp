@@ -13,6 +13,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -671,6 +672,53 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
   }
+}
+
+// A long log in the shown view: the last line in sight while it scrolls
+// along, every row where the view says it is, a click selecting the row
+// under the pointer (its line then copied alone), and the first line back
+// in sight at the top; the rows are drawn (a dark text pixel in the first).
+TEST_F(Window, ALongLogShowsScrollsAndSelectsRowByRow) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    constexpr int kEntries = 100000;
+    for (int i = 0; i < kEntries; ++i) window.logBuffer()->addLogEntry(i % 2, "line " + std::to_string(i));
+    ASSERT_TRUE(await([&] { return log->model()->rowCount() == kEntries; }));
+    QCoreApplication::processEvents();
+    QWidget* viewport = log->viewport();
+    const QModelIndex last = log->model()->index(kEntries - 1, 0);
+    EXPECT_TRUE(viewport->rect().contains(log->visualRect(last))) << "auto scroll shows the last line";
+    EXPECT_EQ(log->indexAt(log->visualRect(last).center()), last);
+    // The row a third down the view, clicked.
+    const QModelIndex clicked = log->indexAt(QPoint(20, viewport->height() / 3));
+    ASSERT_TRUE(clicked.isValid());
+    EXPECT_GT(clicked.row(), kEntries - 100);
+    const QPoint at = log->visualRect(clicked).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+    const QModelIndexList selected = log->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front(), clicked);
+    widget<QPushButton>(window, "m_btn_copy_log_to_clipboard")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("line %1\n").arg(clicked.row()));
+    log->scrollToTop();
+    QCoreApplication::processEvents();
+    const QModelIndex first = log->model()->index(0, 0);
+    EXPECT_EQ(log->indexAt(log->visualRect(first).center()), first);
+    EXPECT_GE(log->visualRect(first).top(), 0);
+    const QImage shot = viewport->grab().toImage();
+    const QRect row = log->visualRect(first);
+    bool drawn = false;
+    for (int y = row.top(); y <= row.bottom() && !drawn; ++y)
+      for (int x = row.left(); x < std::min(row.left() + 60, shot.width()) && !drawn; ++x)
+        drawn = qGray(shot.pixel(x, y)) < 128;
+    EXPECT_TRUE(drawn) << "the first row's text is drawn";
+  });
 }
 
 TEST_F(Window, SavedLogsHoldExactlyTheShownLines) {

@@ -28,6 +28,7 @@
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/korva_cal_application.h"
+#include "log_list_view.h"
 #include "window_widgets.h"
 
 static void registerWindowResources() { Q_INIT_RESOURCE(korva_cal_window); }
@@ -184,15 +185,13 @@ void MainWindow::setupForm() {
                                    tr("Comments [IN]"), tr("Results [OUT]"), tr("Status"), tr("Errors")});
   header->addWidget(m_cmb_log_type_filter);
   comm->addLayout(header, 0, 0, 1, 2);
-  m_lst_com_log = named(new QListView, "m_lst_com_log");
+  m_lst_com_log = named(new LogListView, "m_lst_com_log");
   m_lst_com_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_lst_com_log->setFont(pointFont(8));
   m_lst_com_log->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_lst_com_log->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // Rows of one height, one line each: the view lays out a long log without
-  // measuring the text of every row again for each new one.
-  m_lst_com_log->setUniformItemSizes(true);
-  m_lst_com_log->setWordWrap(false);
+  // Rows of one height, one line each, laid out by arithmetic: a new line
+  // costs the same however long the log is (see LogListView).
   m_lst_com_log->setSpacing(2);
   m_lst_com_log->setModelColumn(0);
   m_lst_com_log->setMinimumHeight(150);
