@@ -487,6 +487,43 @@ TEST_F(Window, ScriptFilesAreCheckedWhenPickedAndRunOnlyOnceTheyPassed) {
   });
 }
 
+// A script line with control bytes is named escaped in the view and the
+// session log; "Run File" again while a script runs says so, and the run
+// goes on to its end.
+TEST_F(Window, ScriptErrorsNameTheLineEscapedAndASecondRunIsRefusedWhileOneRuns) {
+  const fs::path noisy = file("noisy.korvacal", "VersionCALSERVER\nVer\x1B[2Jsion\x07\n");
+  const fs::path slow = file("slow.korvacal", "MS_WAIT 1500\nVersionCALSERVER\n");
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    QString chosen;
+    window.setFileChooser({[&](QWidget*, const QString&, const QString&, const QString&) { return chosen; }, {}});
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    auto* run = widget<QPushButton>(window, "m_btn_run_file");
+    widget<QPushButton>(window, "m_tbt_cal_mode")->click();
+    widget<QPushButton>(window, "m_btn_start_stop")->click();
+    chosen = QString::fromStdString(noisy.string());
+    widget<QToolButton>(window, "m_btn_open_file")->click();
+    const QString named = "Script error: Error in file Ver\\x1B[2Jsion\\x07:2";
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains(named); })) << rowsOf(*log).join('|').toStdString();
+    for (const QString& row : rowsOf(*log)) EXPECT_FALSE(row.contains('\x1B')) << row.toStdString();
+    std::string session;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) session += readFile(entry.path());
+    EXPECT_NE(session.find(named.toStdString()), std::string::npos) << session;
+    EXPECT_EQ(session.find('\x1B'), std::string::npos);
+
+    chosen = QString::fromStdString(slow.string());
+    widget<QToolButton>(window, "m_btn_open_file")->click();
+    ASSERT_TRUE(run->isEnabled());
+    run->click();
+    run->click();
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("Script error: a script is running"); }));
+    EXPECT_FALSE(rowsOf(*log).contains("Script error: Unknown error"));
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("!00; 0; 8.3.1 [c]"); }));
+    await([&] { return app.worker()->state() == uni::Thread::Stopped; });
+  });
+}
+
 TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
   runWindow([&](KorvaCalApplication&, MainWindow& window) {
     widget<QPushButton>(window, "m_btn_toggle_log")->click();

@@ -9,6 +9,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStringListModel>
 #include <QtCore/QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,7 +113,7 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
 
   // A stop asks the worker to end and returns at once; the run's
   // command ends and is answered first, and workerEnded() follows. A start
-  // is refused until then.
+  // before that waits for the end (the window offers none until then).
   bool startStopServer(bool start);
   bool startStopCalibration(bool start);
   // Asks the worker to end its run, at once. True while it still ends:
@@ -167,6 +168,8 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // port that does not open is not reported (the repeated tries).
   bool listenOnPort(bool quiet);
   void waitForPort();
+  // Joins the run a stop asked to end and tells the window.
+  void finishStop();
   // The executor over the current binding, relay module and versions,
   // made anew whenever one of them changes.
   void rebuildExecutor();
@@ -199,6 +202,8 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // (GUI thread only).
   bool stopPending_ = false;
   QTimer* reopenTimer_ = nullptr;  // a child of this object
+  // When a port that is waited for was last reported missing.
+  std::chrono::steady_clock::time_point lastPortReport_;
 
   mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it
   std::shared_ptr<KorvaCalCommandExecutor> executor_;

@@ -2,8 +2,8 @@
 #include "log_list_view.h"
 
 #include <QtGui/QCursor>
-#include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 #include <algorithm>
 

@@ -26,6 +26,7 @@
 #include <filesystem>
 
 #include "korva_cal/cal_logger.h"
+#include "korva_cal/calibration_worker.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/korva_cal_application.h"
 #include "log_list_view.h"
@@ -44,6 +45,12 @@ QFont pointFont(int points, bool bold = false) {
 
 using korva_cal_window::named;
 using korva_cal_window::showBox;
+
+// The script line as the log shows any received line: control bytes escaped.
+std::string scriptErrorText(const korva_cal::ParseError& error) {
+  return "Script error: Error in file " + korva_cal::printableLogText(error.line()) + ":" +
+         std::to_string(error.number());
+}
 
 }  // namespace
 
@@ -420,7 +427,7 @@ void MainWindow::btOpenScriptFileClicked() {
     outcome = m_script_valid ? m_script_file + " is valid" : "Script error: Unknown error";
   } catch (const korva_cal::ParseError& error) {
     m_script_valid = false;
-    outcome = std::string("Script error: ") + error.what();
+    outcome = scriptErrorText(error);
   }
   CAL_LOG(info) << outcome;
   addStatus(outcome);
@@ -442,9 +449,14 @@ void MainWindow::btRunScriptFileClicked() {
   addStatus("Starting script file: " + m_script_file);
   std::string failure;
   try {
-    if (!m_app->runScriptFile(m_script_file)) failure = "Script error: Unknown error";
+    // A run still going (or still ending) takes no second one.
+    const auto worker = m_app->worker();
+    if (m_app->workerEnding() || (worker && worker->state() != uni::Thread::Stopped))
+      failure = "Script error: a script is running";
+    else if (!m_app->runScriptFile(m_script_file))
+      failure = "Script error: Unknown error";
   } catch (const korva_cal::ParseError& error) {
-    failure = std::string("Script error: ") + error.what();
+    failure = scriptErrorText(error);
   }
   if (failure.empty()) return;
   CAL_LOG(info) << failure;
