@@ -66,6 +66,18 @@ bool await(const std::function<bool()>& condition) {
   return true;
 }
 
+// The peer's answer up to its CR, read while the event loop runs; empty
+// after 30 s without one.
+std::string awaitAnswer(sp_test::PtyPeer& peer) {
+  std::string answer;
+  const bool complete = await([&] {
+    answer += peer.received(64, 5ms, '\r');
+    return !answer.empty() && answer.back() == '\r';
+  });
+  EXPECT_TRUE(complete) << answer;
+  return complete ? answer : std::string();
+}
+
 template <typename W>
 W* widget(QWidget& window, const char* name) {
   W* found = window.findChild<W*>(name);
@@ -388,12 +400,7 @@ TEST_F(Window, AServerWhoseLineFailsReturnsToIdleAndServesAgainAfterAStart) {
     startStop->click();
     EXPECT_EQ(startStop->text(), "Stop Server");
     peer->send("VersionCALSERVER\r");
-    std::string answer;
-    EXPECT_TRUE(await([&] {
-      answer += peer->received(64, 10ms, '\r');
-      return !answer.empty() && answer.back() == '\r';
-    }));
-    EXPECT_EQ(answer, "!00; 0; 8.3.1 [c]\r");
+    EXPECT_EQ(awaitAnswer(*peer), "!00; 0; 8.3.1 [c]\r");
   });
 }
 
@@ -406,11 +413,8 @@ TEST_F(Window, ReceivedControlBytesAreShownAndSavedEscaped) {
     auto* log = widget<QListView>(window, "m_lst_com_log");
     widget<QPushButton>(window, "m_btn_start_stop")->click();
     peer.send(std::string("Ver\x1B[2J\x00sion\r", 13));
-    std::string answer;
-    ASSERT_TRUE(await([&] {
-      answer += peer.received(64, 10ms, '\r');
-      return !answer.empty() && answer.back() == '\r';
-    }));
+    const std::string answer = awaitAnswer(peer);
+    ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer.rfind("!00; ", 0), 0u) << answer;
     peer.send("// note \x07\r");
     ASSERT_TRUE(await([&] { return rowsOf(*log).contains("// note \\x07"); }));
@@ -698,12 +702,7 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
           startStop->click();
           ASSERT_EQ(startStop->text(), "Stop Server");
           peer.send("VersionCALSERVER\r");
-          std::string version;
-          EXPECT_TRUE(await([&] {
-            version += peer.received(64, 5ms, '\r');
-            return !version.empty() && version.back() == '\r';
-          }));
-          EXPECT_EQ(version, "!00; 0; 8.3.1 [c]\r");
+          EXPECT_EQ(awaitAnswer(peer), "!00; 0; 8.3.1 [c]\r");
         },
         quits ? Quit::None : Quit::Button);
     EXPECT_EQ(result, 0);
