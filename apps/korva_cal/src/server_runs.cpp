@@ -42,7 +42,7 @@ void KorvaCalApplication::openSessionLogOnce() {
   const auto logs = paths.find("LogPath");
   // While the session log is open the log goes there alone; standard
   // error has it again after the stop, or when no session log opens.
-  closeSessionLog();
+  closeConsoleLog();
   if (!openSessionLog(logs == paths.end() ? std::string() : logs->second)) {
     openConsoleLog();
     CAL_LOG(info) << "-> LOGGING INIT FAILED";

@@ -88,9 +88,20 @@ void LogListView::doItemsLayout() {
 void LogListView::reset() {
   m_widest = 0;
   m_item_height = 0;
+  m_unmeasured = 0;
   QAbstractItemView::reset();
-  measureRows(0, rows() - 1);
+  if (isVisible()) measurePending();
+}
+
+void LogListView::measurePending() {
+  if (m_unmeasured >= 0) measureRows(m_unmeasured, rows() - 1);
+  m_unmeasured = -1;
   updateGeometries();
+}
+
+void LogListView::showEvent(QShowEvent* event) {
+  measurePending();
+  QAbstractItemView::showEvent(event);
 }
 
 void LogListView::measureRows(int first, int last) {
@@ -115,6 +126,11 @@ void LogListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bot
 void LogListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);
   if (parent != rootIndex()) return;
+  if (!isVisible()) {
+    // Measured when shown (in command-line mode never).
+    if (m_unmeasured < 0 || start < m_unmeasured) m_unmeasured = start;
+    return;
+  }
   measureRows(start, end);
   updateGeometries();
   viewport()->update();
@@ -139,8 +155,8 @@ void LogListView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
     m_item_height = 0;
     m_widest = 0;
-    measureRows(0, rows() - 1);
-    updateGeometries();
+    m_unmeasured = 0;
+    if (isVisible()) measurePending();
   }
   QAbstractItemView::changeEvent(event);
 }

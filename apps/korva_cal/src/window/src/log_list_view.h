@@ -9,7 +9,7 @@
 #include <QtWidgets/QListView>
 
 class LogListView : public QListView {
-  Q_OBJECT
+  // No signals or slots of its own: the overrides are virtual.
 
  public:
   explicit LogListView(QWidget* parent = nullptr);
@@ -20,16 +20,16 @@ class LogListView : public QListView {
   void doItemsLayout() override;
   void reset() override;
 
- protected Q_SLOTS:
+ protected:
+  // The slots of a list view, overridden.
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QVector<int>& roles = QVector<int>()) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-
- protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -56,8 +56,12 @@ class LogListView : public QListView {
   int rowAt(int contentY) const;
   QRect rowRect(int row) const;
   void measureRows(int first, int last);
+  // Measures the rows from the first unmeasured one, then the ranges.
+  void measurePending();
 
-  // The widest row measured since the last reset (the horizontal range).
+  // The widest row measured since the last reset (the horizontal range),
+  // and the first row not measured yet: a hidden view measures nothing.
   int m_widest = 0;
+  int m_unmeasured = -1;
   mutable int m_item_height = 0;
 };
