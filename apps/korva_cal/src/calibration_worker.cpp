@@ -159,7 +159,7 @@ void CalibrationWorker::run() {
   CAL_LOG(info) << "KORVA_CAL listener started";
   logBuffer_->addLogEntry(Status, "KORVA_CAL listener started");
   try {
-    while (state() != Stopping && pass()) {
+    while (state() != Stopping && !stopAsked_.load() && pass()) {
     }
   } catch (const CalTaskError& e) {
     lineFailed_.store(true);

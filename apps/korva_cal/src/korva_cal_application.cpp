@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <boost/program_options.hpp>
 #include <cctype>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -26,6 +27,41 @@ namespace {
 namespace po = boost::program_options;
 
 constexpr std::int32_t kNoExecutor = 100010;  // ERR_INTERNAL_ERROR
+
+// True when the command line asks for command-line mode ("-c" alone or
+// among other switches, "--command_line" or a prefix of it, in any case).
+bool asksCommandLineMode(int argc, char** argv) {
+  const std::string longName = "command_line";
+  for (int i = 1; i < argc && argv[i]; ++i) {
+    std::string arg = argv[i];
+    std::transform(arg.begin(), arg.end(), arg.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (arg.rfind("--", 0) == 0) {
+      const std::string name = arg.substr(2, arg.find('=') - 2);
+      if (!name.empty() && longName.compare(0, name.size(), name) == 0) return true;
+      continue;
+    }
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    // Switches may share one dash; an option with a value ends the group.
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+      if (arg[at] == 'c') return true;
+      if (std::string("pbse").find(arg[at]) != std::string::npos) break;
+    }
+  }
+  return false;
+}
+
+// The application of the program. In command-line mode its window is never
+// shown: without a display (a machine reached over ssh, a service) it
+// serves on Qt's off-screen platform rather than end for want of one.
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+  const auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return !value || !*value;
+  };
+  if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM") && asksCommandLineMode(argc, argv))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return std::make_unique<QApplication>(argc, argv);
+}
 
 bool usesNetwork(const WindowSettings& record) {
   return !record.networkInterface.empty() && record.networkInterface != "Off";
@@ -92,7 +128,7 @@ KorvaCalApplication::KorvaCalApplication(int& argc, char** argv, WindowFactory w
                                          MeasurementFactory measurementFactory)
     // A host that runs its own application object (a test under its X
     // server) keeps it; there can be only one.
-    : application_(QCoreApplication::instance() ? nullptr : std::make_unique<QApplication>(argc, argv)),
+    : application_(QCoreApplication::instance() ? nullptr : makeApplication(argc, argv)),
       windowFactory_(std::move(windowFactory)),
       measurementFactory_(std::move(measurementFactory)) {
   QApplication::setApplicationName("VELMARIS KORVACAL");
@@ -330,7 +366,13 @@ void KorvaCalApplication::quitApplication() {
   // measurement reads it.
   serverRun_ = false;
   if (reopenTimer_) reopenTimer_->stop();
-  if (worker_) worker_->stop();
+  // The window waited for the worker's run to end; a quit that did not
+  // waits here, before the library goes.
+  if (worker_) {
+    worker_->stop();
+    worker_->clearTask();
+  }
+  stopPending_ = false;
   if (measurement_) measurement_->stopBoards();
   if (access_) access_->releaseBackend();
   settings_->setValue("SerialPort", data_->portName());

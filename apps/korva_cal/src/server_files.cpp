@@ -53,11 +53,20 @@ class ConsoleLog : public uni::log::UniLogReceiver {
   }
 };
 
+// The console sink of the moment (GUI thread only).
+uni::log::ForwarderSinkHandle g_consoleSink;
+
 }  // namespace
 
 void openConsoleLog() {
   uni::log::prepareLogging();
-  uni::log::addForwarderSink(std::make_shared<ConsoleLog>());
+  if (g_consoleSink) uni::log::removeForwarderSink(g_consoleSink);
+  g_consoleSink = uni::log::addForwarderSink(std::make_shared<ConsoleLog>());
+}
+
+void closeConsoleLog() {
+  uni::log::removeForwarderSink(g_consoleSink);
+  g_consoleSink.reset();
 }
 
 int setupPaths(std::map<std::string, std::string>& paths) {

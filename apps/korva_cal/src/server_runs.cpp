@@ -1,10 +1,11 @@
 // Server and script runs: the serial-port task or the script task on the
 // application's one worker, and the session log opened by the first start
 // after a stop.
+#include <QtCore/QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <limits>
 
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/calibration_worker.h"
@@ -16,8 +17,21 @@
 namespace korva_cal {
 namespace {
 
-// Between two tries at a port that failed or did not open.
+// Between two tries at a port that failed or did not open, and between two
+// reports of a port that is still missing.
 constexpr std::chrono::milliseconds kReopenPause{1000};
+constexpr std::chrono::seconds kPortReportPause{60};
+
+bool rateTaken(unsigned rate) {
+  const std::vector<int>& rates = acceptedBaudRates();
+  return std::any_of(rates.begin(), rates.end(), [&](int taken) { return static_cast<unsigned>(taken) == rate; });
+}
+
+std::string rateList() {
+  std::string list = "the port takes";
+  for (int rate : acceptedBaudRates()) list += " " + std::to_string(rate);
+  return list;
+}
 
 }  // namespace
 
@@ -26,7 +40,13 @@ void KorvaCalApplication::openSessionLogOnce() {
   sessionLogOpen_ = true;
   const PathsMap paths = data_->paths();
   const auto logs = paths.find("LogPath");
-  if (!openSessionLog(logs == paths.end() ? std::string() : logs->second)) CAL_LOG(info) << "-> LOGGING INIT FAILED";
+  // While the session log is open the log goes there alone; standard
+  // error has it again after the stop, or when no session log opens.
+  closeConsoleLog();
+  if (!openSessionLog(logs == paths.end() ? std::string() : logs->second)) {
+    openConsoleLog();
+    CAL_LOG(info) << "-> LOGGING INIT FAILED";
+  }
 }
 
 void KorvaCalApplication::endSessionLog() {
@@ -48,11 +68,11 @@ bool KorvaCalApplication::startStopServer(bool start) {
     serverRun_ = false;
     if (reopenTimer_) reopenTimer_->stop();
     endSessionLog();
-    worker_->stop();
-    worker_->clearTask();
+    stopWorker();
     sessionLogOpen_ = false;
     return true;
   }
+  if (stopPending_) finishStop();
   if (worker_->state() != uni::Thread::Stopped) return false;
   openSessionLogOnce();
   CAL_LOG(info) << "Starting KORVA_CAL listening on port " << data_->portName().toStdString() << " at "
@@ -61,9 +81,17 @@ bool KorvaCalApplication::startStopServer(bool start) {
     serverRun_ = true;
     return true;
   }
+  if (!commandLineMode()) return false;
+  // A rate the port never takes would be waited for in vain: the start
+  // ends, and with it the program.
+  if (!rateTaken(data_->baudRate())) {
+    CAL_LOG(error) << "KORVA_CAL cannot serve port " << data_->portName().toStdString() << " at " << data_->baudRate()
+                   << ": not a baud rate of the serial port";
+    QCoreApplication::exit(1);
+    return false;
+  }
   // Without a window nobody could start the server again: it waits for
   // its port instead of serving nothing.
-  if (!commandLineMode()) return false;
   serverRun_ = true;
   waitForPort();
   return true;
@@ -72,15 +100,13 @@ bool KorvaCalApplication::startStopServer(bool start) {
 bool KorvaCalApplication::listenOnPort(bool quiet) {
   const std::string port = data_->portName().toStdString();
   const unsigned rate = data_->baudRate();
-  const auto refuse = [&](const char* reason) {
+  const auto refuse = [&](const std::string& reason) {
     if (quiet) return false;
     logBuffer_->add(std::make_shared<logging::ErrorLogObject>("Could not open serial port " + port));
     CAL_LOG(error) << "Could not open port " << port << " at " << rate << reason;
     return false;
   };
-  // The port takes a signed rate: a larger one would reach it as negative.
-  if (rate > static_cast<unsigned>(std::numeric_limits<std::int32_t>::max()))
-    return refuse(": baud rate not supported");
+  if (!rateTaken(rate)) return refuse(": baud rate not supported (" + rateList() + ")");
   sp::SerialPortSettings line;
   line.baudRate = static_cast<std::int32_t>(rate);
   line.parity = 0;
@@ -88,6 +114,7 @@ bool KorvaCalApplication::listenOnPort(bool quiet) {
   line.flowControl = 0;
   line.stopBits = 0;
   auto serial = std::make_shared<sp::SerialPortPosix>(port, line);
+  serial->setQuiet(quiet);
   if (!serial->open()) return refuse("");
   worker_->setExecutor(this);
   worker_->setTask(std::make_shared<CalCommTask>(std::move(serial)));
@@ -100,6 +127,8 @@ void KorvaCalApplication::waitForPort() {
                            std::to_string(kReopenPause.count()) + " ms";
   CAL_LOG(info) << text;
   logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
+  // Gone now, and said so: the tries that follow report once a minute.
+  lastPortReport_ = std::chrono::steady_clock::now();
   if (!reopenTimer_) {
     reopenTimer_ = new QTimer(this);
     reopenTimer_->setInterval(static_cast<int>(kReopenPause.count()));
@@ -108,12 +137,42 @@ void KorvaCalApplication::waitForPort() {
   reopenTimer_->start();
 }
 
+bool KorvaCalApplication::stopWorker() {
+  if (!worker_) return false;
+  if (stopPending_) return true;
+  if (worker_->state() == uni::Thread::Stopped) {
+    // A run that ended by itself: the stop only joins its thread.
+    worker_->stop();
+    worker_->clearTask();
+    return false;
+  }
+  // The window goes on answering while the running command (a wait of up
+  // to ten minutes) ends; listenerStopped finishes the stop.
+  worker_->requestStop();
+  stopPending_ = true;
+  return true;
+}
+
+void KorvaCalApplication::finishStop() {
+  // The run a stop asked to end: once its loop has ended the stop only
+  // joins; a start that comes first waits for it here.
+  stopPending_ = false;
+  worker_->stop();
+  worker_->clearTask();
+  Q_EMIT workerEnded();
+}
+
 void KorvaCalApplication::reopenServerPort() {
-  if (!serverRun_ || !worker_ || worker_->state() != uni::Thread::Stopped) {
+  if (!serverRun_ || stopPending_ || !worker_ || worker_->state() != uni::Thread::Stopped) {
     reopenTimer_->stop();
     return;
   }
-  if (!listenOnPort(true)) return;
+  const auto now = std::chrono::steady_clock::now();
+  const bool report = now - lastPortReport_ >= kPortReportPause;
+  if (!listenOnPort(!report)) {
+    if (report) lastPortReport_ = now;
+    return;
+  }
   reopenTimer_->stop();
   const std::string text = "Serial port " + data_->portName().toStdString() + " open again";
   CAL_LOG(info) << text;
@@ -121,8 +180,13 @@ void KorvaCalApplication::reopenServerPort() {
 }
 
 void KorvaCalApplication::listenerStopped() {
-  // A stop the user asked for, or a script run's end, is no failure.
-  if (!serverRun_ || !worker_ || !worker_->endedOnLineError()) return;
+  if (!worker_) return;
+  if (stopPending_) {
+    finishStop();
+    return;
+  }
+  // A script run's end is no failure.
+  if (!serverRun_ || !worker_->endedOnLineError()) return;
   // The loop has ended: the stop only joins its thread.
   worker_->stop();
   worker_->clearTask();
@@ -145,6 +209,7 @@ bool KorvaCalApplication::startStopCalibration(bool start) {
     return false;
   }
   if (start) {
+    if (stopPending_) finishStop();
     if (worker_->state() != uni::Thread::Stopped) return false;
     openSessionLogOnce();
     logBuffer_->add(std::make_shared<logging::StatusLogObject>("Start ..."));
@@ -152,7 +217,7 @@ bool KorvaCalApplication::startStopCalibration(bool start) {
   }
   logBuffer_->add(std::make_shared<logging::StatusLogObject>("Stop ..."));
   endSessionLog();
-  worker_->stop();
+  stopWorker();
   sessionLogOpen_ = false;
   return true;
 }
@@ -175,7 +240,9 @@ bool KorvaCalApplication::readScript(const std::string& path, bool rejectUnknown
 }
 
 bool KorvaCalApplication::runScriptFile(const std::string& path) {
-  if (!worker_ || worker_->state() != uni::Thread::Stopped) return false;
+  if (!worker_) return false;
+  if (stopPending_) finishStop();
+  if (worker_->state() != uni::Thread::Stopped) return false;
   std::vector<CalCommand> lines;
   if (!readScript(path, false, lines)) return false;
   if (lines.empty()) return true;

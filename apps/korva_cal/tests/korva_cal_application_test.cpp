@@ -167,19 +167,19 @@ TEST_F(Application, ScriptsRunIntoTheLogsAndBadLinesStopThemBeforeTheyRun) {
 
 TEST_F(Application, ServerStartsOpenTheSessionLogOnceUntilAStop) {
   sp_test::PtyPeer peer(root(), "COM1");
-  EXPECT_EQ(runWith({"-c", "-b", "230400"},
+  EXPECT_EQ(runWith({"-c", "-p", "COM2"},
                     [&](KorvaCalApplication& app) {
                       drain(*app.logBuffer());
                       // Without a window the server waits for a port that does not open.
                       EXPECT_TRUE(app.startStopServer(true));
                       const auto refused = drain(*app.logBuffer());
-                      EXPECT_TRUE(holds(refused, "Error", "Could not open serial port COM1"));
-                      EXPECT_TRUE(holds(refused, "Status", "Waiting for serial port COM1: trying again every 1000 ms"));
+                      EXPECT_TRUE(holds(refused, "Error", "Could not open serial port COM2"));
+                      EXPECT_TRUE(holds(refused, "Status", "Waiting for serial port COM2: trying again every 1000 ms"));
                       ASSERT_EQ(sessionLogs().size(), 1u);
                       const fs::path first = sessionLogs().front();
-                      EXPECT_NE(readFile(first).find("COM1: baud rate 230400 not supported"), std::string::npos);
+                      EXPECT_NE(readFile(first).find("COM2: cannot open"), std::string::npos);
 
-                      app.data()->setBaudRate(115200);
+                      app.data()->setPortName("COM1");
                       EXPECT_TRUE(app.startStopServer(true));
                       EXPECT_FALSE(app.startStopServer(true)) << "a second start while it runs";
                       EXPECT_EQ(sessionLogs(), std::vector<fs::path>{first});

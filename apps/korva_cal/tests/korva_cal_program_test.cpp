@@ -635,18 +635,88 @@ TEST_F(KorvaCalProgram, WithoutAWindowTheServerComesBackWhenItsLineWorksAgain) {
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
-// The log names the port and the rate a start could not open them with.
-TEST_F(KorvaCalProgram, APortThatDoesNotOpenIsLoggedWithItsNameAndRate) {
-  fs::create_directories(serverFolder());
-  std::ofstream(serverFolder() / "settings.ini") << "[General]\nSerialPort=COM4\nBaudRate=4294967295\n";
-  Program program(root(), {"-c", "-s", "1"});
-  ASSERT_TRUE(awaitSessionLog("Waiting for serial port COM4")) << program.err();
+// A rate the serial port never takes, from the command line or from
+// "settings.ini": the start ends at once with exit code 1, the log naming
+// the port and the rate as given (never as a negative number), rather than
+// waiting for a port that could never serve.
+TEST_F(KorvaCalProgram, ARateThePortNeverTakesEndsTheStartWithExitCode1) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* settings;
+    const char* rate;
+  } cases[] = {
+      {"-b 230400", {"-c", "-s", "1", "-p", "COM4", "-b", "230400"}, "", "230400"},
+      {"stored 4294967295", {"-c", "-s", "1"}, "[General]\nSerialPort=COM4\nBaudRate=4294967295\n", "4294967295"},
+  };
+  sp_test::PtyPeer peer(root(), "COM4");
+  for (const auto& rate : cases) {
+    SCOPED_TRACE(rate.name);
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::create_directories(serverFolder());
+    std::ofstream(serverFolder() / "settings.ini") << rate.settings;
+    Program program(root(), rate.arguments);
+    EXPECT_EQ(program.exitCode(), 1) << program.err();
+    const std::string log = sessionLog();
+    EXPECT_TRUE(contains(log, std::string("Could not open port COM4 at ") + rate.rate + ": baud rate not supported"))
+        << log;
+    EXPECT_TRUE(contains(log, std::string("KORVA_CAL cannot serve port COM4 at ") + rate.rate)) << log;
+    EXPECT_FALSE(contains(log, "Waiting for serial port")) << log;
+    EXPECT_FALSE(contains(log, " at -1")) << log;
+  }
+}
+
+// A port missing at the start is reported then, with its name and rate,
+// and the tries after it (one a second) stay quiet until a minute has
+// passed.
+TEST_F(KorvaCalProgram, AMissingPortIsReportedWhenItGoesMissingAndThenAtMostOnceAMinute) {
+  Program program(root(), {"-c", "-s", "1", "-p", "COM5", "-b", "115200"});
+  ASSERT_TRUE(awaitSessionLog("Waiting for serial port COM5")) << program.err();
+  // Four tries at least.
+  std::this_thread::sleep_for(4500ms);
   const std::string log = sessionLog();
-  EXPECT_TRUE(contains(log, "Could not open port COM4 at 4294967295")) << log;
-  EXPECT_FALSE(contains(log, "ort COM4 at -1")) << log;
-  EXPECT_FALSE(contains(log, "baud rate -1")) << log;
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Could not open port COM5 at 115200"), 1u) << log;
+  EXPECT_EQ(count("COM5: cannot open"), 1u) << log;
+  EXPECT_EQ(count("[ERROR]"), 2u) << log;
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
+}
+
+// Started with -c on a machine without a display (reached over ssh, run as
+// a service), the server serves: its window is never shown.
+TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServes) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"--command_line", "-s", "1", "-p", "COM1"},
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+}
+
+// While the session log is open the log goes there and not to standard
+// error; before it opens and after the session, standard error has it.
+TEST_F(KorvaCalProgram, WhileASessionLogIsOpenTheLogGoesThereAlone) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  Program program(root(), {"-c", "-s", "1", "-p", "COM1"});
+  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+  expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
+  ASSERT_TRUE(awaitSessionLog("8.3.1 [c]; VersionCALSERVER"));
+  program.signal(SIGINT);
+  EXPECT_EQ(program.exitCode(), 0) << program.err();
+  const std::string err = program.err();
+  EXPECT_TRUE(contains(err, "Application start")) << err;
+  EXPECT_FALSE(contains(err, "KORVA_CAL listener started")) << err;
+  EXPECT_FALSE(contains(err, "VersionCALSERVER")) << err;
+  EXPECT_TRUE(contains(err, "Logging stopped")) << err;
+  EXPECT_FALSE(contains(sessionLog(), "Application start"));
 }
 
 // The processor time one line may cost the program; a sanitized build

@@ -13,6 +13,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -63,6 +64,18 @@ bool await(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(2ms);
   }
   return true;
+}
+
+// The peer's answer up to its CR, read while the event loop runs; empty
+// after 30 s without one.
+std::string awaitAnswer(sp_test::PtyPeer& peer) {
+  std::string answer;
+  const bool complete = await([&] {
+    answer += peer.received(64, 5ms, '\r');
+    return !answer.empty() && answer.back() == '\r';
+  });
+  EXPECT_TRUE(complete) << answer;
+  return complete ? answer : std::string();
 }
 
 template <typename W>
@@ -387,12 +400,7 @@ TEST_F(Window, AServerWhoseLineFailsReturnsToIdleAndServesAgainAfterAStart) {
     startStop->click();
     EXPECT_EQ(startStop->text(), "Stop Server");
     peer->send("VersionCALSERVER\r");
-    std::string answer;
-    EXPECT_TRUE(await([&] {
-      answer += peer->received(64, 10ms, '\r');
-      return !answer.empty() && answer.back() == '\r';
-    }));
-    EXPECT_EQ(answer, "!00; 0; 8.3.1 [c]\r");
+    EXPECT_EQ(awaitAnswer(*peer), "!00; 0; 8.3.1 [c]\r");
   });
 }
 
@@ -405,11 +413,8 @@ TEST_F(Window, ReceivedControlBytesAreShownAndSavedEscaped) {
     auto* log = widget<QListView>(window, "m_lst_com_log");
     widget<QPushButton>(window, "m_btn_start_stop")->click();
     peer.send(std::string("Ver\x1B[2J\x00sion\r", 13));
-    std::string answer;
-    ASSERT_TRUE(await([&] {
-      answer += peer.received(64, 10ms, '\r');
-      return !answer.empty() && answer.back() == '\r';
-    }));
+    const std::string answer = awaitAnswer(peer);
+    ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer.rfind("!00; ", 0), 0u) << answer;
     peer.send("// note \x07\r");
     ASSERT_TRUE(await([&] { return rowsOf(*log).contains("// note \\x07"); }));
@@ -486,6 +491,43 @@ TEST_F(Window, ScriptFilesAreCheckedWhenPickedAndRunOnlyOnceTheyPassed) {
   });
 }
 
+// A script line with control bytes is named escaped in the view and the
+// session log; "Run File" again while a script runs says so, and the run
+// goes on to its end.
+TEST_F(Window, ScriptErrorsNameTheLineEscapedAndASecondRunIsRefusedWhileOneRuns) {
+  const fs::path noisy = file("noisy.korvacal", "VersionCALSERVER\nVer\x1B[2Jsion\x07\n");
+  const fs::path slow = file("slow.korvacal", "MS_WAIT 1500\nVersionCALSERVER\n");
+  runWindow([&](KorvaCalApplication& app, MainWindow& window) {
+    QString chosen;
+    window.setFileChooser({[&](QWidget*, const QString&, const QString&, const QString&) { return chosen; }, {}});
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    auto* run = widget<QPushButton>(window, "m_btn_run_file");
+    widget<QPushButton>(window, "m_tbt_cal_mode")->click();
+    widget<QPushButton>(window, "m_btn_start_stop")->click();
+    chosen = QString::fromStdString(noisy.string());
+    widget<QToolButton>(window, "m_btn_open_file")->click();
+    const QString named = "Script error: Error in file Ver\\x1B[2Jsion\\x07:2";
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains(named); })) << rowsOf(*log).join('|').toStdString();
+    for (const QString& row : rowsOf(*log)) EXPECT_FALSE(row.contains('\x1B')) << row.toStdString();
+    std::string session;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) session += readFile(entry.path());
+    EXPECT_NE(session.find(named.toStdString()), std::string::npos) << session;
+    EXPECT_EQ(session.find('\x1B'), std::string::npos);
+
+    chosen = QString::fromStdString(slow.string());
+    widget<QToolButton>(window, "m_btn_open_file")->click();
+    ASSERT_TRUE(run->isEnabled());
+    run->click();
+    run->click();
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("Script error: a script is running"); }));
+    EXPECT_FALSE(rowsOf(*log).contains("Script error: Unknown error"));
+    ASSERT_TRUE(await([&] { return rowsOf(*log).contains("!00; 0; 8.3.1 [c]"); }));
+    await([&] { return app.worker()->state() == uni::Thread::Stopped; });
+  });
+}
+
 TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
   runWindow([&](KorvaCalApplication&, MainWindow& window) {
     widget<QPushButton>(window, "m_btn_toggle_log")->click();
@@ -542,13 +584,46 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
   });
 }
 
+// Clicks a check box through the event queue, one click at a time, and
+// keeps the longest time a click waited to be handled.
+class ClickProbe {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit ClickProbe(QCheckBox* box) : box_(box) {
+    seen_ = QObject::connect(box, &QCheckBox::toggled, [this] {
+      slowest_ = std::max(slowest_, Clock::now() - posted_);
+      handled_ = true;
+    });
+  }
+  ~ClickProbe() { QObject::disconnect(seen_); }
+  // Posts the next click once the last one was handled; true when none waits.
+  bool poll(bool more) {
+    if (handled_ && more) {
+      handled_ = false;
+      ++clicks_;
+      posted_ = Clock::now();
+      QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
+    }
+    return handled_;
+  }
+  int clicks() const { return clicks_; }
+  long long slowestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(slowest_).count(); }
+
+ private:
+  QCheckBox* box_;
+  QMetaObject::Connection seen_;
+  Clock::duration slowest_{0};
+  Clock::time_point posted_;
+  int clicks_ = 0;
+  bool handled_ = true;
+};
+
 // While another thread streams entries into the shown log, a click is
 // handled within 0.2 s, and every entry reaches the view in order.
 TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
   runWindow([&](KorvaCalApplication&, MainWindow& window) {
     widget<QPushButton>(window, "m_btn_toggle_log")->click();
     auto* log = widget<QListView>(window, "m_lst_com_log");
-    auto* autoScroll = widget<QCheckBox>(window, "m_ckb_auto_scroll");
     widget<QPushButton>(window, "m_btn_clear_log")->click();
     constexpr int kEntries = 40000;
     std::atomic<bool> done{false};
@@ -559,32 +634,126 @@ TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
       }
       done = true;
     });
-    using Clock = std::chrono::steady_clock;
-    Clock::duration slowest{0};
-    int clicks = 0;
-    Clock::time_point posted;
-    bool handled = true;
-    const QMetaObject::Connection seen = QObject::connect(autoScroll, &QCheckBox::toggled, [&] {
-      slowest = std::max(slowest, Clock::now() - posted);
-      handled = true;
-    });
-    EXPECT_TRUE(await([&] {
-      if (handled && !done) {
-        handled = false;
-        ++clicks;
-        posted = Clock::now();
-        QMetaObject::invokeMethod(autoScroll, "click", Qt::QueuedConnection);
-      }
-      return done && handled && log->model()->rowCount() == kEntries;
-    }));
+    ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
+    EXPECT_TRUE(await([&] { return probe.poll(!done) && done && log->model()->rowCount() == kEntries; }));
     producer.join();
-    QObject::disconnect(seen);
-    EXPECT_GT(clicks, 10);
-    EXPECT_LT(slowest, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    EXPECT_GT(probe.clicks(), 10);
+    EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
     const QStringList rows = rowsOf(*log);
     ASSERT_EQ(rows.size(), kEntries);
     for (int i = 0; i < kEntries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
     EXPECT_EQ(rows.back(), QString("line %1").arg(kEntries - 1));
+  });
+}
+
+// "Stop Server" or "Quit" while the calibrator's MS_WAIT runs: the click
+// returns at once and the window goes on answering clicks while the wait
+// ends; the wait is still answered. After a stop the server starts again
+// once the wait has ended; a quit ends the program only then.
+TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswered) {
+  struct StopCase {
+    const char* name;
+    const char* button;
+  };
+  const StopCase cases[] = {{"stop", "m_btn_start_stop"}, {"quit", "m_btn_quit"}};
+  sp_test::PtyPeer peer(root(), "COM1");
+  for (const StopCase& stop : cases) {
+    SCOPED_TRACE(stop.name);
+    const bool quits = std::string(stop.button) == "m_btn_quit";
+    std::error_code ec;
+    fs::remove_all(logFolder(), ec);
+    fs::remove(serverFolder() / "_IPC.txt", ec);
+    const auto sessionLogHas = [&](const std::string& text) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(logFolder(), ec))
+        if (readFile(entry.path()).find(text) != std::string::npos) return true;
+      return false;
+    };
+    const int result = runWindow(
+        [&](KorvaCalApplication&, MainWindow& window) {
+          widget<QPushButton>(window, "m_btn_toggle_log")->click();
+          auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+          startStop->click();
+          ASSERT_EQ(startStop->text(), "Stop Server");
+          peer.send("MS_WAIT 3000\r");
+          // The line is in the session log once read, before it runs.
+          ASSERT_TRUE(await([&] { return sessionLogHas("MS_WAIT 3000"); }));
+          using Clock = std::chrono::steady_clock;
+          const auto asked = Clock::now();
+          widget<QPushButton>(window, stop.button)->click();
+          EXPECT_LT(Clock::now() - asked, 200ms);
+          ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
+          std::string answer;
+          // Clicks during the first 2 s of the wait; its end and what
+          // follows it (a quit's unloading of the library) are not probed.
+          EXPECT_TRUE(await([&] {
+            answer += peer.received(64, 5ms, '\r');
+            return probe.poll(Clock::now() - asked < 2s) && !answer.empty() && answer.back() == '\r';
+          }));
+          EXPECT_EQ(answer, "0\r") << "the wait is answered";
+          EXPECT_GT(Clock::now() - asked, 1s) << "the wait ran to its end";
+          EXPECT_GT(probe.clicks(), 5);
+          EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
+          EXPECT_TRUE(window.isVisible());
+          if (quits) return;
+          // The next step: once the wait ended, the server starts again.
+          ASSERT_TRUE(await([&] { return startStop->isEnabled(); }));
+          EXPECT_EQ(startStop->text(), "Start Server");
+          startStop->click();
+          ASSERT_EQ(startStop->text(), "Stop Server");
+          peer.send("VersionCALSERVER\r");
+          EXPECT_EQ(awaitAnswer(peer), "!00; 0; 8.3.1 [c]\r");
+        },
+        quits ? Quit::None : Quit::Button);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+  }
+}
+
+// A long log in the shown view: the last line in sight while it scrolls
+// along, every row where the view says it is, a click selecting the row
+// under the pointer (its line then copied alone), and the first line back
+// in sight at the top; the rows are drawn (a dark text pixel in the first).
+TEST_F(Window, ALongLogShowsScrollsAndSelectsRowByRow) {
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    constexpr int kEntries = 100000;
+    for (int i = 0; i < kEntries; ++i) window.logBuffer()->addLogEntry(i % 2, "line " + std::to_string(i));
+    ASSERT_TRUE(await([&] { return log->model()->rowCount() == kEntries; }));
+    QCoreApplication::processEvents();
+    QWidget* viewport = log->viewport();
+    const QModelIndex last = log->model()->index(kEntries - 1, 0);
+    EXPECT_TRUE(viewport->rect().contains(log->visualRect(last))) << "auto scroll shows the last line";
+    EXPECT_EQ(log->indexAt(log->visualRect(last).center()), last);
+    // The row a third down the view, clicked.
+    const QModelIndex clicked = log->indexAt(QPoint(20, viewport->height() / 3));
+    ASSERT_TRUE(clicked.isValid());
+    EXPECT_GT(clicked.row(), kEntries - 100);
+    const QPoint at = log->visualRect(clicked).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+    const QModelIndexList selected = log->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front(), clicked);
+    widget<QPushButton>(window, "m_btn_copy_log_to_clipboard")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("line %1\n").arg(clicked.row()));
+    log->scrollToTop();
+    QCoreApplication::processEvents();
+    const QModelIndex first = log->model()->index(0, 0);
+    EXPECT_EQ(log->indexAt(log->visualRect(first).center()), first);
+    EXPECT_GE(log->visualRect(first).top(), 0);
+    const QImage shot = viewport->grab().toImage();
+    const QRect row = log->visualRect(first);
+    bool drawn = false;
+    for (int y = row.top(); y <= row.bottom() && !drawn; ++y)
+      for (int x = row.left(); x < std::min(row.left() + 60, shot.width()) && !drawn; ++x)
+        drawn = qGray(shot.pixel(x, y)) < 128;
+    EXPECT_TRUE(drawn) << "the first row's text is drawn";
   });
 }
 

@@ -68,10 +68,12 @@ SerialPortPosix::~SerialPortPosix() {
 }
 
 void SerialPortPosix::reportPlain(const std::string& message) const {
+  if (quiet_) return;
   UNI_LOG(serial_port, error) << name_ << ": " << message;
 }
 
 void SerialPortPosix::reportSystem(const std::string& message) const {
+  if (quiet_) return;
   const int error = errno;
   UNI_LOG(serial_port, error) << name_ << ": " << message << ": " << systemText(error);
 }

@@ -60,6 +60,9 @@ class SerialPortPosix final : public IfSerialPort {
   bool read(void* buffer, std::size_t count, std::uint32_t timeoutMs, ReadResult& result) override;
   bool write(const void* data, std::size_t count) override;
   std::int32_t baudRate() const override { return settings_.baudRate; }
+  // A quiet port logs none of its failures: for repeated tries at a port
+  // that is known to be missing, whose caller reports for itself.
+  void setQuiet(bool quiet) { quiet_ = quiet; }
 
  private:
   bool configure();
@@ -70,6 +73,7 @@ class SerialPortPosix final : public IfSerialPort {
   std::string name_;
   SerialPortSettings settings_;
   int fd_ = -1;
+  bool quiet_ = false;
 };
 
 // The machine's serial port names (such as "COM1") in the system's

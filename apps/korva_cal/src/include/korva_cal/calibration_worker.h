@@ -103,7 +103,10 @@ class CalibrationWorker : public QObject, public uni::Thread {
 
   // Only while the worker is not running.
   void setExecutor(IfKorvaCalCommandExecutor* executor) { executor_ = executor; }
-  void setTask(std::shared_ptr<IfCalTask> task) { task_ = std::move(task); }
+  void setTask(std::shared_ptr<IfCalTask> task) {
+    task_ = std::move(task);
+    stopAsked_.store(false);
+  }
   void clearTask() {
     executor_ = nullptr;
     task_.reset();
@@ -111,6 +114,10 @@ class CalibrationWorker : public QObject, public uni::Thread {
   // True when the last run ended because its line failed (a read error of
   // the serial task), until the next run starts.
   bool endedOnLineError() const { return lineFailed_.load(); }
+  // Any thread, returns at once: the loop ends before its next read. The
+  // command that runs (a long wait too) ends and is answered first; then
+  // stopped() comes, and `stop` only joins. Holds until the next setTask.
+  void requestStop() { stopAsked_.store(true); }
 
  Q_SIGNALS:
   void started();
@@ -128,6 +135,7 @@ class CalibrationWorker : public QObject, public uni::Thread {
   std::shared_ptr<IfCalTask> task_;
   ResponseVisitor responseVisitor_;
   std::atomic<bool> lineFailed_{false};
+  std::atomic<bool> stopAsked_{false};
 };
 
 }  // namespace korva_cal

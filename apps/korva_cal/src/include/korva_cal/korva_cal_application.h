@@ -9,6 +9,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStringListModel>
 #include <QtCore/QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,8 +115,15 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   std::int32_t openKorvaSystem();
   void updateVersionInfo();
 
+  // A stop asks the worker to end and returns at once; the run's
+  // command ends and is answered first, and workerEnded() follows. A start
+  // before that waits for the end (the window offers none until then).
   bool startStopServer(bool start);
   bool startStopCalibration(bool start);
+  // Asks the worker to end its run, at once. True while it still ends:
+  // workerEnded() tells when it has (GUI thread only).
+  bool stopWorker();
+  bool workerEnding() const { return stopPending_; }
   // Both throw ParseError for a line the grammar cannot use.
   bool runScriptFile(const std::string& path);
   bool validateScriptFile(const std::string& path);
@@ -142,6 +150,10 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
                                     const std::string& arg, std::string& answer) override;
 
+ Q_SIGNALS:
+  // The worker's run that a stop asked to end has ended.
+  void workerEnded();
+
  public Q_SLOTS:
   void quitApplication();
   void settingsUpdated();
@@ -160,6 +172,8 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // port that does not open is not reported (the repeated tries).
   bool listenOnPort(bool quiet);
   void waitForPort();
+  // Joins the run a stop asked to end and tells the window.
+  void finishStop();
   // The executor over the current binding, relay module and versions,
   // made anew whenever one of them changes.
   void rebuildExecutor();
@@ -188,7 +202,12 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // A serial server run is on: set by its start, cleared by its stop (GUI
   // thread only).
   bool serverRun_ = false;
+  // A stop was asked of the worker and its stopped() has not come yet
+  // (GUI thread only).
+  bool stopPending_ = false;
   QTimer* reopenTimer_ = nullptr;  // a child of this object
+  // When a port that is waited for was last reported missing.
+  std::chrono::steady_clock::time_point lastPortReport_;
 
   mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it
   std::shared_ptr<KorvaCalCommandExecutor> executor_;

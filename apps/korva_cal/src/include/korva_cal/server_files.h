@@ -12,6 +12,9 @@ class KorvaCalWindow;
 
 // Until the first session log opens, the log goes to standard error.
 void openConsoleLog();
+// The log no longer goes to standard error (while a session log is open);
+// the other sinks stay.
+void closeConsoleLog();
 // Fills "SystemXMLPath", "CalServerPath", "LogPath", "IPCFileName" and
 // "DefaultE2PromBackup", logs them and creates the four folders; 0.
 int setupPaths(std::map<std::string, std::string>& paths);

@@ -26,8 +26,10 @@
 #include <filesystem>
 
 #include "korva_cal/cal_logger.h"
+#include "korva_cal/calibration_worker.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/korva_cal_application.h"
+#include "log_list_view.h"
 #include "window_widgets.h"
 
 static void registerWindowResources() { Q_INIT_RESOURCE(korva_cal_window); }
@@ -43,6 +45,12 @@ QFont pointFont(int points, bool bold = false) {
 
 using korva_cal_window::named;
 using korva_cal_window::showBox;
+
+// The script line as the log shows any received line: control bytes escaped.
+std::string scriptErrorText(const korva_cal::ParseError& error) {
+  return "Script error: Error in file " + korva_cal::printableLogText(error.line()) + ":" +
+         std::to_string(error.number());
+}
 
 }  // namespace
 
@@ -184,15 +192,13 @@ void MainWindow::setupForm() {
                                    tr("Comments [IN]"), tr("Results [OUT]"), tr("Status"), tr("Errors")});
   header->addWidget(m_cmb_log_type_filter);
   comm->addLayout(header, 0, 0, 1, 2);
-  m_lst_com_log = named(new QListView, "m_lst_com_log");
+  m_lst_com_log = named(new LogListView, "m_lst_com_log");
   m_lst_com_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_lst_com_log->setFont(pointFont(8));
   m_lst_com_log->setSelectionMode(QAbstractItemView::ContiguousSelection);
   m_lst_com_log->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // Rows of one height, one line each: the view lays out a long log without
-  // measuring the text of every row again for each new one.
-  m_lst_com_log->setUniformItemSizes(true);
-  m_lst_com_log->setWordWrap(false);
+  // Rows of one height, one line each, laid out by arithmetic: a new line
+  // costs the same however long the log is (see LogListView).
   m_lst_com_log->setSpacing(2);
   m_lst_com_log->setModelColumn(0);
   m_lst_com_log->setMinimumHeight(150);
@@ -316,6 +322,8 @@ void MainWindow::connectSignals() {
   m_connections << connect(actionExit, &QAction::triggered, this, &MainWindow::appQuit);
   m_connections << connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
   m_connections << connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::helpAboutQt);
+  if (m_app)
+    m_connections << connect(m_app, &korva_cal::KorvaCalApplication::workerEnded, this, &MainWindow::workerEnded);
 }
 
 void MainWindow::disconnectSignals() {
@@ -343,6 +351,9 @@ void MainWindow::updateControls() {
   m_btn_open_file->setEnabled(m_running);
   m_btn_run_file->setVisible(!server);
   m_btn_run_file->setEnabled(m_running && !m_script_file.empty() && m_script_valid);
+  // Until the worker's last command has ended no run can start.
+  const bool ending = m_app && m_app->workerEnding();
+  m_btn_start_stop->setEnabled(!ending);
   m_lbl_script_file->setVisible(!server);
   m_lbl_script_file->setText(m_script_file.empty() ? tr("Select a script")
                                                    : QFileInfo(QString::fromStdString(m_script_file)).fileName());
@@ -357,6 +368,7 @@ void MainWindow::updateControls() {
     m_lbl_status->setText(m_running ? tr("KORVA_CAL calibration started, listening ...")
                                     : tr("KORVA_CAL calibration mode ready to start ..."));
   }
+  if (ending) m_lbl_status->setText(tr("KORVA_CAL stopping: the running command ends first ..."));
 }
 
 void MainWindow::btStartStopClicked() {
@@ -365,10 +377,13 @@ void MainWindow::btStartStopClicked() {
   if (m_running) clearLogWindow();
   const bool done =
       m_mode == WindowMode::Calibration ? m_app->startStopCalibration(m_running) : m_app->startStopServer(m_running);
-  if (!done) {
-    m_running = !m_running;
-    updateControls();
-  }
+  if (!done) m_running = !m_running;
+  updateControls();
+}
+
+void MainWindow::workerEnded() {
+  updateControls();
+  if (m_quit_pending) quit();
 }
 
 void MainWindow::serverEnded() {
@@ -412,7 +427,7 @@ void MainWindow::btOpenScriptFileClicked() {
     outcome = m_script_valid ? m_script_file + " is valid" : "Script error: Unknown error";
   } catch (const korva_cal::ParseError& error) {
     m_script_valid = false;
-    outcome = std::string("Script error: ") + error.what();
+    outcome = scriptErrorText(error);
   }
   CAL_LOG(info) << outcome;
   addStatus(outcome);
@@ -434,9 +449,14 @@ void MainWindow::btRunScriptFileClicked() {
   addStatus("Starting script file: " + m_script_file);
   std::string failure;
   try {
-    if (!m_app->runScriptFile(m_script_file)) failure = "Script error: Unknown error";
+    // A run still going (or still ending) takes no second one.
+    const auto worker = m_app->worker();
+    if (m_app->workerEnding() || (worker && worker->state() != uni::Thread::Stopped))
+      failure = "Script error: a script is running";
+    else if (!m_app->runScriptFile(m_script_file))
+      failure = "Script error: Unknown error";
   } catch (const korva_cal::ParseError& error) {
-    failure = std::string("Script error: ") + error.what();
+    failure = scriptErrorText(error);
   }
   if (failure.empty()) return;
   CAL_LOG(info) << failure;

@@ -82,8 +82,16 @@ void MainWindow::helpAboutQt() { QMessageBox::aboutQt(this); }
 void MainWindow::quit() {
   // A close after the button, or a second console event, finds it done.
   if (m_quit_done) return;
+  if (!m_quit_pending) CAL_LOG(info) << "KORVA_CAL shutting down";
+  // The worker's running command (a long wait too) ends and is answered
+  // first; the window goes on answering meanwhile and quits once it has.
+  if (m_app && m_app->stopWorker()) {
+    m_quit_pending = true;
+    updateControls();
+    return;
+  }
+  m_quit_pending = false;
   m_quit_done = true;
-  CAL_LOG(info) << "KORVA_CAL shutting down";
   // The application ends the worker, then the measurement, before it
   // closes the boards and unloads the device library.
   Q_EMIT quitApplication();
@@ -96,7 +104,12 @@ void MainWindow::quit() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   quit();
-  event->accept();
+  // A window that closed while the worker ends would end the event loop
+  // before the quit sequence ran: it stays until then.
+  if (m_quit_pending)
+    event->ignore();
+  else
+    event->accept();
 }
 
 void MainWindow::requestShutdown() {

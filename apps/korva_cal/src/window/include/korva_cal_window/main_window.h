@@ -117,6 +117,11 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
 
+ private Q_SLOTS:
+  // The run a stop asked to end has ended: the controls follow, and a quit
+  // that waited for it goes on.
+  void workerEnded();
+
  private:
   void setupForm();
   void connectSignals();
@@ -193,5 +198,6 @@ class MainWindow : public QMainWindow {
   QList<QMetaObject::Connection> m_connections;
   FileChooser m_chooser = nativeFileChooser();
   std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
-  bool m_quit_done = false;  // GUI thread only
+  bool m_quit_done = false;     // GUI thread only
+  bool m_quit_pending = false;  // a quit waits for the worker's run to end
 };
