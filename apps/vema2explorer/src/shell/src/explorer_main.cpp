@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/display_check.h"
 #include "shell/explorer_options.h"
 #include "shell/firewall_rule.h"
 #include "shell/high_dpi_util.h"
@@ -74,6 +75,12 @@ int explorerMain(int argc, char** argv) {
     return 0;
   }
 
+  // Qt's X platform aborts the process when it finds no display.
+  if (const std::string trouble = missingDisplay(argc, argv); !trouble.empty()) {
+    UNI_LOG(olv, error) << "the start failed: " << trouble;
+    std::cerr << "VELMARIS Explorer: " << trouble << '\n';
+    return kStartFailed;
+  }
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 

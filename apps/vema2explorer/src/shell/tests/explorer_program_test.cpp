@@ -294,7 +294,14 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
       const std::string name = entry.substr(0, entry.find('='));
       if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) env.push_back(entry);
     }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    // An extra entry replaces the one of its name; a bare name unsets it.
+    for (const std::string& extra : extraEnv) {
+      const std::string name = extra.substr(0, extra.find('='));
+      env.erase(std::remove_if(env.begin(), env.end(),
+                               [&name](const std::string& entry) { return entry.substr(0, entry.find('=')) == name; }),
+                env.end());
+      if (extra.find('=') != std::string::npos) env.push_back(extra);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -503,6 +510,39 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
 }
 
 // The elevated copy's run on the firewall stores a user may meet.
+// Qt's X platform without an X server to talk to: the start ends with 1
+// and one line that names the display, before any window; a platform that
+// needs no display, and a display that answers, start as before. The
+// elevated copy's run ends right after the application object is made.
+TEST_F(ExplorerProgramTest, WithoutADisplayTheStartEndsWithOneLine) {
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+    int code;
+    const char* named;
+  } cases[] = {
+      {"no DISPLAY, Qt's default platform", {"DISPLAY", "QT_QPA_PLATFORM"}, 1, "DISPLAY is not set"},
+      {"no DISPLAY, xcb chosen", {"DISPLAY", "QT_QPA_PLATFORM=xcb"}, 1, "DISPLAY is not set"},
+      {"a display nobody serves", {"DISPLAY=:4093", "QT_QPA_PLATFORM=xcb"}, 1, "':4093'"},
+      {"offscreen without a display", {"DISPLAY", "QT_QPA_PLATFORM=offscreen"}, 0, nullptr},
+      {"the test's X server", {}, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramEnd result = run({"--no-elevation", "--add-fw-rule"}, c.env);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    if (c.named) {
+      EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;
+      EXPECT_TRUE(contains(result.err, c.named)) << result.err;
+      EXPECT_TRUE(contains(result.err, "display")) << result.err;
+      EXPECT_TRUE(contains(log(), c.named)) << log();
+    } else {
+      EXPECT_FALSE(contains(result.err, "display")) << result.err;
+    }
+    EXPECT_TRUE(result.windows.empty());
+  }
+}
+
 TEST_F(ExplorerProgramTest, ElevatedCopyLeavesTheOwnAllowRule) {
   const std::string path = kProgram.string();
   std::string upper = path;
