@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/system.h"
 #include "shell/display_check.h"
 #include "shell/explorer_options.h"
 #include "shell/firewall_rule.h"
@@ -39,6 +40,16 @@ std::string absoluteProgramPath(const char* argv0) {
   return (error ? std::filesystem::path(argv0 ? argv0 : "") : program).lexically_normal().string();
 }
 
+// The program's own file, whatever name started it: a start through the
+// command on the path (a link) or by a bare name finds the translations of
+// the folder the program lies in. argv[0] when the system does not say.
+std::string programFile(const char* argv0) {
+  std::vector<char> buffer(4096);
+  const plat::DWORD length = plat::GetModuleFileNameA(nullptr, buffer.data(), static_cast<plat::DWORD>(buffer.size()));
+  if (length > 0 && length < buffer.size()) return std::string(buffer.data(), length);
+  return argv0 ? argv0 : "";
+}
+
 // Steps from the application data to the main window; the result is the
 // exit code.
 int runApplication(const ExplorerOptions& options) {
@@ -62,7 +73,7 @@ int explorerMain(int argc, char** argv) {
   font.setPixelSize(12);
   QGuiApplication::setFont(font);
   HighDPIUtil::enableHighDpiScaling();
-  setApplicationPath(argc > 0 && argv[0] ? argv[0] : "");
+  setApplicationPath(programFile(argc > 0 ? argv[0] : nullptr));
 
   uni::log::prepareLogging();
   setupLogFile(true, UniLogSeverityLevel::info);

@@ -643,6 +643,27 @@ TEST_F(ExplorerProgramTest, LogFileNamesTheTranslationsLoaded) {
       << log();
 }
 
+// Started as the installed command is, through a link in another folder
+// (the packages' /usr/bin/velmaris_explorer), by its path or by the bare
+// name the shell found on the path: the program takes its translations
+// from the folder it lies in.
+TEST_F(ExplorerProgramTest, StartedThroughALinkItFindsItsOwnFolder) {
+  const fs::path bin = root() / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(kProgram, bin / "velmaris_explorer");
+  const std::string wanted = "code xx from " + (kProgram.parent_path() / "translation").string();
+  const struct {
+    const char* what;
+    std::string program;
+  } cases[] = {{"the link's path", (bin / "velmaris_explorer").string()}, {"the bare name", "velmaris_explorer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root() / "PublicDocuments/Velmaris/vema2explorer/log/vema2explorer.log");
+    run({"--no-elevation", "--lang", "xx"}, {"KORVA_PLAT_ELEVATED=1"}, c.program, bin);
+    EXPECT_TRUE(contains(log(), wanted)) << log();
+  }
+}
+
 TEST_F(ExplorerProgramTest, CrashReportingFromStartToTeardown) {
   run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1"});
   const std::string folder = (root() / "PublicDocuments/Velmaris/vema2explorer").string();
