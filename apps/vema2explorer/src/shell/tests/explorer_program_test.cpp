@@ -268,6 +268,18 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     return program;
   }
 
+  // The program alone in a folder of its own: no translations, no
+  // installation marker, no device library.
+  fs::path bareProgram() {
+    const fs::path program = root() / "bare" / "velmaris_explorer";
+    if (fs::exists(program)) return program;
+    fs::create_directories(program.parent_path());
+    std::error_code ec;
+    fs::create_hard_link(kProgram, program, ec);
+    if (ec) fs::copy_file(kProgram, program);
+    return program;
+  }
+
   // Runs the program to its end (killed after patience_) with `program` as
   // its argv[0] from the working folder `folder`; an absolute `program` is
   // the file started.
@@ -780,7 +792,9 @@ TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
 }
 
 // The program installed elsewhere (a link to it in its folder): where it
-// finds its translations, and a translation folder it cannot read.
+// finds its translations, and a translation folder it cannot read. The
+// four-up link leads to a program file with no installation of its own
+// within reach either.
 TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
   const fs::path built = kProgram.parent_path() / "translation";
   enum Layout { MarkerThreeUp, MarkerFourUp, UnreadableFolder };
@@ -792,7 +806,7 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
     fs::create_directories(top / "licenses");
     if (layout == MarkerFourUp) fs::create_directories(top / "x" / "a" / "b" / "c");
     const fs::path program = (layout == MarkerFourUp ? top / "x" / "a" / "b" / "c" : bin) / "velmaris_explorer";
-    fs::create_symlink(withoutLibrary(), program);
+    fs::create_symlink(layout == MarkerFourUp ? bareProgram() : withoutLibrary(), program);
     std::ofstream(top / "licenses" / "license_qt_lgpl.xml") << "<License/>";
     if (layout == UnreadableFolder)
       fs::create_symlink("translation", top / "translation");
