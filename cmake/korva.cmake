@@ -583,6 +583,23 @@ function(korva_program_finds_device_library program folder)
   endif()
 endfunction()
 
+# korva_manual_page(TARGET PAGE COMPONENT): the manual page PAGE (a file of
+# the calling folder named "<name>.<section>") compressed as Debian ships
+# manual pages, by the target TARGET, and installed with COMPONENT.
+function(korva_manual_page target page component)
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${name})
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${name}
+    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/man/${name}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page}
+    COMMENT "Compressing the manual page ${name}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
+
 # korva_installed(TARGET...): the targets that make what an install rule
 # beside the call installs. The target korva_installables builds them all:
 # scripts/package builds it, and so does whoever installs a build tree.

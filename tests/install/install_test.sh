@@ -86,12 +86,13 @@ awaitLine() {
   done
 }
 
-# Starts the calibration server and the explorer of a tree (their paths) as
-# a user does, without LD_LIBRARY_PATH, each in a platform root of its own
-# (the explorer's window on an X server of the test's own), and sees each
-# bind the library file named.
+# Starts the calibration server and the explorer of a tree as a user does,
+# without LD_LIBRARY_PATH, each in a platform root of its own (the
+# explorer's window on an X server of the test's own), and sees each bind
+# the library file named: the server by its path, the explorer by the
+# command typed, velmaris_explorer, with the tree's bin folder on the path.
 runPrograms() {
-  local cal=$1 explorer=$2 library=$3 root pid display xvfb
+  local cal=$1 bin=$2 library=$3 explorer=velmaris_explorer root pid display xvfb
   local bound="Device library '$library' bound at interface level 6."
   root=$(mktemp -d "$scratch/programs-XXXXXX")
   env -u LD_LIBRARY_PATH KORVA_PLAT_ROOT="$root" XDG_CONFIG_HOME="$root/config" QT_QPA_PLATFORM=offscreen \
@@ -106,7 +107,7 @@ runPrograms() {
   awaitLine "$root/display" "" && display=$(cat "$root/display")
   [[ -n ${display:-} ]] || { kill "$xvfb"; fail "Xvfb gave no display"; }
   env -u LD_LIBRARY_PATH KORVA_PLAT_ROOT="$root" KORVA_PLAT_ELEVATED=1 XDG_CONFIG_HOME="$root/config" \
-    XDG_RUNTIME_DIR="$root" DISPLAY=":$display" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
+    XDG_RUNTIME_DIR="$root" DISPLAY=":$display" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 PATH="$bin:$PATH" \
     "$explorer" --no-elevation >"$root/explorer.out" 2>&1 &
   pid=$!
   local log=$root/PublicDocuments/Velmaris/vema2explorer/log/vema2explorer.log
@@ -256,8 +257,10 @@ if [[ $mode == packages ]]; then
     fail "dpkg-shlibdeps failed on the CMake example: $(cat "$scratch/shlibdeps.err")"
   grep -qF "$runtime (>= $version)" <<<"$depends" || fail "a host built against the packages depends on '$depends'"
   runDemo "$scratch/root$installPrefix/bin/korva-demo" "$scratch/root"
-  runPrograms "$scratch/root$installPrefix/bin/korva_cal" \
-    "$scratch/root$installPrefix/lib/$multiarch/velmaris-explorer/velmaris_explorer" \
+  [[ $(readlink "$scratch/root$installPrefix/bin/velmaris_explorer") == \
+    "../lib/$multiarch/velmaris-explorer/velmaris_explorer" ]] ||
+    fail "the explorer's command is no relative link to its program"
+  runPrograms "$scratch/root$installPrefix/bin/korva_cal" "$scratch/root$installPrefix/bin" \
     "$scratch/root$installPrefix/lib/$multiarch/libvmpxi_api.so"
   echo "install test: packages passed"
   exit 0
@@ -302,6 +305,5 @@ grep -q 'version: 1.0.0' "$scratch/wants-2.log" || fail "find_package(Korva 2) d
 mv "$prefix" "$scratch/moved"
 runDemo "$scratch/moved/bin/korva-demo" "$scratch/moved"
 # The programs of the moved tree find its library from their own folders.
-runPrograms "$scratch/moved/bin/korva_cal" "$scratch/moved/lib/velmaris-explorer/velmaris_explorer" \
-  "$scratch/moved/lib/libvmpxi_api.so"
+runPrograms "$scratch/moved/bin/korva_cal" "$scratch/moved/bin" "$scratch/moved/lib/libvmpxi_api.so"
 echo "install test: tree passed"

@@ -7,8 +7,9 @@
 //
 // The remote reads also run against their bounds (BM_RemoteAgainstBound):
 // the 36 KB document at most twice the plain round trip of its size plus
-// the two frame digests (BM_FrameDigest, one side), a small request at most
-// twice the plain round trip of 64 bytes.
+// the two frame digests (BM_FrameDigest, one side), a small request through
+// the facade, and through the node client alone, at most twice the plain
+// round trip of 64 bytes.
 //
 // The assembled library (RelWithDebInfo, its listings beside it) runs two
 // simulated 4130 LV boards in a platform root of the benchmark's own. A
@@ -337,9 +338,10 @@ BENCHMARK(BM_FrameDigest)->Arg(36400)->UseRealTime();
 // The remote reads against their bounds, measured in turns within each
 // iteration so that all parts meet the same load of the machine: the 36 KB
 // document against twice the plain round trip of its size plus two frame
-// digests of it, the small request against twice the plain round trip of
-// 64 bytes. Counters in microseconds per call; the ratios should stay
-// at most 1. Argument 1 puts the peers apart from the client (ApartFromPeer),
+// digests of it, the small request through the facade (and the node client
+// alone, without the facade) against twice the plain round trip of 64
+// bytes. Counters in microseconds per call; the ratios (`_to_bound`)
+// should stay at most 1. Argument 1 puts the peers apart from the client (ApartFromPeer),
 // as a node on its own machine is; 0 leaves them to the scheduler.
 void BM_RemoteAgainstBound(benchmark::State& state) {
   constexpr std::size_t kDocument = 36400;
@@ -363,8 +365,9 @@ void BM_RemoteAgainstBound(benchmark::State& state) {
   auto wrapper = korvanet_api::KORVANetClientNodeWrapper::create(node);
   const std::string payload(kDocument, 'p');
   using Clock = std::chrono::steady_clock;
-  Clock::duration remote{}, plain{}, digests{}, remoteSmall{}, plainSmall{};
+  Clock::duration remote{}, plain{}, digests{}, remoteSmall{}, plainSmall{}, clientSmall{};
   std::string text;
+  int rotation = 0;
   for (auto _ : state) {
     auto begin = Clock::now();
     if (wrapper->getBoardString(0, "", kItem, text) != 0) state.SkipWithError("getBoardString failed");
@@ -380,12 +383,31 @@ void BM_RemoteAgainstBound(benchmark::State& state) {
     end = Clock::now();
     digests += end - begin;
     begin = end;
-    if (wrapper->getBoardString(0, "", "serial", text) != 0) state.SkipWithError("getBoardString failed");
-    end = Clock::now();
-    remoteSmall += end - begin;
-    begin = end;
-    if (!small.roundTrip()) state.SkipWithError("the round trip failed");
-    plainSmall += Clock::now() - begin;
+    // The small requests take turns in the place right after the digests,
+    // which costs the first of them a wake-up of the peer that sat idle
+    // meanwhile: each pays it in one iteration of three.
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((turn + rotation) % 3) {
+        case 0:
+          if (wrapper->getBoardString(0, "", "serial", text) != 0) state.SkipWithError("getBoardString failed");
+          end = Clock::now();
+          remoteSmall += end - begin;
+          break;
+        case 1:
+          if (!small.roundTrip()) state.SkipWithError("the round trip failed");
+          end = Clock::now();
+          plainSmall += end - begin;
+          break;
+        default:
+          // The node client alone, without the facade in front of it.
+          text.clear();
+          if (node->getParamStruct_Str("BoardID0", "serial", text) != 0) state.SkipWithError("the node client failed");
+          end = Clock::now();
+          clientSmall += end - begin;
+      }
+      begin = end;
+    }
+    rotation = (rotation + 1) % 3;
   }
   const auto perCall = [&](Clock::duration total) {
     return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
@@ -396,9 +418,13 @@ void BM_RemoteAgainstBound(benchmark::State& state) {
   state.counters["two_digests_us"] = perCall(digests);
   state.counters["bound_us"] = bound;
   state.counters["document_to_bound"] = perCall(remote) / bound;
+  const double smallBound = 2 * perCall(plainSmall);
   state.counters["small_us"] = perCall(remoteSmall);
   state.counters["plain_small_us"] = perCall(plainSmall);
-  state.counters["small_to_plain"] = perCall(remoteSmall) / perCall(plainSmall);
+  state.counters["small_bound_us"] = smallBound;
+  state.counters["small_to_bound"] = perCall(remoteSmall) / smallBound;
+  state.counters["client_small_us"] = perCall(clientSmall);
+  state.counters["client_small_to_bound"] = perCall(clientSmall) / smallBound;
 }
 BENCHMARK(BM_RemoteAgainstBound)->Arg(0)->Arg(1)->UseRealTime();
 

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "HostLibrary.h"
+#ifdef KORVANET_TEST_PRIVATE_NETWORK
+#include "private_network.h"
+#endif
 
 // Thread-local storage stays out of LeakSanitizer's roots, as in the host
 // tests: this toolchain's exit scan can read the dynamic-TLS record of the
@@ -53,9 +56,17 @@ int runWithPrivateLibrary(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // The child's one search path is the one given here.
   ::unsetenv("LD_LIBRARY_PATH");
-  const int status =
-      korva_host::runProcess(fs::canonical("/proc/self/exe").string(), arguments,
-                             {"LD_LIBRARY_PATH=" + libraryPath, "KORVANET_PRIVATE_LIBRARY_FOLDER=" + folder.string()});
+  std::string program = fs::canonical("/proc/self/exe").string();
+  std::vector<std::string> environment{"LD_LIBRARY_PATH=" + libraryPath,
+                                       "KORVANET_PRIVATE_LIBRARY_FOLDER=" + folder.string()};
+#ifdef KORVANET_TEST_PRIVATE_NETWORK
+  // Its tests use this computer's fixed node ports: in a network of its own.
+  korvanet_test::NetworkStart start = korvanet_test::privateNetworkStart(program, arguments);
+  program = start.binary;
+  arguments = start.arguments;
+  environment.push_back(start.environment);
+#endif
+  const int status = korva_host::runProcess(program, arguments, environment);
   std::error_code ec;
   fs::remove_all(folder, ec);
   return status;
@@ -65,6 +76,9 @@ int runWithPrivateLibrary(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!std::getenv("KORVANET_PRIVATE_LIBRARY_FOLDER")) return runWithPrivateLibrary(argc, argv);
+#ifdef KORVANET_TEST_PRIVATE_NETWORK
+  korvanet_test::prepareStartedNetwork();
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

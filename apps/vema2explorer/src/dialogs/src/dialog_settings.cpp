@@ -10,11 +10,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "support/network_interface_source.h"
+#include "support/status_texts.h"
 #include "support/translation_manager.h"
+#include "uni/network_interfaces.h"
 #include "widgets/vx_icon_theme.h"
 
 // Outside any namespace, as the resource's initialiser is declared there.
@@ -55,6 +59,16 @@ NetInterfaces interfaceOf(const QVariant& data) {
 }
 
 }  // namespace
+
+ManualAddressWords splitManualAddresses(const QString& text) {
+  ManualAddressWords words;
+  for (const QString& word : text.split(QRegularExpression("[\\s,;]+"), Qt::SkipEmptyParts)) {
+    const std::string entry = word.toStdString();
+    // The parser's "no address" is also the all-ones broadcast.
+    (uni::inetAddr(entry) != 0xFFFFFFFFu ? words.addresses : words.refused).push_back(entry);
+  }
+  return words;
+}
 
 DialogSettings::DialogSettings(const net::NetworkInterfaceModelDataSource* source, QWidget* parent)
     : QDialog(parent), dataSource_(source) {
@@ -329,7 +343,26 @@ int DialogSettings::exec() {
   return QDialog::exec();
 }
 
+bool DialogSettings::manualAddressesAccepted() {
+  if (nodeInterface_->currentText() != kManual) return true;
+  const ManualAddressWords words = splitManualAddresses(address_->text());
+  if (words.refused.empty()) return true;
+  QStringList refused, kept;
+  for (const std::string& word : words.refused) refused << "'" + QString::fromStdString(word) + "'";
+  for (const std::string& address : words.addresses) kept << QString::fromStdString(address);
+  const QString question = tr("These words are no IPv4 addresses and are left out: %1.\nNodes asked: %2.\n"
+                              "Keep only the addresses?")
+                               .arg(refused.join(", "), kept.isEmpty() ? tr("none") : kept.join(", "));
+  if (vema2explorer::askYesNo(tr("Settings").toStdString(), question.toStdString(), this) != 3) {
+    address_->setFocus();
+    return false;
+  }
+  address_->setText(kept.join(" "));
+  return true;
+}
+
 void DialogSettings::onOk() {
+  if (!manualAddressesAccepted()) return;
   close();
   setResult(QDialog::Accepted);
 }

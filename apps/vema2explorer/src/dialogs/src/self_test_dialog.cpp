@@ -20,6 +20,7 @@
 #include "exq/system_model.h"
 #include "report/check_result_reader.h"
 #include "report/result_files.h"
+#include "support/shell_loggers.h"
 #include "views/test_view_model.h"
 #include "widgets/progress_animation.h"
 #include "widgets/vx_icon_theme.h"
@@ -488,10 +489,25 @@ ReportItemPtr CSelfTestDialog::boardRowToSave() const {
   return entry ? entry->getReport() : nullptr;
 }
 
+namespace {
+
+// Where saved results go: the device library's results folder, which the
+// report package collects; the configuration folder only while the library
+// names none.
+std::string resultsFolderOf(exq::IfSystemModel* model) {
+  if (!model) return {};
+  const std::string results = model->getTestResultsFolder();
+  if (!results.empty()) return results;
+  UNI_LOG(olv, warning) << "The device library names no folder for test results; the configuration's is proposed";
+  return model->getConfigFolder();
+}
+
+}  // namespace
+
 void CSelfTestDialog::hdl_BtnClicked_Save() {
   const ReportItemPtr row = boardRowToSave();
   if (!row || row->resultXml.empty()) return;
-  const std::string folder = model_ ? model_->getConfigFolder() : std::string();
+  const std::string folder = resultsFolderOf(model_);
   std::string proposed = folder;
   const auto* board = dynamic_cast<const exq::DeviceItem*>(row->treeItem.get());
   const std::string serial = board ? board->getSerialNumber() : std::string();
@@ -513,7 +529,7 @@ void CSelfTestDialog::hdl_BtnClicked_SaveAll() {
   for (const ReportItemPtr& row : root_->children)
     if (row && !row->resultXml.empty()) texts.push_back(row->resultXml);
   if (texts.empty()) return;
-  const QString folder = QString::fromStdString(model_ ? model_->getConfigFolder() : std::string());
+  const QString folder = QString::fromStdString(resultsFolderOf(model_));
   const QString name = QFileDialog::getSaveFileName(this, tr("Select File to Save"), folder, tr("Config Files (*.xml)"),
                                                     nullptr, QFileDialog::DontUseNativeDialog);
   if (!name.isEmpty()) saveAllResults(texts, name.toStdString());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,7 +12,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "fixed_interfaces.h"
 #include "gui_test_support.h"
@@ -126,6 +130,66 @@ TEST_F(DialogSettingsTest, ManualConfigurationHandsBackWhatTheUserTyped) {
   EXPECT_EQ(out.name, "Manual Configuration");
   EXPECT_EQ(out.address, "192.168.7.1");
   EXPECT_EQ(out.netmask, "255.255.255.0");
+}
+
+// "Ok" on typed words that are no IPv4 addresses names each of them first:
+// "Cancel" keeps the dialog open as typed, "Yes" keeps only the addresses;
+// addresses alone are taken at once.
+TEST_F(DialogSettingsTest, ManualWordsThatAreNoAddressesAreNamedFirst) {
+  const struct {
+    const char* typed;
+    std::vector<const char*> answers;  // the question's buttons, in turn
+    const char* named;                 // what the question names
+    const char* handedBack;
+  } cases[] = {
+      {"10.0.0.9, 127.0.0.2", {}, nullptr, "10.0.0.9, 127.0.0.2"},
+      {"abc 300.1.1.1 127.0.0.2",
+       {"m_Btn_Cancel", "m_Btn_OK"},
+       "'abc', '300.1.1.1'.\nNodes asked: 127.0.0.2.",
+       "127.0.0.2"},
+      {"1.2.3 nonsense;255.255.255.255",
+       {"m_Btn_OK"},
+       "'1.2.3', 'nonsense', '255.255.255.255'.\nNodes asked: none.",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogSettings dialog(&source_, nullptr);
+    dialog.setOpenedWithShift(true);
+    dialog.setNetworkInterface({0, 0, "127.0.1.1", "255.255.255.0", "Manual Configuration"});
+    std::vector<QString> questions;
+    const int result = gui_test::runModal(dialog, [&] {
+      QLineEdit* address = edit(dialog, "opNodeAddress");
+      address->selectAll();
+      QTest::keyClicks(address, c.typed);
+      for (const char* answer : c.answers) {
+        QTimer::singleShot(50, [&questions, answer] {
+          QWidget* question = QApplication::activeModalWidget();
+          ASSERT_NE(question, nullptr);
+          ASSERT_EQ(question->objectName(), "DialogDecisionYesNo");
+          questions.push_back(question->findChild<QLabel*>("m_Text")->text());
+          question->findChild<QPushButton*>(answer)->click();
+        });
+        QTest::mouseClick(dialog.findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
+        if (std::string(answer) == "m_Btn_Cancel") {
+          EXPECT_TRUE(dialog.isVisible());
+          EXPECT_EQ(address->text(), c.typed);
+        }
+      }
+      if (c.answers.empty()) QTest::mouseClick(dialog.findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(questions.size(), c.answers.size());
+    for (const QString& question : questions) {
+      EXPECT_TRUE(question.contains(c.named)) << question.toStdString();
+      EXPECT_TRUE(question.startsWith("These words are no IPv4 addresses and are left out: "))
+          << question.toStdString();
+    }
+    NetInterfaces out;
+    dialog.networkInterface(out);
+    EXPECT_EQ(out.name, "Manual Configuration");
+    EXPECT_EQ(out.address, c.handedBack);
+  }
 }
 
 TEST_F(DialogSettingsTest, OkAcceptsAndCancelDoesNot) {

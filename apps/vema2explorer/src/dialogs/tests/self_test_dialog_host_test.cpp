@@ -5,7 +5,9 @@
 // the library's command log and its own result documents.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <filesystem>
@@ -173,6 +175,37 @@ TEST_F(SelfTestDialogHostTest, SelfTestOnAnEnclosure) {
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 2u) << "row " << row << " shows no text";
+  }
+}
+
+// Both saves propose the device library's results folder, which the report
+// package collects ("HWTest_Results" below the shared documents), not the
+// configuration's; what is saved there lies in it.
+TEST_F(SelfTestDialogHostTest, SavesProposeTheResultsFolderThePackageCollects) {
+  ASSERT_NO_FATAL_FAILURE(start({2}));
+  const fs::path results = root() / "PublicDocuments" / "Velmaris" / "Korva" / "HWTest_Results";
+  ASSERT_TRUE(fs::is_directory(results));
+  ASSERT_NE(fs::canonical(results), fs::canonical(model_->getConfigFolder()));
+  CSelfTestDialog dialog;
+  dialog.setup(model_.get(), enclosure(0), false);
+  dialog.show();
+  click(dialog, "m_Btn_Perform");
+  ASSERT_EQ(rowTexts(dialog).size(), 2);
+  for (const char* save : {"m_Btn_Save", "m_Btn_SaveAll"}) {
+    SCOPED_TRACE(save);
+    QString directory;
+    const std::string name = std::string(save) + ".xml";
+    ModalWatch<QFileDialog> files([&](QFileDialog* box) {
+      directory = box->directory().absolutePath();
+      box->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+      QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    });
+    click(dialog, save);
+    ASSERT_TRUE(files.seen());
+    EXPECT_EQ(fs::canonical(directory.toStdString()), fs::canonical(results));
+    std::ifstream saved(results / name);
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Passed="), std::string::npos) << text;
   }
 }
 

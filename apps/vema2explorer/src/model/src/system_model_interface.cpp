@@ -218,6 +218,12 @@ std::int32_t SystemModel::saveSystemReport(std::string fileName, std::int32_t br
 
 std::string SystemModel::getConfigFolder() { return configFolderOf(configurationPath_); }
 
+std::string SystemModel::getTestResultsFolder() {
+  std::string folder;
+  if (localLayer_ && localLayer_->getApiFolder("TestResults", folder) == 0) return folder;
+  return {};
+}
+
 std::string configFolderOf(const std::string& configurationPath) {
   std::string path = configurationPath;
   for (char& c : path)

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <clocale>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/system.h"
+#include "shell/display_check.h"
 #include "shell/explorer_options.h"
 #include "shell/firewall_rule.h"
 #include "shell/high_dpi_util.h"
@@ -36,6 +39,27 @@ std::string absoluteProgramPath(const char* argv0) {
   std::error_code error;
   std::filesystem::path program = std::filesystem::absolute(argv0 ? argv0 : "", error);
   return (error ? std::filesystem::path(argv0 ? argv0 : "") : program).lexically_normal().string();
+}
+
+// The program file whose folder is the application's: the path that
+// started it when an installation marker is within reach of its folder (a
+// link placed in an installation), else the program's own file when one is
+// (the command on the path, a link into the installation, or a bare name
+// the shell found on the path), else the path as before.
+std::string applicationFile(const char* argv0) {
+  const std::string started = argv0 && std::strchr(argv0, '/') ? argv0 : "";
+  const auto holdsInstallation = [](const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).lexically_normal().parent_path();
+    return !error && !findApplicationDataFolder(folder).empty();
+  };
+  if (!started.empty() && holdsInstallation(started)) return started;
+  std::vector<char> buffer(4096);
+  const plat::DWORD length = plat::GetModuleFileNameA(nullptr, buffer.data(), static_cast<plat::DWORD>(buffer.size()));
+  const std::string own = length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : std::string();
+  if (!own.empty() && holdsInstallation(own)) return own;
+  if (!started.empty()) return started;
+  return own.empty() ? std::string(argv0 ? argv0 : "") : own;
 }
 
 // Steps from the application data to the main window; the result is the
@@ -61,7 +85,7 @@ int explorerMain(int argc, char** argv) {
   font.setPixelSize(12);
   QGuiApplication::setFont(font);
   HighDPIUtil::enableHighDpiScaling();
-  setApplicationPath(argc > 0 && argv[0] ? argv[0] : "");
+  setApplicationPath(applicationFile(argc > 0 ? argv[0] : nullptr));
 
   uni::log::prepareLogging();
   setupLogFile(true, UniLogSeverityLevel::info);
@@ -74,6 +98,12 @@ int explorerMain(int argc, char** argv) {
     return 0;
   }
 
+  // Qt's X platform aborts the process when it finds no display.
+  if (const std::string trouble = missingDisplay(argc, argv); !trouble.empty()) {
+    UNI_LOG(olv, error) << "the start failed: " << trouble;
+    std::cerr << "VELMARIS Explorer: " << trouble << '\n';
+    return kStartFailed;
+  }
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 

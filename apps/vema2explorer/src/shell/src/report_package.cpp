@@ -43,8 +43,12 @@ struct ArchiveCloser {
 
 bool isLockFilePath(const std::string& relative) { return relative.find("lock_file") != std::string::npos; }
 
-FileList collectReportFiles(const std::string& folder) {
+FileList collectReportFiles(const std::string& folder, const std::string& archiveFolder) {
   FileList list;
+  // A left-out file is named as the package would name it.
+  const auto skip = [&archiveFolder](const std::string& relative, const char* why) {
+    report_package::skip(archiveFolder.empty() ? relative : archiveFolder + "/" + relative, why);
+  };
   std::error_code error;
   const fs::path base = fs::canonical(folder, error);
   if (error) {
@@ -127,10 +131,11 @@ PackageFiles collectPackageFiles(const std::vector<PackageSource>& sources) {
       if (!error && fs::is_regular_file(status))
         add(source, source.onlyFile);
       else
-        skip(source.onlyFile, "not found");
+        skip(source.archiveFolder.empty() ? source.onlyFile : source.archiveFolder + "/" + source.onlyFile,
+             "not found");
       continue;
     }
-    const FileList list = collectReportFiles(source.folder);
+    const FileList list = collectReportFiles(source.folder, source.archiveFolder);
     if (list.walkFailed) return {{}, true};
     for (const std::string& relative : list.files) add(source, relative);
   }

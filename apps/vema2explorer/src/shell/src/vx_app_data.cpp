@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -30,17 +29,10 @@ constexpr const char* kDefaultTheme = "default";
 }  // namespace
 
 std::vector<std::string> manualNodeAddresses(const QString& text) {
-  std::vector<std::string> addresses;
-  for (const QString& word : text.split(QRegularExpression("[\\s,;]+"), Qt::SkipEmptyParts)) {
-    const std::string address = word.toStdString();
-    // The parser's "no address" is also the all-ones broadcast, which names
-    // no node either.
-    if (uni::inetAddr(address) != 0xFFFFFFFFu)
-      addresses.push_back(address);
-    else
-      UNI_LOG(olv, warning) << "Manual node address '" << address << "' is no IPv4 address and is not asked";
-  }
-  return addresses;
+  ManualAddressWords words = splitManualAddresses(text);
+  for (const std::string& word : words.refused)
+    UNI_LOG(olv, warning) << "Manual node address '" << word << "' is no IPv4 address and is not asked";
+  return std::move(words.addresses);
 }
 
 korvanet_api::KORVANetClientParameters nodeClientParameters(const NetworkSettings& network) {

@@ -268,6 +268,18 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     return program;
   }
 
+  // The program alone in a folder of its own: no translations, no
+  // installation marker, no device library.
+  fs::path bareProgram() {
+    const fs::path program = root() / "bare" / "velmaris_explorer";
+    if (fs::exists(program)) return program;
+    fs::create_directories(program.parent_path());
+    std::error_code ec;
+    fs::create_hard_link(kProgram, program, ec);
+    if (ec) fs::copy_file(kProgram, program);
+    return program;
+  }
+
   // Runs the program to its end (killed after patience_) with `program` as
   // its argv[0] from the working folder `folder`; an absolute `program` is
   // the file started.
@@ -294,7 +306,14 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
       const std::string name = entry.substr(0, entry.find('='));
       if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) env.push_back(entry);
     }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    // An extra entry replaces the one of its name; a bare name unsets it.
+    for (const std::string& extra : extraEnv) {
+      const std::string name = extra.substr(0, extra.find('='));
+      env.erase(std::remove_if(env.begin(), env.end(),
+                               [&name](const std::string& entry) { return entry.substr(0, entry.find('=')) == name; }),
+                env.end());
+      if (extra.find('=') != std::string::npos) env.push_back(extra);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -503,6 +522,39 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
 }
 
 // The elevated copy's run on the firewall stores a user may meet.
+// Qt's X platform without an X server to talk to: the start ends with 1
+// and one line that names the display, before any window; a platform that
+// needs no display, and a display that answers, start as before. The
+// elevated copy's run ends right after the application object is made.
+TEST_F(ExplorerProgramTest, WithoutADisplayTheStartEndsWithOneLine) {
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+    int code;
+    const char* named;
+  } cases[] = {
+      {"no DISPLAY, Qt's default platform", {"DISPLAY", "QT_QPA_PLATFORM"}, 1, "DISPLAY is not set"},
+      {"no DISPLAY, xcb chosen", {"DISPLAY", "QT_QPA_PLATFORM=xcb"}, 1, "DISPLAY is not set"},
+      {"a display nobody serves", {"DISPLAY=:4093", "QT_QPA_PLATFORM=xcb"}, 1, "':4093'"},
+      {"offscreen without a display", {"DISPLAY", "QT_QPA_PLATFORM=offscreen"}, 0, nullptr},
+      {"the test's X server", {}, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramEnd result = run({"--no-elevation", "--add-fw-rule"}, c.env);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    if (c.named) {
+      EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;
+      EXPECT_TRUE(contains(result.err, c.named)) << result.err;
+      EXPECT_TRUE(contains(result.err, "display")) << result.err;
+      EXPECT_TRUE(contains(log(), c.named)) << log();
+    } else {
+      EXPECT_FALSE(contains(result.err, "display")) << result.err;
+    }
+    EXPECT_TRUE(result.windows.empty());
+  }
+}
+
 TEST_F(ExplorerProgramTest, ElevatedCopyLeavesTheOwnAllowRule) {
   const std::string path = kProgram.string();
   std::string upper = path;
@@ -601,6 +653,27 @@ TEST_F(ExplorerProgramTest, LogFileNamesTheTranslationsLoaded) {
                        "code xx from " +
                            (kProgram.parent_path() / "translation").string()))
       << log();
+}
+
+// Started as the installed command is, through a link in another folder
+// (the packages' /usr/bin/velmaris_explorer), by its path or by the bare
+// name the shell found on the path: the program takes its translations
+// from the folder it lies in.
+TEST_F(ExplorerProgramTest, StartedThroughALinkItFindsItsOwnFolder) {
+  const fs::path bin = root() / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(kProgram, bin / "velmaris_explorer");
+  const std::string wanted = "code xx from " + (kProgram.parent_path() / "translation").string();
+  const struct {
+    const char* what;
+    std::string program;
+  } cases[] = {{"the link's path", (bin / "velmaris_explorer").string()}, {"the bare name", "velmaris_explorer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root() / "PublicDocuments/Velmaris/vema2explorer/log/vema2explorer.log");
+    run({"--no-elevation", "--lang", "xx"}, {"KORVA_PLAT_ELEVATED=1"}, c.program, bin);
+    EXPECT_TRUE(contains(log(), wanted)) << log();
+  }
 }
 
 TEST_F(ExplorerProgramTest, CrashReportingFromStartToTeardown) {
@@ -719,7 +792,9 @@ TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
 }
 
 // The program installed elsewhere (a link to it in its folder): where it
-// finds its translations, and a translation folder it cannot read.
+// finds its translations, and a translation folder it cannot read. The
+// four-up link leads to a program file with no installation of its own
+// within reach either.
 TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
   const fs::path built = kProgram.parent_path() / "translation";
   enum Layout { MarkerThreeUp, MarkerFourUp, UnreadableFolder };
@@ -731,7 +806,7 @@ TEST_F(ExplorerProgramTest, TranslationFolderOfTheInstallation) {
     fs::create_directories(top / "licenses");
     if (layout == MarkerFourUp) fs::create_directories(top / "x" / "a" / "b" / "c");
     const fs::path program = (layout == MarkerFourUp ? top / "x" / "a" / "b" / "c" : bin) / "velmaris_explorer";
-    fs::create_symlink(withoutLibrary(), program);
+    fs::create_symlink(layout == MarkerFourUp ? bareProgram() : withoutLibrary(), program);
     std::ofstream(top / "licenses" / "license_qt_lgpl.xml") << "<License/>";
     if (layout == UnreadableFolder)
       fs::create_symlink("translation", top / "translation");

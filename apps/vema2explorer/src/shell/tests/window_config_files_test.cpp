@@ -323,6 +323,65 @@ TEST_F(ConfigFilesTest, AConfigurationThatCannotBeUsedIsToldBeforeItIsReplaced) 
   EXPECT_TRUE(none.messages.empty());
 }
 
+// The question before an unusable configuration is replaced shows whole,
+// for the library's configuration and for one whose path is longer than the
+// box is wide: the label is at least as large as its wrapped text needs,
+// lies inside the box, names the file and its ".bak" and asks; and the
+// box's painting has ink on every line the text takes.
+TEST_F(ConfigFilesTest, TheQuestionBeforeReplacingShowsWholeWithLongPaths) {
+  const std::string unusable =
+      "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_ON</SimulationMode></Simulation>"
+      "</Configuration></vmpxi_api_config>\n";
+  const fs::path deep = other_ / "a_folder_whose_name_is_wider_than_the_question_box_for_the_configuration" /
+                        "and-one-more-level-of-folders" / "vmpxi_api_config.xml";
+  for (const fs::path& file : {configFile(), deep}) {
+    SCOPED_TRACE(file.string());
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << unusable;
+    ASSERT_TRUE(model().getConfigurationHandler()->loadConfiguration(file.string()));
+    window_->setConfigurationChanged(true);
+    QString shown;
+    ModalAnswers answers;
+    answers.then([&](QWidget* active) {
+      auto* label = active->findChild<QLabel*>("m_Text");
+      auto* cancel = active->findChild<QPushButton*>("m_Btn_Cancel");
+      if (!label || !cancel) return false;
+      EXPECT_EQ(active->objectName(), "DialogDecisionYesNo");
+      // Breaks a word may take are no part of what the user reads.
+      shown = label->text().remove(QChar(0x200B));
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << shown.toStdString();
+      EXPECT_GE(label->width(), label->minimumSizeHint().width()) << shown.toStdString();
+      const QRect inBox(label->mapTo(active, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(active->rect().contains(inBox)) << "label " << inBox.width() << "x" << inBox.height()
+                                                  << " in a box of " << active->width() << "x" << active->height();
+      EXPECT_LE(active->width(), 370);
+      // The painting: ink from the first line to the last.
+      const QImage image = active->grab(inBox).toImage();
+      int first = -1, last = -1;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qGray(image.pixel(x, y)) < 110) {
+            if (first < 0) first = y;
+            last = y;
+            break;
+          }
+      const int lines = label->heightForWidth(label->width()) / label->fontMetrics().lineSpacing();
+      EXPECT_GE(lines, 5) << shown.toStdString();
+      EXPECT_GE(last - first, (lines - 1) * label->fontMetrics().lineSpacing())
+          << "ink over " << last - first << " rows for " << lines << " lines";
+      cancel->click();
+      return true;
+    });
+    ui().action_Save_Configuration->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    const QString path = QString::fromStdString(file.string());
+    EXPECT_TRUE(shown.contains("'" + path + "' could not be used (failed the check).")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("'" + path + ".bak'")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("Save the configuration?")) << shown.toStdString();
+    EXPECT_EQ(contents(file), unusable);
+  }
+}
+
 // A node that is not attached answers 5000 for its board count: no count
 // of boards, and nothing to import.
 TEST_F(ConfigFilesTest, WithoutAnAttachedNodeNothingIsImported) {

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "korvanet_api/client.h"
+#include "private_network.h"
 #include "shell/node_list_delegate.h"
 #include "shell/vx_node_client.h"
 #include "test_node/test_node_process.h"
@@ -30,8 +32,7 @@ namespace {
 // The port the explorer's client asks nodes at.
 constexpr int kNodePort = 9237;
 
-// A loopback address of this test process (127.0.0.2 to 127.0.0.251), so
-// that test programs running at the same time do not meet at one port.
+// A loopback address of this test process (127.0.0.2 to 127.0.0.251).
 std::string ownLoopbackAddress() { return "127.0.0." + std::to_string(2 + ::getpid() % 250); }
 
 // Every display text of the model, depth first.
@@ -47,6 +48,10 @@ class ManualNodeTest : public NodeRoadTest {
  protected:
   void SetUp() override {
     NodeRoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The client's and the node's ports are fixed: only a network of this
+    // program's own is sure to have them free.
+    if (const std::string refusal = korvanet_test::privateNetworkRefusal(); !refusal.empty()) GTEST_SKIP() << refusal;
     useNetworkClient();
   }
 
@@ -150,8 +155,8 @@ TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeItsBoardsAndSurvivesARestart)
   // The automatic choice broadcasts, and no broadcast reaches loopback.
   EXPECT_FALSE(nodeListed(std::chrono::milliseconds(1500)));
 
-  // Another word and an address nobody answers at do not stand in the way.
-  const QString typed = QString("10.255.255.1, %1 nonsense").arg(QString::fromStdString(address));
+  // An address nobody answers at does not stand in the way.
+  const QString typed = QString("10.255.255.1, %1").arg(QString::fromStdString(address));
   withSettings(true, choose("Manual Configuration", typed));
   const auto ok = std::chrono::steady_clock::now();
   ASSERT_TRUE(nodeListed(std::chrono::seconds(3))) << "no node listed within 3 s of Ok" << clientTrouble();
@@ -180,6 +185,71 @@ TEST_F(ManualNodeTest, AnEnteredAddressListsTheNodeItsBoardsAndSurvivesARestart)
   const auto [item, addresses] = shownSetting();
   EXPECT_EQ(item, "Manual Configuration");
   EXPECT_EQ(addresses, typed);
+}
+
+// The yes-or-cancel question that opens within a click, answered with
+// `button`; its text, breaks a long word may take removed.
+class QuestionAnswer {
+ public:
+  QuestionAnswer(const char* button, QString& told) {
+    QObject::connect(&poll_, &QTimer::timeout, [button, &told, this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (answered_ || !modal || modal->objectName() != "DialogDecisionYesNo" || !modal->isVisible()) return;
+      answered_ = true;
+      told = modal->findChild<QLabel*>("m_Text")->text().remove(QChar(0x200B));
+      modal->findChild<QPushButton*>(button)->click();
+    });
+    poll_.start(20);
+  }
+  bool answered() const { return answered_; }
+
+ private:
+  QTimer poll_;
+  bool answered_ = false;
+};
+
+// Words that are no IPv4 addresses are named before "Ok" takes effect:
+// "Cancel" returns to the dialog with the text as typed; "Yes" keeps only
+// the addresses, which are asked and which the next start shows.
+TEST_F(ManualNodeTest, WordsThatAreNoAddressesAreNamedBeforeOk) {
+  const std::string address = ownLoopbackAddress();
+  korvanet_api_test::TestNode node({"--address", address, "--port", std::to_string(kNodePort)});
+  ASSERT_EQ(node.port(), kNodePort) << "the node could not listen at " << address;
+  ASSERT_NO_FATAL_FAILURE(startWithClient());
+  const QString own = QString::fromStdString(address);
+  const QString typed = QString("abc 300.1.1.1 %1;255.255.255.255").arg(own);
+  withSettings(true, [&](QWidget& dialog) {
+    auto* interfaces = dialog.findChild<QComboBox*>("m_NodeInterface");
+    interfaces->setCurrentIndex(interfaces->findText("Manual Configuration"));
+    auto* field = dialog.findChild<QLineEdit*>("opNodeAddress");
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    auto* ok = dialog.findChild<QPushButton*>("m_btn_ok");
+    QString told;
+    {
+      QuestionAnswer cancel("m_Btn_Cancel", told);
+      QTest::mouseClick(ok, Qt::LeftButton);
+      ASSERT_TRUE(cancel.answered()) << "Ok took effect without a word";
+    }
+    for (const char* word : {"'abc'", "'300.1.1.1'", "'255.255.255.255'"})
+      EXPECT_TRUE(told.contains(word)) << word << " in " << told.toStdString();
+    EXPECT_TRUE(told.contains("Nodes asked: " + own + ".")) << told.toStdString();
+    EXPECT_FALSE(told.contains("'" + own + "'")) << told.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(field->text(), typed);
+    {
+      QuestionAnswer yes("m_Btn_OK", told);
+      QTest::mouseClick(ok, Qt::LeftButton);
+      ASSERT_TRUE(yes.answered());
+    }
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  ASSERT_TRUE(nodeListed(std::chrono::seconds(3))) << "no node listed within 3 s of Ok" << clientTrouble();
+  const auto shownNow = shownSetting();
+  EXPECT_EQ(shownNow.first.toStdString() + " " + shownNow.second.toStdString(), "Manual Configuration " + address);
+  ASSERT_NO_FATAL_FAILURE(restart());
+  const auto shownNext = shownSetting();
+  EXPECT_EQ(shownNext.first.toStdString() + " " + shownNext.second.toStdString(), "Manual Configuration " + address);
 }
 
 TEST_F(ManualNodeTest, OffSurvivesARestart) {

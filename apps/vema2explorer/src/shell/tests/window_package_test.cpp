@@ -207,11 +207,13 @@ class PackageTest : public ReportsWindowTest {
           << name << " is a program or library";
     EXPECT_LT(fs::file_size(target), 5u * 1024 * 1024);
     EXPECT_LT(took, std::chrono::seconds(5)) << "the click took the package's making and the save dialog";
-    // The link and the library are left out, and said so.
+    // The link, the lock files and the library are left out, and said so,
+    // each by its name in the package.
     const QString log = window_->logView()->textEdit()->toPlainText();
-    EXPECT_TRUE(log.contains("olv: Report package: secret_link.txt left out (a link)")) << log.toStdString();
-    EXPECT_TRUE(log.contains("olv: Report package: LogFiles/libcopy.so left out (a program or library)"))
-        << log.toStdString();
+    for (const char* line :
+         {"LogFiles/secret_link.txt left out (a link)", "LogFiles/lock_file/x.txt left out (a lock file)",
+          "LogFiles/c_lock_file.txt left out (a lock file)", "LogFiles/libcopy.so left out (a program or library)"})
+      EXPECT_TRUE(log.contains(QString("olv: Report package: ") + line)) << line << "\n" << log.toStdString();
     EXPECT_EQ(regularFilesBelow(tempFolder()), tempBefore_);
   }
 

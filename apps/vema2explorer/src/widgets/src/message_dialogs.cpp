@@ -2,11 +2,15 @@
 #include "widgets/message_dialogs.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "widgets/window_icon.h"
 
@@ -58,6 +62,58 @@ QPushButton* button(QWidget* parent, const char* name, const char* form, const c
   b->setMinimumSize(85, 40);
   b->setAutoDefault(false);
   return b;
+}
+
+// The text with a zero-width space wherever a piece between two places the
+// line may break (a folder name in a path) is wider than `width`: such a
+// piece breaks where it has to, everything else wraps as it would.
+QString breakableText(const QString& text, const QFontMetrics& metrics, int width) {
+  QString out;
+  out.reserve(text.size());
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  int start = 0;
+  while (start < text.size()) {
+    int end = breaks.toNextBoundary();
+    if (end < 0) end = text.size();
+    int run = 0;
+    for (int at = start; at < end; ++at) {
+      const QChar c = text.at(at);
+      const int advance = metrics.horizontalAdvance(c);
+      if (run > 0 && run + advance > width && !c.isLowSurrogate() && !c.isSpace()) {
+        out += QChar(0x200B);
+        run = 0;
+      }
+      run += advance;
+      out += c;
+    }
+    start = end;
+  }
+  return out;
+}
+
+// The question's label takes the height of its wrapped text, as wide as the
+// window's maximum width allows once the text needs more than the form's
+// 200 x 90, and the window grows to hold it: a question the user answers
+// is never cut off, however long the paths it names.
+void fitQuestion(QDialog* dialog, QGridLayout* grid, QLabel* message, int besideLabel) {
+  // The colour theme's style sheet may give the label another font.
+  dialog->ensurePolished();
+  int left = 0, top = 0, right = 0, bottom = 0;
+  grid->getContentsMargins(&left, &top, &right, &bottom);
+  int spacing = grid->horizontalSpacing();
+  if (spacing < 0) spacing = std::max(0, dialog->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+  const int widest = dialog->maximumWidth() - left - right - besideLabel - spacing;
+  const QSize form(200, 90);
+  message->setText(breakableText(message->text(), message->fontMetrics(), widest - 2));
+  message->setMinimumSize(form);
+  if (message->heightForWidth(form.width()) <= form.height() && message->minimumSizeHint().width() <= form.width())
+    return;
+  message->setMinimumSize(widest, std::max(form.height(), message->heightForWidth(widest)));
+  grid->invalidate();
+  const QSize needed = grid->totalMinimumSize();
+  dialog->setMaximumHeight(std::max(dialog->maximumHeight(), needed.height()));
+  dialog->setMinimumSize(dialog->minimumSize().expandedTo(needed));
+  dialog->resize(dialog->size().expandedTo(dialog->minimumSize()));
 }
 
 QSpacerItem* verticalStretch() { return new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding); }
@@ -123,7 +179,6 @@ CDecisionDialogYesNo::CDecisionDialogYesNo(const char* title, const char* text, 
   auto* grid = new QGridLayout(this);
   grid->addWidget(pictureLabel(this, picture_, ":/icons/res/question.png"), 0, 0);
   QLabel* message = textLabel(this, utf8(text));
-  message->setFixedSize(200, 90);
   grid->addWidget(message, 0, 1, 1, 3);
   grid->addItem(verticalStretch(), 1, 0, 1, 4);
   grid->addItem(horizontalStretch(), 2, 0, 1, 2);
@@ -135,6 +190,7 @@ CDecisionDialogYesNo::CDecisionDialogYesNo(const char* title, const char* text, 
   grid->addLayout(buttons, 2, 2, 1, 2);
   connect(ok, &QPushButton::clicked, this, &CDecisionDialogYesNo::hdl_ButtonClicked_OK);
   connect(cancel, &QPushButton::clicked, this, &CDecisionDialogYesNo::hdl_ButtonClicked_Cancel);
+  fitQuestion(this, grid, message, 64);
 }
 
 CDecisionDialogYesNo::~CDecisionDialogYesNo() = default;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QSettings;
 class QLabel;
@@ -27,6 +29,15 @@ class NetworkInterfaceModelDataSource;
 // The name of the manual configuration: its address text lists the nodes'
 // addresses, separated by blanks, commas or semicolons.
 inline constexpr const char* kManualConfigurationName = "Manual Configuration";
+
+// The words of a manual configuration's address text: the IPv4 addresses
+// in dotted decimal (the all-ones broadcast names no node) and every other
+// word, each in the order typed.
+struct ManualAddressWords {
+  std::vector<std::string> addresses;
+  std::vector<std::string> refused;
+};
+ManualAddressWords splitManualAddresses(const QString& text);
 
 struct NetInterfaces {
   std::int32_t mode = 1;  // 1 automatic, 0 an interface, off or manual
@@ -65,7 +76,9 @@ class DialogSettings : public QDialog {
   void loadSettings();
 
   // Fills the theme and language lists and the check boxes, then runs
-  // modally: 1 after "Ok", 0 otherwise.
+  // modally: 1 after "Ok", 0 otherwise. "Ok" on the manual configuration
+  // with words that are no addresses names them first: "Yes" keeps only
+  // the addresses and ends the dialog, "Cancel" returns to it as it was.
   int exec() override;
 
  signals:
@@ -89,6 +102,7 @@ class DialogSettings : public QDialog {
   void buildInterfaceMap();
   void fillColorThemes();
   void fillLanguages();
+  bool manualAddressesAccepted();
 
   QLabel* icon_ = nullptr;
   QLabel* heading_ = nullptr;

@@ -111,6 +111,9 @@ class IfSystemModel {
   virtual std::int32_t saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) = 0;
   // The configuration path's folder, "/" as separator.
   virtual std::string getConfigFolder() = 0;
+  // The local device library's folder of saved self-test results (the one
+  // the report package collects); empty when the library names none.
+  virtual std::string getTestResultsFolder() = 0;
   virtual std::vector<EnclosureKeyEntry> getEnclosureKeyNames() = 0;
   virtual std::shared_ptr<VxEnclosureOptionMgr> getEnclosureOptionMgr() = 0;
   virtual std::int32_t storeEnclosureData(const SystemTreeItemPtr& item) = 0;
@@ -275,6 +278,7 @@ class SystemModel : public IfSystemModel {
   std::int32_t writeSystemReport(std::ostream& out, std::int32_t branch, bool detailed) override;
   std::int32_t saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) override;
   std::string getConfigFolder() override;
+  std::string getTestResultsFolder() override;
   std::vector<EnclosureKeyEntry> getEnclosureKeyNames() override;
   std::shared_ptr<VxEnclosureOptionMgr> getEnclosureOptionMgr() override;
   std::int32_t storeEnclosureData(const SystemTreeItemPtr& item) override;

@@ -27,8 +27,9 @@ bool isLockFilePath(const std::string& relative);
 // The regular files below `folder` (links to folders are not followed).
 // Links, other kinds of entries and files whose canonical path leaves the
 // folder are left out and logged on "olv" (a package meant for support
-// must not carry any other file the user can read), as are lock files.
-FileList collectReportFiles(const std::string& folder);
+// must not carry any other file the user can read), as are lock files; the
+// log names each as the package would, below `archiveFolder`.
+FileList collectReportFiles(const std::string& folder, const std::string& archiveFolder = {});
 
 // Where a package's files come from: every file below `folder`, or only its
 // file `onlyFile`; in the archive below `archiveFolder` ("" the top).
