@@ -17,6 +17,7 @@
 #include "support/translation_manager.h"
 #include "uni/net_if_monitor.h"
 #include "uni/network_interfaces.h"
+#include "views/tr_devices.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ VxAppData::~VxAppData() {
     QCoreApplication::removeTranslator(translator->get());
     translator->reset();
   }
+  noteDevicesLanguageChange();
   if (crashReporting_) crash_monitor::uninstallCrashMonitor();
 }
 
@@ -227,4 +229,5 @@ void VxAppData::updateTranslation(const QString& lang) {
     if (languageTranslator_) QCoreApplication::installTranslator(languageTranslator_.get());
   }
   language_ = lang;
+  noteDevicesLanguageChange();
 }

@@ -155,6 +155,11 @@ bool fillEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
   entry.children.clear();
   const Display display = textOf(*item);
   entry.text = display.hidden ? QString() : display.text;
+  // Translated here, where the rows are made (off the GUI thread for a
+  // branch), not when the view first asks: a keyboard search asks every
+  // row at once.
+  entry.shownFor = devicesLanguageGeneration();
+  entry.shown = trDevices(entry.text);
   entry.item = item;
   entry.icon = iconOf(*item);
   return !display.hidden;
@@ -220,8 +225,14 @@ QVariant CTreeViewModel::data(const QModelIndex& index, int role) const {
   const TreeModelEntry* entry = index.isValid() ? entryOf(index) : nullptr;
   if (!entry) return QVariant();
   switch (role) {
-    case Qt::DisplayRole:
-      return trDevices(entry->text);
+    case Qt::DisplayRole: {
+      const std::uint64_t inForce = devicesLanguageGeneration();
+      if (entry->shownFor != inForce) {
+        entry->shown = trDevices(entry->text);
+        entry->shownFor = inForce;
+      }
+      return entry->shown;
+    }
     case Qt::DecorationRole:
       return entry->icon ? QVariant(*entry->icon) : QVariant();
     case Qt::ForegroundRole:
@@ -303,6 +314,8 @@ bool CTreeViewModel::updateItem(const QModelIndex& index, const exq::SystemTreeI
     endRemoveRows();
   }
   entry->text = rebuilt.text;
+  entry->shown = rebuilt.shown;
+  entry->shownFor = rebuilt.shownFor;
   entry->item = rebuilt.item;
   entry->icon = rebuilt.icon;
   if (!rebuilt.children.empty()) {
