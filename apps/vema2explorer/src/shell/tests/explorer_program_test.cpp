@@ -712,6 +712,7 @@ TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
   EXPECT_GE(result.longestPing.count(), 0);
   EXPECT_LE(result.longestPing, kLongestStall) << result.longestPing.count() << " ms";
   EXPECT_GE(result.closeToEnd.count(), 0);
+  RecordProperty("longest_ping_ms", static_cast<int>(result.longestPing.count()));
   RecordProperty("splash_to_window_ms", static_cast<int>(result.splashToMain.count()));
   RecordProperty("close_to_end_ms", static_cast<int>(result.closeToEnd.count()));
   const std::string text = log();

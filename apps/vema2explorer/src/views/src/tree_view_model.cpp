@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exq/system_model.h"
+#include "plat/system.h"
 #include "views/tr_devices.h"
 #include "views/tree_icons.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 using exq::SystemTreeItem;
 
-// The most threads that make a branch's rows.
+// The most threads that make a branch's rows; no more than the processors
+// the program may run on (two under taskset -c 0,1, whatever the machine).
 constexpr std::size_t kMostBranchThreads = 8;
 
 QString translated(const std::string& text) { return trDevices(QString::fromStdString(text)); }
@@ -203,8 +205,7 @@ void buildBranchEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& root)
       next = children.size();
     }
   };
-  const std::size_t helpers =
-      std::min<std::size_t>({children.size(), kMostBranchThreads, std::max(1u, std::thread::hardware_concurrency())});
+  const std::size_t helpers = std::min<std::size_t>({children.size(), kMostBranchThreads, plat::getProcessorCount()});
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(work);
