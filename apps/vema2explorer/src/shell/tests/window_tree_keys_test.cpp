@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo_window_fixture.h"
+#include "many_boards.h"
 
 namespace demo_window_test {
 namespace {
@@ -32,19 +33,11 @@ class LargeTreeTest : public DemoWindowTest {
   void SetUp() override {
     DemoWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    constexpr int kEnclosures = 8;
-    constexpr int kBoardsEach = 16;
-    std::string enclosures, boards;
-    for (int e = 0; e < kEnclosures; ++e)
-      enclosures += "<ID" + std::to_string(e) + "><KEY EncName='01020480'/></ID" + std::to_string(e) + ">";
-    for (int i = 0; i < kEnclosures * kBoardsEach; ++i)
-      boards += "<ID" + std::to_string(i) + ">" + korvanet_test::kBoardKeys[0] + "<EncNumber>" +
-                std::to_string(i / kBoardsEach) + "</EncNumber><SlotNumber>" + std::to_string(2 + i % kBoardsEach) +
-                "</SlotNumber></ID" + std::to_string(i) + ">";
+    const shell_test::SimulatedSystemEntries system = shell_test::manySimulatedBoards();
     std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
         << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
            "<SimulatedEnclosures>"
-        << enclosures << "</SimulatedEnclosures><SimulatedBoards>" << boards
+        << system.enclosures << "</SimulatedEnclosures><SimulatedBoards>" << system.boards
         << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
     startWindow();
   }
