@@ -2,8 +2,15 @@
 // opened, an unreadable configuration document, value buffers smaller than
 // their stated capacity, names and sizes the settings refuse, and the
 // addresses and "Call" records of the developer log.
+#include <sched.h>
+
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "HostLibrary.h"
 #include "vmpxi_api_codes.h"
@@ -82,6 +89,72 @@ TEST_F(FrontDoor, AWorkerPoolSizeBeyondTheBoundIsRefused) {
   ASSERT_EQ(setText(thread, "enabled", "true"), 0);
   int32_t boards = -1;
   EXPECT_EQ(api().DriverInit(&boards), 0);  // a repeated start sizes the pool
+}
+
+// The threads of this process named like the driver's worker pool's
+// ("uniThreadPool<address>-<n>", cut to 15 bytes by the kernel).
+std::size_t frontDoorPoolThreads() {
+  std::size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("uniThreadPool", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// The calling thread's processors for the scope: the first `count` of
+// those it had, which the library's threads it starts inherit, as under
+// taskset.
+class FrontDoorAffinity {
+ public:
+  explicit FrontDoorAffinity(std::size_t count) {
+    CPU_ZERO(&original_);
+    if (::sched_getaffinity(0, sizeof original_, &original_) != 0) return;
+    cpu_set_t restricted;
+    CPU_ZERO(&restricted);
+    std::size_t taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+      if (CPU_ISSET(cpu, &original_)) CPU_SET(cpu, &restricted), ++taken;
+    restricted_ = taken == count && ::sched_setaffinity(0, sizeof restricted, &restricted) == 0;
+  }
+  ~FrontDoorAffinity() {
+    if (restricted_) ::sched_setaffinity(0, sizeof original_, &original_);
+  }
+  bool restricted() const { return restricted_; }
+
+ private:
+  cpu_set_t original_;
+  bool restricted_ = false;
+};
+
+// The worker pool is as large as the processors the process may run on,
+// not as the machine's: 15 workers on the two processors a program was
+// given made its window stall.
+TEST_F(FrontDoor, TheWorkerPoolFitsTheProcessorsTheProcessMayRunOn) {
+  writeConfiguration(loggerSection("LogOff") + kFrontDoorNoBoards);
+  const std::string thread = "driver/api/config/thread";
+  for (const std::size_t processors : {1u, 2u}) {
+    SCOPED_TRACE(processors);
+    const FrontDoorAffinity affinity(processors);
+    if (!affinity.restricted()) {
+      if (processors == 1) GTEST_SKIP() << "the thread's processors cannot be restricted here";
+      continue;
+    }
+    ASSERT_TRUE(started(start()));
+    EXPECT_EQ(getText(thread, "poolsize").text, std::to_string(processors));
+    ASSERT_EQ(setText(thread, "enabled", "true"), 0);
+    int32_t boards = -1;
+    ASSERT_EQ(api().DriverInit(&boards), 0);  // the repeated start starts the pool
+    // Each worker names itself once it runs.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (frontDoorPoolThreads() < processors && std::chrono::steady_clock::now() < patience)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(frontDoorPoolThreads(), processors);
+    stop();
+    EXPECT_EQ(frontDoorPoolThreads(), 0u);
+  }
 }
 
 // ---- value buffers -------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -87,7 +88,19 @@ DWORD GetCurrentProcessId() {
 }
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::gettid()); }
 
+std::vector<unsigned> allowedProcessors() {
+  std::vector<unsigned> numbers;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return numbers;
+  for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) numbers.push_back(cpu);
+  return numbers;
+}
+
 unsigned getProcessorCount() {
+  const std::size_t allowed = allowedProcessors().size();
+  if (allowed > 0) return static_cast<unsigned>(allowed);
   long n = ::sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<unsigned>(n) : 1u;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "plat/error.h"
 
@@ -26,6 +27,12 @@ void sleepUntilMonotonic(std::uint64_t deadline) noexcept;
 
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
+// The numbers of the processors the calling thread may run on (its
+// affinity, which a process started under taskset or in a container's CPU
+// set inherits), in increasing order; empty when it cannot be read.
+std::vector<unsigned> allowedProcessors();
+// How many of them there are, at least 1; the processors online when the
+// affinity cannot be read.
 unsigned getProcessorCount();
 
 // Names a thread for debuggers. The kernel keeps at most 15 bytes of it;

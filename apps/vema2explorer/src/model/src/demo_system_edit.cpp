@@ -2,6 +2,7 @@
 // local device library and built from its answers, an enclosure's default
 // boards, and a saved demo system loaded back.
 #include <algorithm>
+#include <memory>
 #include <pugixml.hpp>
 #include <set>
 
@@ -221,23 +222,31 @@ void SystemModel::setUpSimulatedBoards(const XmlDocumentPtr& description, const 
 }
 
 std::int32_t SystemModel::loadDemoConfiguration(const std::string& fileName) {
+  // The file's system is built aside, below a root of its own, and takes
+  // the demo system's place only when all of it could be used: a file that
+  // fails leaves the demo tree, the configuration's simulated system and so
+  // every later save as they were.
+  const std::unique_ptr<pugi::xml_document> kept = configHandler_->keepSimulationSection();
+  const auto staged = std::make_shared<RootItem>(item_type::kRoot);
+  staged->setName(demoRoot_->name());
+  staged->setBranch(BRANCH_SIMULATION);
+  staged->reset();
+  const auto giveUp = [&](const char* why) {
+    UNI_LOG(EXQ, warning) << "loadDemoConfiguration: '" << fileName << "' " << why << "; the demo system stays";
+    configHandler_->restoreSimulationSection(*kept);
+    return model_result::kLoadFailed;
+  };
+  if (!configHandler_->loadSimulationConfig(fileName)) return giveUp("cannot be used");
+  if (!configHandler_->buildSimulatedEnclosures(staged, enclosureOptions_)) return giveUp("names no usable enclosure");
+  createSimulatedEnclosures(staged);
+  if (!configHandler_->buildSimulatedBoards(staged)) return giveUp("has boards without a place");
+  createSimulatedBoards(staged);
   demoRoot_->reset();
-  demoBoardCount_ = 0;
-  if (!configHandler_->loadSimulationConfig(fileName) ||
-      !configHandler_->buildSimulatedEnclosures(demoRoot_, enclosureOptions_)) {
-    UNI_LOG(EXQ, warning) << "loadDemoConfiguration: '" << fileName << "' cannot be used";
-    return model_result::kLoadFailed;
-  }
-  createSimulatedEnclosures(demoRoot_);
-  // The boards that have their place are made all the same: the tree shows
-  // what the library holds.
-  const bool placed = configHandler_->buildSimulatedBoards(demoRoot_);
-  createSimulatedBoards(demoRoot_);
+  const std::vector<SystemTreeItemPtr> loaded = staged->getChildren();
+  for (const SystemTreeItemPtr& child : loaded) demoRoot_->appendChild(child);
+  demoRoot_->getReportRows() = staged->getReportRows();
+  demoRoot_->setSimulation(staged->isSimulation());
   recountDemoBoards();
-  if (!placed) {
-    UNI_LOG(EXQ, warning) << "loadDemoConfiguration: the boards of '" << fileName << "' do not all have a place";
-    return model_result::kLoadFailed;
-  }
   return 0;
 }
 

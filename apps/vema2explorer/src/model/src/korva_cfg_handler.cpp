@@ -298,6 +298,21 @@ bool KorvaCfgHandler::saveSimulationConfig(const std::string& path, std::string*
   return saveTabIndented(demo, path);
 }
 
+std::unique_ptr<pugi::xml_document> KorvaCfgHandler::keepSimulationSection() const {
+  auto kept = std::make_unique<pugi::xml_document>();
+  if (const pugi::xml_node simulation = configurationSection(document_, "Simulation")) kept->append_copy(simulation);
+  return kept;
+}
+
+void KorvaCfgHandler::restoreSimulationSection(const pugi::xml_document& kept) {
+  const pugi::xml_node simulation = configurationSection(document_, "Simulation");
+  const pugi::xml_node copy = kept.document_element();
+  if (!simulation || !copy) return;
+  pugi::xml_node configuration = simulation.parent();
+  configuration.insert_copy_before(copy, simulation);
+  configuration.remove_child(simulation);
+}
+
 void KorvaCfgHandler::checkAfterChange(const char* operation) {
   if (!checker_.check(document_))
     UNI_LOG(EXQ, warning) << operation << ": the configuration fails the check; the next load will not accept it";

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <set>
 
+#include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/listing_readers.h"
 #include "exq/system_model.h"
@@ -355,17 +356,6 @@ TEST_F(DemoSystemHostTest, TheLocalSystemImportedHoldsItsBoards) {
   EXPECT_EQ(demoCount(), 2);
 }
 
-TEST_F(DemoSystemHostTest, AnUnusableDemoFileLeavesAnEmptyDemoSystem) {
-  exq_test::ScratchFolder folder;
-  std::ofstream(folder.path() / "not-xml.xml") << "<Simulation>";
-  std::ofstream(folder.path() / "other.xml") << "<Other/>";
-  for (const char* name : {"missing.xml", "not-xml.xml", "other.xml"}) {
-    EXPECT_EQ(model->loadDemoConfiguration((folder.path() / name).string()), model_result::kLoadFailed) << name;
-    EXPECT_TRUE(model->getDemoRootItem()->getChildren().empty()) << name;
-    EXPECT_EQ(demoCount(), 0) << name;
-  }
-}
-
 // What a demo tree shows of its enclosures: their texts and every slot.
 std::vector<std::string> enclosureLines(const SystemTreeItemPtr& root) {
   std::vector<std::string> lines;
@@ -378,6 +368,44 @@ std::vector<std::string> enclosureLines(const SystemTreeItemPtr& root) {
                         item->getFirstText() + (item->getFlag() ? " hidden" : ""));
   }
   return lines;
+}
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A demo file that cannot be used, wholly or in part, changes nothing: the
+// demo tree, its count, the configuration document and what a save writes
+// stay as the start made them, and the demo system stays usable.
+TEST_F(DemoSystemHostTest, AnUnusableDemoFileLeavesTheDemoSystem) {
+  exq_test::ScratchFolder folder;
+  std::ofstream(folder.path() / "not-xml.xml") << "<Simulation>";
+  std::ofstream(folder.path() / "other.xml") << "<Other/>";
+  // One board of two in a slot the rack does not have.
+  std::ofstream(folder.path() / "no-place.xml")
+      << "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode><SimulatedEnclosures><ID0><KEY "
+         "EncName='01000080'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
+      << korvanet_test::kBoardKeys[0] << "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber></ID0><ID1>"
+      << korvanet_test::kBoardKeys[1] << "<EncNumber>0</EncNumber><SlotNumber>40</SlotNumber></ID1>"
+      << "</SimulatedBoards></Simulation>";
+  const std::vector<std::string> tree = enclosureLines(model->getDemoRootItem());
+  const std::int32_t count = demoCount();
+  ASSERT_EQ(count, 2);
+  const fs::path before = folder.path() / "before.xml";
+  ASSERT_EQ(model->saveDemoConfiguration(before.string()), 0);
+  const std::string configuration = xpugi::documentToString(model->getConfigurationHandler()->document(), false);
+  for (const char* name : {"missing.xml", "not-xml.xml", "other.xml", "no-place.xml"}) {
+    EXPECT_EQ(model->loadDemoConfiguration((folder.path() / name).string()), model_result::kLoadFailed) << name;
+    EXPECT_EQ(enclosureLines(model->getDemoRootItem()), tree) << name;
+    EXPECT_EQ(demoCount(), count) << name;
+    EXPECT_EQ(xpugi::documentToString(model->getConfigurationHandler()->document(), false), configuration) << name;
+    const fs::path saved = folder.path() / (std::string("saved-") + name);
+    ASSERT_EQ(model->saveDemoConfiguration(saved.string()), 0) << name;
+    EXPECT_EQ(fileText(saved), fileText(before)) << name;
+  }
+  EXPECT_NE(add(startRack(), 4, board(kLv)), nullptr);
+  EXPECT_EQ(demoCount(), count + 1);
 }
 
 TEST_F(DemoSystemHostTest, ASavedDemoSystemLoadsBackIntoTheSameTree) {

@@ -101,6 +101,10 @@ QTreeView* treeView(QWidget* parent, const char* name) {
   view->setObjectName(name);
   view->setHeaderHidden(true);
   view->header()->setStretchLastSection(false);
+  // Every row is one line of text beside a tree icon. Without this the view
+  // asks each row above for its height whenever it places one: End in a
+  // tree of 128 opened boards took a third of a second.
+  view->setUniformRowHeights(true);
   return view;
 }
 

@@ -16,6 +16,7 @@
 #include "support/translation_manager.h"
 #include "uni/net_if_monitor.h"
 #include "uni/network_interfaces.h"
+#include "views/tr_devices.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ VxAppData::~VxAppData() {
     QCoreApplication::removeTranslator(translator->get());
     translator->reset();
   }
+  noteDevicesLanguageChange();
   if (crashReporting_) crash_monitor::uninstallCrashMonitor();
 }
 
@@ -219,4 +221,5 @@ void VxAppData::updateTranslation(const QString& lang) {
     if (languageTranslator_) QCoreApplication::installTranslator(languageTranslator_.get());
   }
   language_ = lang;
+  noteDevicesLanguageChange();
 }

@@ -145,6 +145,7 @@ VxMainWindow::~VxMainWindow() {
   // The models before the dock and the form; their views let go of them.
   demoTreeModel_.reset();
   pickerListModel_.reset();
+  finishClientSwitch();
   {
     std::lock_guard<std::mutex> lock(clientLock_);
     client_.reset();

@@ -289,17 +289,31 @@ void VxMainWindow::resetKorvaNetNodes() {
   const korvanet_api::KORVANetClientParameters parameters = nodeClientParameters(appData_.networkSettings());
 
   std::unique_ptr<VxNodeClient> fresh = clientFactory_ ? clientFactory_(parameters) : makeNetworkClient(parameters);
+  // A switch still under way ends first: client_ is the client it starts.
+  finishClientSwitch();
   {
     std::lock_guard<std::mutex> lock(clientLock_);
     std::swap(client_, fresh);
   }
-  // The old client goes after the new one took its place, outside the lock
-  // the window's thread takes for every event.
-  fresh.reset();
   selectedNode_.client = client_.get();
   client_->attachEventQueue(eventQueue_.get());
   client_->acceptIdentifications(true);
-  client_->startClient();
+  if (!fresh) {
+    client_->startClient();
+    return;
+  }
+  // The old client goes after the new one took its place, outside the lock
+  // the window's thread takes for every event, and on a thread of its own:
+  // stopping its threads took the GUI thread 100 to 200 ms. The new one
+  // starts once the old one let go of its ports.
+  clientSwitch_ = std::thread([old = std::move(fresh), started = client_.get()]() mutable {
+    old.reset();
+    started->startClient();
+  });
+}
+
+void VxMainWindow::finishClientSwitch() {
+  if (clientSwitch_.joinable()) clientSwitch_.join();
 }
 
 void VxMainWindow::removeRemoteNodeEntries() {

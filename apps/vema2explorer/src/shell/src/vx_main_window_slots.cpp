@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +23,63 @@
 #include "views/tree_view_model.h"
 
 namespace {
+
+// The rows beyond those in view whose texts the trees measure for their
+// width.
+constexpr int kRowsMeasuredForWidth = 100;
+
+// Opens the row and every row below it that has rows of its own, the
+// view's layout made once afterwards. (The view's own recursive opening
+// also marks each of the many rows without children as opened, one
+// persistent index each.)
+void expandBranch(QTreeView& view, const QModelIndex& top) {
+  // The current row opened with a layout pending: the others only noted.
+  view.expandRecursively(top, 0);
+  const QAbstractItemModel* model = view.model();
+  std::vector<QModelIndex> open{top};
+  while (!open.empty()) {
+    const QModelIndex at = open.back();
+    open.pop_back();
+    for (int row = 0, rows = model->rowCount(at); row < rows; ++row) {
+      const QModelIndex child = model->index(row, 0, at);
+      if (!model->hasChildren(child)) continue;
+      view.expand(child);
+      open.push_back(child);
+    }
+  }
+}
+
+// The tree's own keys "*", "+" and "-" open all rows below the current one,
+// open it and close it, as the view does, and stop there: the view would
+// then look through every row for one whose text begins with that sign.
+class TreeKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* view = qobject_cast<QTreeView*>(watched);
+    if (!view || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->itemsExpandable()) return false;
+    switch (key->key()) {
+      case Qt::Key_Asterisk:
+        expandBranch(*view, current);
+        break;
+      case Qt::Key_Plus:
+        view->expand(current);
+        break;
+      case Qt::Key_Minus:
+        view->collapse(current);
+        break;
+      default:
+        return false;
+    }
+    key->accept();
+    return true;
+  }
+};
 
 // The window's own pictures, loaded before the enclosure table's rows: an
 // id both name keeps the picture listed here.
@@ -74,6 +132,11 @@ void VxMainWindow::connectFormSignals() {
     // column.
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree->header()->setStretchLastSection(false);
+    // The width fits the rows in view and this many around them; each
+    // layout of the view measures their texts again (Qt's 1000 made opening
+    // every row of 128 boards take a tenth of a second).
+    tree->header()->setResizeContentsPrecision(kRowsMeasuredForWidth);
+    tree->installEventFilter(new TreeKeys(tree));
   }
   for (QWidget* view : {static_cast<QWidget*>(ui_.m_Tree_DemoView), static_cast<QWidget*>(ui_.m_Tree_HardwareView),
                         static_cast<QWidget*>(ui_.m_nodelist)})

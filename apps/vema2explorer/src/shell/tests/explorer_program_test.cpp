@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "korva_test/plat_root.h"
+#include "many_boards.h"
 #include "window_fonts.h"
 #include "xvfb_start.h"
 
@@ -764,18 +765,8 @@ TEST_F(ExplorerProgramTest, TheWindowOpensOnTheLocalSystemAndClosesCleanly) {
 // recorded, not checked: a sanitizer build runs the library many times
 // slower than a user's.)
 TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
-  constexpr int kEnclosures = 8;
-  constexpr int kBoardsEach = 16;
-  std::string enclosures, boards;
-  for (int e = 0; e < kEnclosures; ++e)
-    enclosures += "<ID" + std::to_string(e) + "><KEY EncName='01020480'/></ID" + std::to_string(e) + ">";
-  for (int i = 0; i < kEnclosures * kBoardsEach; ++i)
-    boards += "<ID" + std::to_string(i) +
-              "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-              "<EncNumber>" +
-              std::to_string(i / kBoardsEach) + "</EncNumber><SlotNumber>" + std::to_string(2 + i % kBoardsEach) +
-              "</SlotNumber></ID" + std::to_string(i) + ">";
-  const fs::path library = privateLibrary(enclosures, boards);
+  const shell_test::SimulatedSystemEntries system = shell_test::manySimulatedBoards();
+  const fs::path library = privateLibrary(system.enclosures, system.boards);
   patience_ = kManyBoardsPatience;
   ProgramEnd result = run({"--no-elevation", "--sim-as-hw", "--sim-timing", "none"},
                           {"KORVA_PLAT_ELEVATED=1", "LD_LIBRARY_PATH=" + library.string()});
@@ -785,6 +776,7 @@ TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
   EXPECT_GE(result.longestPing.count(), 0);
   EXPECT_LE(result.longestPing, kLongestStall) << result.longestPing.count() << " ms";
   EXPECT_GE(result.closeToEnd.count(), 0);
+  RecordProperty("longest_ping_ms", static_cast<int>(result.longestPing.count()));
   RecordProperty("splash_to_window_ms", static_cast<int>(result.splashToMain.count()));
   RecordProperty("close_to_end_ms", static_cast<int>(result.closeToEnd.count()));
   const std::string text = log();

@@ -30,6 +30,11 @@ class ExplorerWindowTest : public korvanet_test::DeviceLibraryTest {
     DeviceLibraryTest::SetUp();
     beforeWindow();
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
+    makeWindow();
+  }
+  // The application data and the window made over the platform root and
+  // settings as they are.
+  void makeWindow() {
     appData_ = std::make_unique<VxAppData>(interfaceSource());
     appData_->translationManager()->setFolder(KORVA_EXPLORER_TRANSLATIONS);
     appData_->applyLanguage();
@@ -45,6 +50,14 @@ class ExplorerWindowTest : public korvanet_test::DeviceLibraryTest {
       ++clientsMade_;
       return client;
     });
+  }
+  // The window ended and made again over the same library folder and
+  // settings, as the program's next start meets them (start it again).
+  void remakeWindow() {
+    window_.reset();
+    appData_.reset();
+    client_ = nullptr;
+    makeWindow();
   }
   void TearDown() override {
     window_.reset();

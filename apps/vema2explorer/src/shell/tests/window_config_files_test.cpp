@@ -87,6 +87,26 @@ class ConfigFilesTest : public DemoWindowTest {
     return true;
   }
   fs::path configFile() const { return folder_ / "vmpxi_api_config.xml"; }
+  // The demo tree's board rows, at every depth.
+  int boardRows(const QModelIndex& parent = QModelIndex()) {
+    int boards = 0;
+    for (int row = 0; row < tree().rowCount(parent); ++row) {
+      const QModelIndex at = tree().index(row, 0, parent);
+      boards += (kindAt(at) == exq::item_type::kBoard) + boardRows(at);
+    }
+    return boards;
+  }
+  // A simulation section holding the start's rack and its two boards.
+  static void expectRackWithTwoBoards(const pugi::xml_node& simulation, const std::string& text) {
+    EXPECT_TRUE(simulation.child("SimulatedEnclosures").child("ID0").child("KEY")) << text;
+    EXPECT_FALSE(simulation.child("SimulatedEnclosures").child("ID1")) << text;
+    const pugi::xml_node boards = simulation.child("SimulatedBoards");
+    for (const char* entry : {"ID0", "ID1"}) {
+      EXPECT_TRUE(boards.child(entry).child("KEY")) << entry << "\n" << text;
+      EXPECT_EQ(xpugi::getChildText(boards.child(entry).child("EncNumber")), "0") << entry << "\n" << text;
+    }
+    EXPECT_FALSE(boards.child("ID2")) << text;
+  }
 
   fs::path folder_, other_;
 };
@@ -160,18 +180,78 @@ TEST_F(ConfigFilesTest, ASavedDemoLoadsBack) {
   EXPECT_TRUE(window_->configurationChanged());
 }
 
-TEST_F(ConfigFilesTest, AFileThatIsNoConfigurationIsTold) {
+// A demo file that cannot be used is told, and the demo system stays as it
+// was: the tab shows it, Add and Remove work on it, both saves write it,
+// and the next start has its boards.
+TEST_F(ConfigFilesTest, AFileThatIsNoConfigurationIsToldAndTheDemoStays) {
   std::ofstream(other_ / "notes.xml") << "<notes>nothing to simulate</notes>\n";
-  window_->setConfigurationChanged(false);
-  ModalAnswers answers;
-  answers.then(answerFile((other_ / "notes.xml").string()));
-  ui().action_Load_Demo_System_from_File->trigger();
-  EXPECT_EQ(answers.messages, std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501)});
-  EXPECT_EQ(ui().m_MainStatus->currentMessage(), "Error loading demo configuration.");
-  EXPECT_TRUE(window_->configurationChanged());
-  // The click handling ran on the first row.
-  EXPECT_EQ(view()->currentIndex(), demoRoot());
-  EXPECT_EQ(window_->demoSelection().kind, exq::item_type::kRoot);
+  std::ofstream(other_ / "broken.xml") << "<Simulation><SimulatedBoards>\n";
+  const QStringList before = demoRows(tree(), QModelIndex());
+  ASSERT_EQ(boardRows(), 2) << before.join("\n").toStdString();
+  for (const char* name : {"notes.xml", "broken.xml"}) {
+    SCOPED_TRACE(name);
+    window_->setConfigurationChanged(false);
+    ModalAnswers answers;
+    answers.then(answerFile((other_ / name).string()));
+    ui().action_Load_Demo_System_from_File->trigger();
+    EXPECT_EQ(answers.messages, std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501)});
+    EXPECT_EQ(ui().m_MainStatus->currentMessage(), "Error loading demo configuration.");
+    EXPECT_TRUE(window_->configurationChanged());
+    // The click handling ran on the first row.
+    EXPECT_EQ(view()->currentIndex(), demoRoot());
+    EXPECT_EQ(window_->demoSelection().kind, exq::item_type::kRoot);
+    EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
+    EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 2);
+  }
+
+  // A board added to the rack's empty slot and removed again.
+  const auto slotRow = [this](std::int32_t number) {
+    const QModelIndex rack = tree().index(0, 0, demoRoot());
+    for (int row = 0; row < tree().rowCount(rack); ++row) {
+      const QModelIndex at = tree().index(row, 0, rack);
+      const auto slot = std::dynamic_pointer_cast<exq::SlotItem>(itemAt(at));
+      if (slot && slot->getSlot() == number) return at;
+    }
+    return QModelIndex();
+  };
+  {
+    ModalAnswers answers;
+    click(slotRow(5));
+    pick("KORVA-4130-LV");
+    clickAdd();
+    EXPECT_EQ(kindAt(slotRow(5)), exq::item_type::kBoard);
+    EXPECT_EQ(boardRows(), 3);
+    click(slotRow(5));
+    clickRemove();
+    EXPECT_EQ(kindAt(slotRow(5)), exq::item_type::kSlot);
+    EXPECT_EQ(answers.busy.size(), 2u);
+    EXPECT_TRUE(answers.messages.empty());
+  }
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
+
+  // Both saves write the rack and its two boards.
+  {
+    ModalAnswers answers;
+    answers.then(answerFile((other_ / "demo.xml").string()));
+    ui().action_Save_Demo_System_to_File->trigger();
+    EXPECT_TRUE(answers.allUsed());
+  }
+  pugi::xml_document demo;
+  ASSERT_TRUE(demo.load_file((other_ / "demo.xml").c_str())) << contents(other_ / "demo.xml");
+  expectRackWithTwoBoards(demo.child("Simulation"), contents(other_ / "demo.xml"));
+  ui().action_Save_Configuration->trigger();
+  EXPECT_EQ(ui().m_MainStatus->currentMessage(), "API configuration saved.");
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file(configFile().c_str())) << contents(configFile());
+  expectRackWithTwoBoards(saved.child("vmpxi_api_config").child("Configuration").child("Simulation"),
+                          contents(configFile()));
+
+  // The next start reads that configuration: the same two boards.
+  remakeWindow();
+  ASSERT_NO_FATAL_FAILURE(start());
+  EXPECT_EQ(boardRows(), 2);
+  EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 2);
+  EXPECT_EQ(demoRows(tree(), QModelIndex()), before);
 }
 
 TEST_F(ConfigFilesTest, ACancelledDialogChangesNothing) {

@@ -1,8 +1,9 @@
 // The window's thread against the network client's and the GUI thread:
 // the client's thread posts node events without pause while the window's
 // thread reads the client's nodes, the GUI thread runs the node slots and
-// replaces the client, and the window goes while the last client still
-// posts. The ThreadSanitizer build sees any access the locks leave open.
+// replaces the client (the old one ending on a thread of its own while the
+// new one waits for its start), and the window goes while the last client
+// still posts and the one before it is still ending. The ThreadSanitizer build sees any access the locks leave open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "korvanet_api/client.h"
 #include "scripted_client.h"
@@ -22,13 +24,20 @@ namespace {
 using korvanet_api::KORVANetClient;
 using namespace std::chrono_literals;
 
+// A client that takes its time to end, as the node library's stops its
+// threads.
+class SlowlyEndingClient : public shell_test::ScriptedClient {
+ public:
+  ~SlowlyEndingClient() override { std::this_thread::sleep_for(30ms); }
+};
+
 TEST(WindowThread, ClientsComeAndGoWhileTheirEventsArrive) {
   QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELMARIS", "VEMA2Explorer").clear();
   VxAppData appData;
   auto window = std::make_unique<VxMainWindow>(appData);
   int clients = 0;
   window->setNodeClientFactory([&clients](const korvanet_api::KORVANetClientParameters&) {
-    auto client = std::make_unique<shell_test::ScriptedClient>();
+    auto client = std::make_unique<SlowlyEndingClient>();
     shell_test::NodeLook look;
     look.name = "Node " + std::to_string(++clients);
     client->setNode(7, look);
@@ -66,6 +75,9 @@ TEST(WindowThread, ClientsComeAndGoWhileTheirEventsArrive) {
     EXPECT_EQ(list->item(1)->text(), "Node 5");
   }
 
+  // The window goes while the client before the last still ends.
+  window->resetKorvaNetNodes();
+  posting();
   const auto before = std::chrono::steady_clock::now();
   window.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);

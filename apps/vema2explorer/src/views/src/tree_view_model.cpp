@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exq/system_model.h"
+#include "plat/system.h"
 #include "views/tr_devices.h"
 #include "views/tree_icons.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 using exq::SystemTreeItem;
 
-// The most threads that make a branch's rows.
+// The most threads that make a branch's rows; no more than the processors
+// the program may run on (two under taskset -c 0,1, whatever the machine).
 constexpr std::size_t kMostBranchThreads = 8;
 
 QString translated(const std::string& text) { return trDevices(QString::fromStdString(text)); }
@@ -155,6 +157,11 @@ bool fillEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& item) {
   entry.children.clear();
   const Display display = textOf(*item);
   entry.text = display.hidden ? QString() : display.text;
+  // Translated here, where the rows are made (off the GUI thread for a
+  // branch), not when the view first asks: a keyboard search asks every
+  // row at once.
+  entry.shownFor = devicesLanguageGeneration();
+  entry.shown = trDevices(entry.text);
   entry.item = item;
   entry.icon = iconOf(*item);
   return !display.hidden;
@@ -198,8 +205,7 @@ void buildBranchEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& root)
       next = children.size();
     }
   };
-  const std::size_t helpers =
-      std::min<std::size_t>({children.size(), kMostBranchThreads, std::max(1u, std::thread::hardware_concurrency())});
+  const std::size_t helpers = std::min<std::size_t>({children.size(), kMostBranchThreads, plat::getProcessorCount()});
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(work);
@@ -220,8 +226,14 @@ QVariant CTreeViewModel::data(const QModelIndex& index, int role) const {
   const TreeModelEntry* entry = index.isValid() ? entryOf(index) : nullptr;
   if (!entry) return QVariant();
   switch (role) {
-    case Qt::DisplayRole:
-      return trDevices(entry->text);
+    case Qt::DisplayRole: {
+      const std::uint64_t inForce = devicesLanguageGeneration();
+      if (entry->shownFor != inForce) {
+        entry->shown = trDevices(entry->text);
+        entry->shownFor = inForce;
+      }
+      return entry->shown;
+    }
     case Qt::DecorationRole:
       return entry->icon ? QVariant(*entry->icon) : QVariant();
     case Qt::ForegroundRole:
@@ -303,6 +315,8 @@ bool CTreeViewModel::updateItem(const QModelIndex& index, const exq::SystemTreeI
     endRemoveRows();
   }
   entry->text = rebuilt.text;
+  entry->shown = rebuilt.shown;
+  entry->shownFor = rebuilt.shownFor;
   entry->item = rebuilt.item;
   entry->icon = rebuilt.icon;
   if (!rebuilt.children.empty()) {

@@ -62,6 +62,11 @@ class KorvaCfgHandler {
   // The simulated system as a demo document: into `text` when given, into
   // the file unless the path is empty.
   bool saveSimulationConfig(const std::string& path, std::string* text);
+  // The simulated system section as it is now, and put back as it was: a
+  // change that is given up (a demo file that cannot be used) leaves the
+  // document, and every later save, as before it.
+  std::unique_ptr<pugi::xml_document> keepSimulationSection() const;
+  void restoreSimulationSection(const pugi::xml_document& kept);
 
   // The enclosures and boards below the branch root as the entries of the
   // simulated system section. Always true.

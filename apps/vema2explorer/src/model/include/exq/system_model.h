@@ -324,7 +324,9 @@ class SystemModel : public IfSystemModel {
   // The default boards an enclosure description lists ("*/KEY/SimSetup/Board"
   // of the request document).
   void setUpSimulatedBoards(const XmlDocumentPtr& description, const SystemTreeItemPtr& enclosure);
-  // 0; 1002 when the file cannot be read or applied (what was built stays).
+  // 0; 1002 when the file cannot be read or applied, every enclosure and
+  // board placed (the demo system and its configuration then stay as they
+  // were).
   std::int32_t loadDemoConfiguration(const std::string& fileName);
   // The local tree copied into the demo system; 0.
   std::int32_t importLocalSystem();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // its place (the window's start); 0 shows that at once.
   void accessLocalDevices(int initialisingMs = 0);
   void removeRemoteNodeEntries();
+  // Waits until the client that resetKorvaNetNodes replaced has ended and
+  // the new one has started.
+  void finishClientSwitch();
   void queueStatusMessage(const QString& title, std::int32_t code);
   // Shown, and forgotten, once the window shows.
   const std::vector<std::pair<QString, std::int32_t>>& pendingStatusMessages() const { return pendingStatusMessages_; }
@@ -397,6 +401,10 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // thread under it.
   std::unique_ptr<VxNodeClient> client_;
   std::mutex clientLock_;
+  // Ends the client that client_ replaced and then starts client_: its
+  // threads stop off the GUI thread. Joined before the next replacement
+  // and before the window goes.
+  std::thread clientSwitch_;
   std::unique_ptr<uni::EventQueue> eventQueue_;
   std::unique_ptr<CTreeViewModel> localTreeModel_;
   std::unique_ptr<CTreeViewModel> remoteTreeModel_;

@@ -4,6 +4,7 @@
 // reads the items, it never changes them; GUI thread only.
 #pragma once
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ class TreeModelEntry {
   const QIcon* icon = nullptr;
   TreeModelEntry* parent = nullptr;
   std::vector<std::unique_ptr<TreeModelEntry>> children;
+  // The text as shown, translated under the translations of `shownFor`
+  // (devicesLanguageGeneration; 0: not yet): the view asks for it again and
+  // again, a keyboard search for every row at once.
+  mutable QString shown;
+  mutable std::uint64_t shownFor = 0;
 };
 
 class CTreeViewModel : public EntryModel<TreeModelEntry> {
