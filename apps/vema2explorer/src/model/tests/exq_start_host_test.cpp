@@ -734,10 +734,19 @@ TEST_F(StartTest, ADemoFileReplacesTheDemoSystem) {
     if (item.depth == 2 && item.type == 3) boards.push_back(item.texts.substr(0, item.texts.find(" | ")));
   EXPECT_EQ(boards, (std::vector<std::string>{"KORVA-4130-LV", kBoardNames[1]}));
 
+  // A file that cannot be read ends the start with its code and leaves the
+  // demo system as a start without the option shows it.
+  const Dump before = run({});
+  ASSERT_EQ(before.status, 0) << before.out << before.err;
   const Dump unreadable = run({"--demo-file", (root_ / "missing.xml").string()});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_NE(unreadable.out.find("demo-file 1002\n"), std::string::npos);
-  EXPECT_TRUE(unreadable.demo.below({2, 3, 6}).empty());
+  EXPECT_EQ(unreadable.demo.boards, before.demo.boards);
+  std::vector<std::string> kept, shown;
+  for (const Item& item : before.demo.items) kept.push_back(item.texts);
+  for (const Item& item : unreadable.demo.items) shown.push_back(item.texts);
+  EXPECT_EQ(shown, kept);
+  EXPECT_FALSE(shown.empty());
 }
 
 TEST_F(StartTest, EditOptionsAreCheckedBeforeTheStart) {
