@@ -17,12 +17,17 @@
 namespace korva_host {
 namespace {
 
-std::string subWithModules() {
+std::string subWith(const std::string& modules) {
   return loggerSection("LogOnWarning") +
          simulatedBoards({"<KEY BaseModel='0200000F' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><ChannelModules><AI1>KORVA-SUB-XV</AI1>"
-                          "<AI2>KORVA-SUB-CT</AI2><AI5>KORVA-SUB-XV</AI5></ChannelModules>"},
+                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>" +
+                          modules},
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+std::string subWithModules() {
+  return subWith(
+      "<ChannelModules><AI1>KORVA-SUB-XV</AI1><AI2>KORVA-SUB-CT</AI2><AI5>KORVA-SUB-XV</AI5></ChannelModules>");
 }
 
 std::string channel(int n) { return "BoardId0/AI" + std::to_string(n); }
@@ -244,6 +249,51 @@ TEST_F(SubModuleRanges, ARangeOutsideTheModulesListIsRefused) {
     EXPECT_EQ(setText(channel(0), "range", refused), ERROR_AI_RANGE_NOT_VALID) << refused;
     EXPECT_EQ(getText(channel(0), "range").text, plain);
   }
+}
+
+// A configuration saved of the board before its modules were fitted is
+// the board's own: loaded on the modules (from its file, or the same
+// document set as "config"), a range a channel's module lacks takes the
+// module's largest with a warning, as the open's default does, and the rest
+// of the document is taken; the host's own set of that range stays refused.
+TEST_F(HostTest, AConfigurationSavedWithoutTheModulesLoadsOnThem) {
+  writeConfiguration(subWith(""));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  ASSERT_EQ(setText(channel(1), "range", "20 V"), 0);
+  ASSERT_EQ(setText(channel(2), "range", "10 V"), 0);
+  ASSERT_EQ(setText(channel(3), "range", "5 V"), 0);
+  ASSERT_EQ(setText(channel(3), "Used", "True"), 0);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
+  const TextAnswer saved = getText("BoardId0", "config");
+  ASSERT_EQ(saved.result, 0);
+  const std::string file = (dataFolder() / "without_modules.XML").string();
+  char value[16] = "";
+  ASSERT_EQ(api().GetParamStructEx_str("BoardId0", "configfile", file.c_str(), value, sizeof value), 0);
+  stop();
+
+  writeConfiguration(subWithModules());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  const struct {
+    const char* item;
+    std::string value;
+  } loads[] = {{"configfile", file}, {"config", saved.text}};
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.item);
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "1000"), 0);
+    ASSERT_EQ(setText(channel(3), "Used", "False"), 0);
+    EXPECT_EQ(setText("BoardId0", load.item, load.value), WARNING_AI_RANGE_ADJUSTED);
+    EXPECT_EQ(getText(channel(1), "range").text, "10 V");
+    EXPECT_EQ(getText(channel(2), "range").text, "2 V");
+    EXPECT_EQ(getText(channel(3), "range").text, "5 V");
+    EXPECT_EQ(getText(channel(3), "Used").text, "True");
+    const std::string rate = getText("BoardId0/AcqProp", "SampleRate").text;
+    EXPECT_EQ(rate.substr(0, rate.find(' ')), "5000");
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  }
+  EXPECT_EQ(setText(channel(2), "range", "10 V"), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(getText(channel(2), "range").text, "2 V");
 }
 
 TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }

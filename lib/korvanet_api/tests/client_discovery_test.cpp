@@ -100,6 +100,20 @@ class Node {
   std::unique_ptr<TestNode> process_;
 };
 
+// A test's first node, at a port the system picks, on which the others and
+// the client's base port follow. The client's log server listens on TCP
+// port + 2, and a picked port lies among those the system hands to any
+// connection: where another program holds port + 2 the client could not
+// start, so such a node gives way to another.
+std::unique_ptr<Node> firstNode(const std::string& address, std::vector<std::string> extra = {}) {
+  for (int attempt = 1;; ++attempt) {
+    auto node = std::make_unique<Node>(address, 0, extra);
+    uni::TCPSocket probe(uni::socket_flags::kListener);
+    probe.setLocalAddress("0.0.0.0", node->port() + 2);
+    if (probe.open() == 0 || attempt == 10) return node;
+  }
+}
+
 KORVANetClientParameters parametersFor(int port, std::vector<std::string> addresses, std::int32_t mode = 3) {
   std::vector<uni::IpAddress> list;
   for (const std::string& address : addresses) list.emplace_back(address);
@@ -140,12 +154,12 @@ std::optional<korvanet_api::NetBase> askNode(const std::string& address, int por
 }
 
 TEST(ClientDiscovery, TwoNodesAreAddedFollowedByTheEndOfTheFirstScan) {
-  Node first("127.0.0.1", 0);
-  ASSERT_GT(first.port(), 0);
-  Node second("127.0.0.2", first.port());
+  const std::unique_ptr<Node> first = firstNode("127.0.0.1");
+  ASSERT_GT(first->port(), 0);
+  Node second("127.0.0.2", first->port());
   ASSERT_GT(second.port(), 0);
   second.setState("Name -\n");
-  Started s(first.port(), {"127.0.0.1", "127.0.0.2"});
+  Started s(first->port(), {"127.0.0.1", "127.0.0.2"});
   ASSERT_EQ(s.result, 0);
 
   std::vector<Event> events;
@@ -174,11 +188,15 @@ TEST(ClientDiscovery, TwoNodesAreAddedFollowedByTheEndOfTheFirstScan) {
 }
 
 TEST(ClientDiscovery, ChangesOfANodeAndItsSilencePostTheirEvents) {
-  Node first("127.0.0.1", 0);
-  Node second("127.0.0.2", first.port());
-  Started s(first.port(), {"127.0.0.1", "127.0.0.2", "127.0.0.3"});
+  const std::unique_ptr<Node> first = firstNode("127.0.0.1");
+  Node second("127.0.0.2", first->port());
+  Started s(first->port(), {"127.0.0.1", "127.0.0.2", "127.0.0.3"});
+  ASSERT_EQ(s.result, 0);
+  // Each event is due within a round or two of a second: the waits allow a
+  // loaded machine far more, and end at the event.
+  constexpr int kEventDue = 10000;
   std::vector<Event> events;
-  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
+  ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, kEventDue, &events));
   std::uint32_t id = 0;
   for (const Event& e : events)
     if (e.hasNode && s.client.getNode(e.node) != nullptr && s.client.getNode(e.node)->getIpAddress() == "127.0.0.2")
@@ -186,13 +204,13 @@ TEST(ClientDiscovery, ChangesOfANodeAndItsSilencePostTheirEvents) {
   ASSERT_NE(id, 0u);
 
   second.setState("SyncState 1\n");
-  auto event = waitFor(s.queue, KORVANetClient::EVENT_SYNC_CHANGED, 2500);
+  auto event = waitFor(s.queue, KORVANetClient::EVENT_SYNC_CHANGED, kEventDue);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->node, id);
   EXPECT_EQ(s.client.getNode(id)->getSyncState(), korvanet_api::KORVANET_SYNC_OUT);
 
   second.setState("SyncState 1\nState 3\n");
-  event = waitFor(s.queue, KORVANetClient::EVENT_STATE_CHANGED, 2500);
+  event = waitFor(s.queue, KORVANetClient::EVENT_STATE_CHANGED, kEventDue);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->node, id);
   EXPECT_EQ(s.client.getNode(id)->getState(), KORVANetClientNode::Occupied);
@@ -211,16 +229,16 @@ TEST(ClientDiscovery, ChangesOfANodeAndItsSilencePostTheirEvents) {
   EXPECT_EQ(event->node, id);
   EXPECT_LT(std::chrono::steady_clock::now() - silent, std::chrono::seconds(4) + std::chrono::milliseconds(500));
 
-  Node third("127.0.0.3", first.port());
-  event = waitFor(s.queue, KORVANetClient::EVENT_ADDED, 2500);
+  Node third("127.0.0.3", first->port());
+  event = waitFor(s.queue, KORVANetClient::EVENT_ADDED, kEventDue);
   ASSERT_TRUE(event);
   ASSERT_NE(s.client.getNode(event->node), nullptr);
   EXPECT_EQ(s.client.getNode(event->node)->getIpAddress(), "127.0.0.3");
 }
 
 TEST(ClientDiscovery, WithoutNetworkDiscoveryTheAddressListIsStillAsked) {
-  Node node("127.0.0.1", 0);
-  KORVANetClientParameters parameters = parametersFor(node.port(), {"127.0.0.1"});
+  const std::unique_ptr<Node> node = firstNode("127.0.0.1");
+  KORVANetClientParameters parameters = parametersFor(node->port(), {"127.0.0.1"});
   parameters.discoveryEnabled = 0;
   uni::EventQueue queue;
   KORVANetClient client(parameters);
@@ -234,18 +252,18 @@ TEST(ClientDiscovery, WithoutNetworkDiscoveryTheAddressListIsStillAsked) {
 }
 
 TEST(ClientDiscovery, AnOccupiedLogPortFailsTheStart) {
-  Node node("127.0.0.1", 0);
+  const std::unique_ptr<Node> node = firstNode("127.0.0.1");
   uni::TCPSocket occupant(uni::socket_flags::kListener);
-  occupant.setLocalAddress("0.0.0.0", node.port() + 2);
+  occupant.setLocalAddress("0.0.0.0", node->port() + 2);
   ASSERT_EQ(occupant.open(), 0);
-  Started s(node.port(), {"127.0.0.1"});
+  Started s(node->port(), {"127.0.0.1"});
   EXPECT_EQ(s.result, 700016);
   EXPECT_FALSE(waitFor(s.queue, KORVANetClient::EVENT_ADDED, 1500));
 }
 
 TEST(ClientDiscovery, ClaimClearsTheAvailabilityAndReleaseSetsItAgain) {
-  Node first("127.0.0.1", 0);
-  Started s(first.port(), {"127.0.0.1"});
+  const std::unique_ptr<Node> first = firstNode("127.0.0.1");
+  Started s(first->port(), {"127.0.0.1"});
   const auto added = waitFor(s.queue, KORVANetClient::EVENT_ADDED, 2500);
   ASSERT_TRUE(added);
   KORVANetClientNode* node = s.client.findNode(added->node, false);
@@ -260,9 +278,9 @@ TEST(ClientDiscovery, ClaimClearsTheAvailabilityAndReleaseSetsItAgain) {
 }
 
 TEST(ClientDiscovery, ADiscoveredNodeConnectsOnItsControlPortAndIsRenamed) {
-  Node first("127.0.0.1", 0);
-  Node refusing("127.0.0.2", first.port(), {"--refuse-renames"});
-  Started s(first.port(), {"127.0.0.1", "127.0.0.2"});
+  const std::unique_ptr<Node> first = firstNode("127.0.0.1");
+  Node refusing("127.0.0.2", first->port(), {"--refuse-renames"});
+  Started s(first->port(), {"127.0.0.1", "127.0.0.2"});
   std::vector<Event> events;
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
   ASSERT_EQ(events.size(), 3u);
@@ -275,7 +293,7 @@ TEST(ClientDiscovery, ADiscoveredNodeConnectsOnItsControlPortAndIsRenamed) {
   ASSERT_EQ(node->connect(), 0);
   EXPECT_TRUE(node->isConnected());
   EXPECT_EQ(node->setName("lab-7"), 0);
-  const auto told = askNode("127.0.0.1", first.port());
+  const auto told = askNode("127.0.0.1", first->port());
   ASSERT_TRUE(told);
   EXPECT_EQ(told->name, "lab-7");
   // The next round tells the same name: nothing changed for the list.
@@ -293,9 +311,9 @@ TEST(ClientDiscovery, ADiscoveredNodeConnectsOnItsControlPortAndIsRenamed) {
 // past its removal and past the window's reading of that event, and finds
 // it closed: the list dropped it, though the node itself still answers.
 TEST(ClientDiscovery, ASharedNodeOutlivesItsRemovalDisconnected) {
-  Node first("127.0.0.1", 0);
-  Node quiet("127.0.0.2", first.port());
-  Started s(first.port(), {"127.0.0.1", "127.0.0.2"});
+  const std::unique_ptr<Node> first = firstNode("127.0.0.1");
+  Node quiet("127.0.0.2", first->port());
+  Started s(first->port(), {"127.0.0.1", "127.0.0.2"});
   std::vector<Event> events;
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
   std::shared_ptr<KORVANetClientNode> shared;
@@ -342,8 +360,8 @@ TEST(ClientDiscovery, IdentificationsAreTakenOnlyOfTheKindsLetIn) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> extra;
     if (c.announcing) extra.push_back("--announce");
-    Node node("127.0.0.1", 0, extra);
-    Started s(node.port(), {"127.0.0.1"}, c.mode, c.accept);
+    const std::unique_ptr<Node> node = firstNode("127.0.0.1", extra);
+    Started s(node->port(), {"127.0.0.1"}, c.mode, c.accept);
     std::vector<Event> events;
     ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
     if (c.expected == 0) {
@@ -357,8 +375,8 @@ TEST(ClientDiscovery, IdentificationsAreTakenOnlyOfTheKindsLetIn) {
 }
 
 TEST(ClientDiscovery, AnAnswerNamingAnotherAddressThanItsSenderAddsNoNode) {
-  Node forger("127.0.0.1", 0, {"--forge-address", "10.0.0.9"});
-  Started s(forger.port(), {"127.0.0.1"});
+  const std::unique_ptr<Node> forger = firstNode("127.0.0.1", {"--forge-address", "10.0.0.9"});
+  Started s(forger->port(), {"127.0.0.1"});
   std::vector<Event> events;
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, 2500, &events));
   EXPECT_EQ(events.size(), 1u);
@@ -366,8 +384,8 @@ TEST(ClientDiscovery, AnAnswerNamingAnotherAddressThanItsSenderAddsNoNode) {
 }
 
 TEST(ClientDiscovery, ADamagedAnswerOnTheControlConnectionTaintsTheNode) {
-  Node node("127.0.0.1", 0);
-  Started s(node.port(), {"127.0.0.1"});
+  const std::unique_ptr<Node> node = firstNode("127.0.0.1");
+  Started s(node->port(), {"127.0.0.1"});
   const auto added = waitFor(s.queue, KORVANetClient::EVENT_ADDED, 2500);
   ASSERT_TRUE(added);
   KORVANetClientNode* found = s.client.findNode(added->node, true);
@@ -382,8 +400,8 @@ TEST(ClientDiscovery, ADamagedAnswerOnTheControlConnectionTaintsTheNode) {
 }
 
 TEST(ClientDiscovery, ANodeAnnouncingInALoopPostsOneEventPerRound) {
-  Node node("127.0.0.1", 0, {"--flood", "200"});
-  Started s(node.port(), {"127.0.0.1"});
+  const std::unique_ptr<Node> node = firstNode("127.0.0.1", {"--flood", "200"});
+  Started s(node->port(), {"127.0.0.1"});
   std::vector<Event> events;
   // The first round only has to come: the flooding node, under the
   // sanitizers on two busy cores, took more than 2.5 s to send it.
@@ -431,19 +449,19 @@ bool closedByPeer(int handle, int timeoutMs) {
 }
 
 TEST(ClientLogServer, KnownNodesLogThroughTheClientAndOthersAreClosed) {
-  Node node("127.0.0.2", 0);
-  ASSERT_GT(node.port(), 0);
+  const std::unique_ptr<Node> node = firstNode("127.0.0.2");
+  ASSERT_GT(node->port(), 0);
   korvanet_test::KorvanetLog log;
-  Started s(node.port(), {"127.0.0.2"});
+  Started s(node->port(), {"127.0.0.2"});
   ASSERT_EQ(s.result, 0);
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_ADDED, 2500));
 
-  const int stranger = connectFrom("127.0.0.9", node.port() + 2);
+  const int stranger = connectFrom("127.0.0.9", node->port() + 2);
   ASSERT_GE(stranger, 0);
   EXPECT_TRUE(closedByPeer(stranger, 2000));
   ::close(stranger);
 
-  const int known = connectFrom("127.0.0.2", node.port() + 2);
+  const int known = connectFrom("127.0.0.2", node->port() + 2);
   ASSERT_GE(known, 0);
   const struct {
     const char* payload;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -22,6 +23,11 @@ class Board;
 }
 
 class BoardIdentity;
+
+// The full scales of the calibrated ranges of one channel's element of the
+// channel-module document, as the module's TEDS gives them
+// ("AdcDisplayedMaxValue0" to "3"): an unused range reads 0 and is left out.
+std::vector<double> channelModuleFullScales(const pugi::xml_node& module);
 
 class BoardDocuments {
  public:
@@ -52,6 +58,29 @@ class BoardDocuments {
   void releaseDocuments();
 
   pugi::xml_node getChannelConfigNode() const;
+  // The full scales of the module of AI channel `channel`, largest first;
+  // empty without a module that lists them.
+  std::vector<double> channelModuleRanges(std::int32_t channel) const;
+
+  // Held by the load of a configuration document for its length. What the
+  // document sets was the board's own when it was saved, perhaps before a
+  // channel module was fitted: the setters may take such a value to what
+  // the board takes now, where a host's own set of it is refused.
+  class ConfigurationLoad {
+   public:
+    explicit ConfigurationLoad(std::shared_ptr<BoardDocuments> board) : board_(std::move(board)) {
+      if (board_) ++board_->configurationLoads_;
+    }
+    ~ConfigurationLoad() {
+      if (board_) --board_->configurationLoads_;
+    }
+    ConfigurationLoad(const ConfigurationLoad&) = delete;
+    ConfigurationLoad& operator=(const ConfigurationLoad&) = delete;
+
+   private:
+    std::shared_ptr<BoardDocuments> board_;
+  };
+  bool loadingConfiguration() const { return configurationLoads_ > 0; }
   // The built-in variable document (root `__API`), which the listing merge
   // makes; kept until the board's documents are released.
   std::shared_ptr<pugi::xml_document> getBuiltInVariablesXMLShared() const { return builtInVariablesXML_; }
@@ -109,4 +138,5 @@ class BoardDocuments {
 
  private:
   const BoardIdentity& identity_;
+  int configurationLoads_ = 0;
 };

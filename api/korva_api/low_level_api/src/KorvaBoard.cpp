@@ -3,9 +3,11 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 
@@ -13,6 +15,7 @@
 #include "ApiLog.h"
 #include "BackgroundMeasurementState.h"
 #include "CANBackendProxy.h"
+#include "DescriptionText.h"
 #include "DevAccess.h"
 #include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
@@ -170,6 +173,23 @@ std::string BoardIdentity::getMCUFirmwareVersionText() const {
 
 pugi::xml_node BoardDocuments::getChannelConfigNode() const {
   return modularChannelConfigXML_ ? modularChannelConfigXML_->document_element() : pugi::xml_node();
+}
+
+std::vector<double> channelModuleFullScales(const pugi::xml_node& module) {
+  std::vector<double> ranges;
+  for (int k = 0; k < 4; ++k) {
+    const pugi::xml_node value = module.child(fmt::format("AdcDisplayedMaxValue{}", k).c_str());
+    const std::optional<double> number = description_text::parseDouble(value.child_value());
+    if (number && *number > 0) ranges.push_back(*number);
+  }
+  return ranges;
+}
+
+std::vector<double> BoardDocuments::channelModuleRanges(std::int32_t channel) const {
+  std::vector<double> ranges =
+      channelModuleFullScales(getChannelConfigNode().child(fmt::format("AI{}", channel).c_str()));
+  std::sort(ranges.rbegin(), ranges.rend());
+  return ranges;
 }
 
 pugi::xml_node BoardDocuments::getBaseBoardNode() const {

@@ -618,6 +618,7 @@ int BoardLoadParameters(int nBoardNo) {
   // what is loaded and what the read-back is compared with.
   const std::shared_ptr<const pugi::xml_document> config = board->getBoardConfigXMLShared();
   const std::shared_ptr<const pugi::xml_document>& requested = config;
+  const BoardDocuments::ConfigurationLoad loading(board);
   auto results = std::make_shared<pugi::xml_document>();
   pugi::xml_node resultsRoot = results->append_child("Results");
   resultsRoot.append_child("Acquisition");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AiChannelAccess.h"
 #include "AiChannelRecord.h"
@@ -180,6 +181,26 @@ int SetChannelPropAiRange_Str(int nBoardNo, int nChannelNo, const char* value) {
   // A channel module's ranges are the list its description offers: a range
   // outside it is refused as on any channel.
   const int result = SetChannelPropAiRange(nBoardNo, nChannelNo, request);
+  if (result == ERROR_AI_RANGE_NOT_VALID) {
+    // A configuration document the board loads was saved of the board as it
+    // was, perhaps before the channel's module was fitted or with another
+    // one: its range moves to the largest the module takes, with a warning,
+    // as the open's default does.
+    const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
+    const bool loading = board && board->loadingConfiguration();
+    for (const double full : loading ? board->channelModuleRanges(nChannelNo) : std::vector<double>()) {
+      stored = before;
+      BOARD_AI_CHANNEL_PROP moved = request;
+      moved.RangeMax = static_cast<float>(full);
+      moved.RangeMin = -static_cast<float>(full);
+      const int taken = SetChannelPropAiRange(nBoardNo, nChannelNo, moved);
+      if (taken <= 0) {
+        KORVA_LOG(LogOnWarning, "AI{}: the channel's module has no range {}, the loaded configuration takes {}",
+                  nChannelNo, value, full);
+        return mergeErrorCode(WARNING_AI_RANGE_ADJUSTED, taken);
+      }
+    }
+  }
   if (result > 0) stored = before;
   return result;
 }

@@ -66,18 +66,6 @@ std::string itemText(const teds::tdl::nodes::Enum* enumeration, std::size_t inde
   return std::string(buffer, result.ptr);
 }
 
-// The full scales of the module's calibrated ranges, as its TEDS gives
-// them; an unused range reads 0 and is left out.
-std::vector<double> moduleRanges(const pugi::xml_node& module) {
-  std::vector<double> ranges;
-  for (int k = 0; k < 4; ++k) {
-    const pugi::xml_node value = module.child(fmt::format("AdcDisplayedMaxValue{}", k).c_str());
-    const std::optional<double> number = parseDouble(value.child_value());
-    if (number && *number > 0) ranges.push_back(*number);
-  }
-  return ranges;
-}
-
 bool isModuleRange(double value, const std::vector<double>& ranges) {
   for (const double range : ranges)
     if (std::fabs(value - range) <= 1e-6 * range) return true;
@@ -232,7 +220,7 @@ void limitRangesToChannelModules(KorvaBoard& board) {
   const pugi::xml_node channels = rootOf(board.getPropertiesXMLShared()).child("ChannelProperties");
   if (!modules || !channels) return;
   for (const pugi::xml_node module : modules.children()) {
-    const std::vector<double> ranges = moduleRanges(module);
+    const std::vector<double> ranges = channelModuleFullScales(module);
     if (ranges.empty()) continue;
     const pugi::xml_node channel = channels.child(module.name());
     for (const pugi::xml_node mode : channel.children("Mode")) {
