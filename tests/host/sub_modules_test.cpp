@@ -6,6 +6,7 @@
 // still acquiring its generator's signal.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -294,6 +295,34 @@ TEST_F(HostTest, AConfigurationSavedWithoutTheModulesLoadsOnThem) {
   }
   EXPECT_EQ(setText(channel(2), "range", "10 V"), ERROR_AI_RANGE_NOT_VALID);
   EXPECT_EQ(getText(channel(2), "range").text, "2 V");
+}
+
+// The start reads the modules of a closed board by opening and closing it:
+// that close leaves the configuration the host's close saved as it was, so
+// "lastconfig" after a restart brings the host's settings back.
+TEST_F(HostTest, TheLastConfigurationSurvivesTheStartsModuleRead) {
+  writeConfiguration(subWithModules());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
+  ASSERT_EQ(setText(channel(1), "range", "1 V"), 0);
+  ASSERT_EQ(setText(channel(2), "range", "0.5 V"), 0);
+  ASSERT_EQ(setText(channel(3), "Used", "True"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), 0);
+  const std::filesystem::path file = dataFolder() / "SystemXML" / "Board0_Config.XML";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  stop();
+
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  EXPECT_EQ(getText(channel(1), "range").text, "10 V") << "the open brings the defaults";
+  EXPECT_EQ(setText("BoardId0", "lastconfig", ""), 0);
+  const std::string rate = getText("BoardId0/AcqProp", "SampleRate").text;
+  EXPECT_EQ(rate.substr(0, rate.find(' ')), "5000");
+  EXPECT_EQ(getText(channel(1), "range").text, "1 V");
+  EXPECT_EQ(getText(channel(2), "range").text, "0.5 V");
+  EXPECT_EQ(getText(channel(3), "Used").text, "True");
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
 }
 
 TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }

@@ -1,6 +1,7 @@
 // Opens a closed board for one step of its life cycle (the MCU access, the
 // AI initialisation, the channel modules, the connector block) with the
-// open command and closes it again with the close command; a board that
+// open command and closes it again with the close command, which then
+// stores no configuration (the board had only its defaults); a board that
 // was open stays as it was.
 #pragma once
 #include "BoardLifecycleServices.h"

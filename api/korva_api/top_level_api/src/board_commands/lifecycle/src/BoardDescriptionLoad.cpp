@@ -12,6 +12,7 @@
 #include "BoardDocumentRoot.h"
 #include "BoardLifecycle.h"
 #include "BoardOpenForStep.h"
+#include "BoardProp.h"
 #include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "korva_core/Seams.h"
@@ -159,7 +160,15 @@ OpenForStep::OpenForStep(KorvaBoard& board, Services& services) : board_(board),
 void OpenForStep::close(bool skipReset) {
   if (!openedHere_) return;
   openedHere_ = false;
+  // The open for the step gave the board its defaults, not a configuration
+  // of the host's: its close stores none over the last saved one. The
+  // record stays as valid as the step made it, so that the host's own close
+  // of the board still stores the host's configuration.
+  BOARD_PROP* record = board_.getRawBoard();
+  const bool valid = record && record->LogicalResetDone;
+  if (record) record->LogicalResetDone = false;
   services_.closeBoard(board_.getBoardId(), skipReset);
+  if (record) record->LogicalResetDone = record->LogicalResetDone || valid;
 }
 
 }  // namespace board_lifecycle
