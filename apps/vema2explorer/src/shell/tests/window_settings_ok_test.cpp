@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "shell/vx_node_client.h"
@@ -28,31 +29,50 @@ constexpr qint64 kLongestStallMs = 50;
 // How long after Ok the GUI thread is watched.
 constexpr int kWatchedAfterOkMs = 1500;
 
+// The time this thread has stood ready to run without a core, in ms, from
+// the scheduler's account of it (/proc/thread-self/schedstat: time on a
+// core, time waiting for one, slices); 0 where the system keeps none.
+double readyWithoutACoreMs() {
+  std::ifstream stat("/proc/thread-self/schedstat");
+  unsigned long long onCore = 0, waiting = 0;
+  if (!(stat >> onCore >> waiting)) return 0;
+  return static_cast<double>(waiting) / 1e6;
+}
+
 // The longest time between two turns of the GUI thread's event loop while
-// it is watched: a timer due every 2 ms notes each gap.
+// it is watched: a timer due every 2 ms notes each gap. The part of a gap
+// the thread stood ready but without a core is the machine's load (other
+// tests beside this one), not a wait of the window, and is left out.
 class StallProbe {
  public:
   StallProbe() {
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (since_.isValid()) longest_ = std::max(longest_, since_.restart());
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { noteGap(); });
   }
   void watch() {
     longest_ = 0;
     since_.start();
+    ready_ = readyWithoutACoreMs();
     timer_.start(2);
   }
   qint64 stop() {
     timer_.stop();
-    if (since_.isValid()) longest_ = std::max(longest_, since_.elapsed());
+    if (since_.isValid()) noteGap();
     since_.invalidate();
     return longest_;
   }
 
  private:
+  void noteGap() {
+    if (!since_.isValid()) return;
+    const double ready = readyWithoutACoreMs();
+    const double gap = static_cast<double>(since_.restart()) - (ready - ready_);
+    ready_ = ready;
+    longest_ = std::max(longest_, static_cast<qint64>(gap));
+  }
   QTimer timer_;
   QElapsedTimer since_;
+  double ready_ = 0;
   qint64 longest_ = 0;
 };
 
