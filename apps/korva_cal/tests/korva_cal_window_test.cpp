@@ -585,13 +585,15 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
 }
 
 // Clicks a check box through the event queue, one click at a time, and
-// keeps the longest time a click waited to be handled.
+// keeps the longest time a click waited to be handled, less the time the
+// GUI thread stood ready without a core meanwhile (the machine's load).
 class ClickProbe {
  public:
   using Clock = std::chrono::steady_clock;
   explicit ClickProbe(QCheckBox* box) : box_(box) {
     seen_ = QObject::connect(box, &QCheckBox::toggled, [this] {
-      slowest_ = std::max(slowest_, Clock::now() - posted_);
+      const auto ready = std::chrono::duration<double, std::milli>(gui_test::readyWithoutACoreMs() - readyAtPost_);
+      slowest_ = std::max(slowest_, Clock::now() - posted_ - std::chrono::duration_cast<Clock::duration>(ready));
       handled_ = true;
     });
   }
@@ -602,6 +604,7 @@ class ClickProbe {
       handled_ = false;
       ++clicks_;
       posted_ = Clock::now();
+      readyAtPost_ = gui_test::readyWithoutACoreMs();
       QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
     }
     return handled_;
@@ -614,6 +617,7 @@ class ClickProbe {
   QMetaObject::Connection seen_;
   Clock::duration slowest_{0};
   Clock::time_point posted_;
+  double readyAtPost_ = 0;
   int clicks_ = 0;
   bool handled_ = true;
 };

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <fstream>
 #include <functional>
 
 #include "shell/vx_node_client.h"
@@ -29,16 +28,6 @@ constexpr qint64 kLongestStallMs = 50;
 // How long after Ok the GUI thread is watched.
 constexpr int kWatchedAfterOkMs = 1500;
 
-// The time this thread has stood ready to run without a core, in ms, from
-// the scheduler's account of it (/proc/thread-self/schedstat: time on a
-// core, time waiting for one, slices); 0 where the system keeps none.
-double readyWithoutACoreMs() {
-  std::ifstream stat("/proc/thread-self/schedstat");
-  unsigned long long onCore = 0, waiting = 0;
-  if (!(stat >> onCore >> waiting)) return 0;
-  return static_cast<double>(waiting) / 1e6;
-}
-
 // The longest time between two turns of the GUI thread's event loop while
 // it is watched: a timer due every 2 ms notes each gap. The part of a gap
 // the thread stood ready but without a core is the machine's load (other
@@ -52,7 +41,7 @@ class StallProbe {
   void watch() {
     longest_ = 0;
     since_.start();
-    ready_ = readyWithoutACoreMs();
+    ready_ = gui_test::readyWithoutACoreMs();
     timer_.start(2);
   }
   qint64 stop() {
@@ -65,7 +54,7 @@ class StallProbe {
  private:
   void noteGap() {
     if (!since_.isValid()) return;
-    const double ready = readyWithoutACoreMs();
+    const double ready = gui_test::readyWithoutACoreMs();
     const double gap = static_cast<double>(since_.restart()) - (ready - ready_);
     ready_ = ready;
     longest_ = std::max(longest_, static_cast<qint64>(gap));

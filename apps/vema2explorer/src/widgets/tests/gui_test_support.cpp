@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,14 @@ bool paintsSomething(QWidget& widget) {
     for (int x = 0; x < image.width(); ++x)
       if (image.pixel(x, y) != first) return true;
   return false;
+}
+
+double readyWithoutACoreMs() {
+  // Time on a core, time ready without one (both in ns), slices.
+  std::ifstream stat("/proc/thread-self/schedstat");
+  unsigned long long onCore = 0, waiting = 0;
+  if (!(stat >> onCore >> waiting)) return 0;
+  return static_cast<double>(waiting) / 1e6;
 }
 
 }  // namespace gui_test

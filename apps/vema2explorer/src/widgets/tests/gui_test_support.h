@@ -1,7 +1,8 @@
 // What the explorer's window tests share: the test program starts its own X
 // server (Xvfb on a free display, no window manager) and one QApplication
 // on it with the xcb platform, the Fusion style and a scale factor of 1;
-// a modal run driven by a user's actions; looks at what a widget paints.
+// a modal run driven by a user's actions; looks at what a widget paints;
+// the scheduler's account of a thread's wait for a core.
 #pragma once
 #include <QColor>
 #include <QDialog>
@@ -21,5 +22,12 @@ int runModal(QDialog& dialog, const std::function<void()>& act);
 bool paintsColour(QWidget& widget, const QRect& region, const QColor& colour, int tolerance = 40);
 // Whether the widget's painting has more than one colour.
 bool paintsSomething(QWidget& widget);
+
+// The time the calling thread has stood ready to run without a core, in
+// ms, from the scheduler's account of it (/proc/thread-self/schedstat); 0
+// where the system keeps none. A responsiveness check leaves that time out
+// of what it measures: it is the machine's load (other tests beside this
+// one), not a wait of the window.
+double readyWithoutACoreMs();
 
 }  // namespace gui_test
