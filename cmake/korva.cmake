@@ -581,6 +581,15 @@ function(korva_program_finds_device_library program folder)
   if(TARGET korva_devhost)
     add_dependencies(${program} korva_devhost)
   endif()
+  # Under GCC 12's AddressSanitizer the leak check at exit reads a dynamic
+  # TLS block that begins 16 bytes into a page as glibc 2.19's, taking the
+  # allocator's chunk header before it for its bounds, and dies scanning
+  # from a small address. spdlog, loaded with the device library, has such a
+  # block on every thread that logs; loaded with the program its TLS is
+  # part of the static block, which the check reads right.
+  if(KORVA_SANITIZE STREQUAL "address")
+    target_link_libraries(${program} PRIVATE "-Wl,--push-state,--no-as-needed" spdlog::spdlog "-Wl,--pop-state")
+  endif()
 endfunction()
 
 # korva_manual_page(TARGET PAGE COMPONENT): the manual page PAGE (a file of
