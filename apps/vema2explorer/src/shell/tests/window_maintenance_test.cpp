@@ -508,10 +508,15 @@ TEST_F(MaintenanceRoad, TheNodeOptionsReachTheNodesDialogs) {
       if (!modal || modal == last) return;
       last = modal;
       const std::string kind = modal->metaObject()->className();
+      // A user clicks only the dialog on top: a click posted while one
+      // dialog closed and the next was not up yet would otherwise reach a
+      // dialog that the next one blocks (and send its settings twice).
       const auto press = [modal](const char* name) {
         QPushButton* button = modal->findChild<QPushButton*>(name);
         ASSERT_NE(button, nullptr) << name;
-        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        QTimer::singleShot(0, button, [modal, button] {
+          if (QApplication::activeModalWidget() == modal) QTest::mouseClick(button, Qt::LeftButton);
+        });
       };
       if (kind == "CNetActionsDialog") {
         press(c.button);
