@@ -590,23 +590,37 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
 class ClickProbe {
  public:
   using Clock = std::chrono::steady_clock;
-  explicit ClickProbe(QCheckBox* box) : box_(box) {
+  // Clicks as a user does, from a thread of its own every 10 ms once the
+  // last click was handled, so that a window busy for long in one event
+  // finds a click waiting. The time the GUI thread stood ready without a
+  // core is left out of each wait.
+  explicit ClickProbe(QCheckBox* box) : box_(box), gui_(gui_test::currentThreadId()) {
     seen_ = QObject::connect(box, &QCheckBox::toggled, [this] {
-      const auto ready = std::chrono::duration<double, std::milli>(gui_test::readyWithoutACoreMs() - readyAtPost_);
+      const auto ready = std::chrono::duration<double, std::milli>(gui_test::readyWithoutACoreMs(gui_) - readyAtPost_);
       slowest_ = std::max(slowest_, Clock::now() - posted_ - std::chrono::duration_cast<Clock::duration>(ready));
       handled_ = true;
     });
+    user_ = std::thread([this] {
+      while (!ended_) {
+        if (handled_ && clicking_) {
+          handled_ = false;
+          ++clicks_;
+          posted_ = Clock::now();
+          readyAtPost_ = gui_test::readyWithoutACoreMs(gui_);
+          QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
   }
-  ~ClickProbe() { QObject::disconnect(seen_); }
-  // Posts the next click once the last one was handled; true when none waits.
+  ~ClickProbe() {
+    ended_ = true;
+    user_.join();
+    QObject::disconnect(seen_);
+  }
+  // Whether the user goes on clicking; true when no click waits.
   bool poll(bool more) {
-    if (handled_ && more) {
-      handled_ = false;
-      ++clicks_;
-      posted_ = Clock::now();
-      readyAtPost_ = gui_test::readyWithoutACoreMs();
-      QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
-    }
+    clicking_ = more;
     return handled_;
   }
   int clicks() const { return clicks_; }
@@ -614,39 +628,60 @@ class ClickProbe {
 
  private:
   QCheckBox* box_;
+  const long gui_;
   QMetaObject::Connection seen_;
-  Clock::duration slowest_{0};
+  // Written by the user thread before it posts a click, read by the GUI
+  // thread when it handles it.
   Clock::time_point posted_;
   double readyAtPost_ = 0;
-  int clicks_ = 0;
-  bool handled_ = true;
+  Clock::duration slowest_{0};
+  std::atomic<int> clicks_{0};
+  std::atomic<bool> handled_{true};
+  std::atomic<bool> clicking_{false};
+  std::atomic<bool> ended_{false};
+  std::thread user_;
 };
 
-// While another thread streams entries into the shown log, a click is
-// handled within 0.2 s, and every entry reaches the view in order.
+// While another thread streams entries into the shown log, or lets a
+// flood of them fall in at once (as a busy window finds them after a long
+// command), a click is handled within 0.2 s, and every entry reaches the
+// view in order.
 TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
+  const struct {
+    const char* what;
+    int entries;
+    int pauseEvery;  // entries between pauses of 1 ms; 0: none
+  } cases[] = {
+      {"streamed", 40000, 20},
+      {"a flood at once", 60000, 0},
+  };
   runWindow([&](KorvaCalApplication&, MainWindow& window) {
     widget<QPushButton>(window, "m_btn_toggle_log")->click();
     auto* log = widget<QListView>(window, "m_lst_com_log");
-    widget<QPushButton>(window, "m_btn_clear_log")->click();
-    constexpr int kEntries = 40000;
-    std::atomic<bool> done{false};
-    std::thread producer([&, buffer = window.logBuffer()] {
-      for (int i = 0; i < kEntries; ++i) {
-        buffer->addLogEntry(i % 2, "line " + std::to_string(i));
-        if (i % 20 == 19) std::this_thread::sleep_for(1ms);
-      }
-      done = true;
-    });
-    ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
-    EXPECT_TRUE(await([&] { return probe.poll(!done) && done && log->model()->rowCount() == kEntries; }));
-    producer.join();
-    EXPECT_GT(probe.clicks(), 10);
-    EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
-    const QStringList rows = rowsOf(*log);
-    ASSERT_EQ(rows.size(), kEntries);
-    for (int i = 0; i < kEntries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
-    EXPECT_EQ(rows.back(), QString("line %1").arg(kEntries - 1));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      widget<QPushButton>(window, "m_btn_clear_log")->click();
+      std::atomic<bool> done{false};
+      std::thread producer([&, buffer = window.logBuffer()] {
+        for (int i = 0; i < c.entries; ++i) {
+          buffer->addLogEntry(i % 2, "line " + std::to_string(i));
+          if (c.pauseEvery && i % c.pauseEvery == c.pauseEvery - 1) std::this_thread::sleep_for(1ms);
+        }
+        done = true;
+      });
+      ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
+      EXPECT_TRUE(await([&] {
+        const bool shown = done && log->model()->rowCount() == c.entries;
+        return probe.poll(!shown) && shown;
+      }));
+      producer.join();
+      EXPECT_GT(probe.clicks(), 10);
+      EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
+      const QStringList rows = rowsOf(*log);
+      ASSERT_EQ(rows.size(), c.entries);
+      for (int i = 0; i < c.entries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
+      EXPECT_EQ(rows.back(), QString("line %1").arg(c.entries - 1));
+    }
   });
 }
 

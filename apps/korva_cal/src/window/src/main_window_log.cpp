@@ -1,6 +1,7 @@
 // The server window's communication log: the 20 ms pump from the shared
 // log buffer, the type filter and prefix, copy, clear and the log files.
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMessageBox>
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -47,21 +49,45 @@ void MainWindow::scrollLogIfAuto() {
 }
 
 void MainWindow::updateLog() {
-  while (!m_log_buffer->isEmpty()) {
+  // One tick of the pump works for at most kPumpSliceMs, however many
+  // entries wait: a flood that arrived while the window was busy reaches
+  // the view over the next ticks, and the events between them (a click,
+  // a paint) are served in between.
+  QElapsedTimer slice;
+  slice.start();
+  for (int taken = 1; !m_log_buffer->isEmpty(); ++taken) {
     auto entry = m_log_buffer->takeFront();
     if (filterShows(m_log_filter, entry->type())) m_pending_lines << logLine(*entry);
     m_log_entries.append(std::move(entry));
+    if (taken % kPumpChunk == 0 && slice.elapsed() >= kPumpSliceMs / 2) break;
   }
   // The view takes what arrived at most every kViewPause: a line a few
   // milliseconds apart from the last costs no layout and paint of its own.
-  if (!m_pending_lines.isEmpty() && (!m_view_clock.isValid() || m_view_clock.elapsed() >= kViewPauseMs)) flushLogView();
+  // Lines left over from the last tick's slice go on at once.
+  if (!m_pending_lines.isEmpty() &&
+      (m_view_behind || !m_view_clock.isValid() || m_view_clock.elapsed() >= kViewPauseMs))
+    flushLogView(slice, kPumpSliceMs);
 }
 
-void MainWindow::flushLogView() {
+void MainWindow::flushLogView() { flushLogView(QElapsedTimer(), 0); }
+
+void MainWindow::flushLogView(const QElapsedTimer& slice, qint64 sliceMs) {
   m_view_clock.start();
   if (m_pending_lines.isEmpty()) return;
-  appendLogLines(m_pending_lines);
-  m_pending_lines.clear();
+  if (!slice.isValid()) {
+    appendLogLines(m_pending_lines);
+    m_pending_lines.clear();
+  } else {
+    // In chunks, until the slice is used up.
+    int moved = 0;
+    while (moved < m_pending_lines.size() && (moved == 0 || slice.elapsed() < sliceMs)) {
+      const int count = std::min<int>(kPumpChunk, m_pending_lines.size() - moved);
+      appendLogLines(m_pending_lines.mid(moved, count));
+      moved += count;
+    }
+    m_pending_lines.erase(m_pending_lines.begin(), m_pending_lines.begin() + moved);
+  }
+  m_view_behind = !m_pending_lines.isEmpty();
   scrollLogIfAuto();
 }
 
@@ -72,6 +98,7 @@ void MainWindow::cmbLogFilterChanged(int current) {
 
 void MainWindow::rebuildLogContent() {
   m_pending_lines.clear();
+  m_view_behind = false;
   QStringList lines;
   for (const auto& entry : m_log_entries)
     if (filterShows(m_log_filter, entry->type())) lines << logLine(*entry);
@@ -83,6 +110,7 @@ void MainWindow::clearLogWindow() {
   m_log_buffer->clear();
   m_log_entries.clear();
   m_pending_lines.clear();
+  m_view_behind = false;
   m_log_model->setStringList({});
 }
 

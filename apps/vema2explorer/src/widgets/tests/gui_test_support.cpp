@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,12 +110,16 @@ bool paintsSomething(QWidget& widget) {
   return false;
 }
 
-double readyWithoutACoreMs() {
+double readyWithoutACoreMs() { return readyWithoutACoreMs(currentThreadId()); }
+
+double readyWithoutACoreMs(long threadId) {
   // Time on a core, time ready without one (both in ns), slices.
-  std::ifstream stat("/proc/thread-self/schedstat");
+  std::ifstream stat("/proc/self/task/" + std::to_string(threadId) + "/schedstat");
   unsigned long long onCore = 0, waiting = 0;
   if (!(stat >> onCore >> waiting)) return 0;
   return static_cast<double>(waiting) / 1e6;
 }
+
+long currentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
 
 }  // namespace gui_test

@@ -29,5 +29,8 @@ bool paintsSomething(QWidget& widget);
 // of what it measures: it is the machine's load (other tests beside this
 // one), not a wait of the window.
 double readyWithoutACoreMs();
+// The same of another thread of this process, by its kernel thread id.
+double readyWithoutACoreMs(long threadId);
+long currentThreadId();
 
 }  // namespace gui_test

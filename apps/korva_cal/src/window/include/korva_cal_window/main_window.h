@@ -132,8 +132,10 @@ class MainWindow : public QMainWindow {
   // The entry's row as the prefix choice shows it.
   QString logLine(const korva_cal::logging::LogObject& entry) const;
   void appendLogLines(const QStringList& lines);
-  // Moves the lines waiting for the view into it.
+  // Moves the lines waiting for the view into it: all of them, or as many
+  // as fit in what is left of the pump's slice.
   void flushLogView();
+  void flushLogView(const QElapsedTimer& slice, qint64 sliceMs);
   void scrollLogIfAuto();
   void saveLogToFile(const QString& path);
   QString logFolder() const;
@@ -185,10 +187,15 @@ class MainWindow : public QMainWindow {
   int m_log_filter = 0;
   QTimer* m_log_timer = nullptr;
   // The shown lines not yet in the view, and the time since the view last
-  // took lines (GUI thread only).
+  // took lines (GUI thread only). One tick of the pump spends at most
+  // kPumpSliceMs on the log, in chunks of kPumpChunk entries.
   static constexpr qint64 kViewPauseMs = 100;
+  static constexpr qint64 kPumpSliceMs = 12;
+  static constexpr int kPumpChunk = 128;
   QStringList m_pending_lines;
   QElapsedTimer m_view_clock;
+  // Lines were left over when the last slice ended.
+  bool m_view_behind = false;
   std::string m_script_file;
   bool m_script_valid = false;
   bool m_log_visible = false;
