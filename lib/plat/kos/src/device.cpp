@@ -15,6 +15,7 @@
 
 #include "kos/dma.h"
 #include "kos/sync.h"
+#include "kos/test_queue.h"
 #include "kos/trace.h"
 
 namespace kos {
@@ -111,6 +112,11 @@ class FifoGate {
       ++serving_;
     }
     turn_.notify_all();
+  }
+  // The holders waiting for their turn, not counting the one that runs.
+  std::uint64_t waiting() {
+    std::lock_guard guard(mutex_);
+    return next_ - serving_ > 0 ? next_ - serving_ - 1 : 0;
   }
 
  private:
@@ -558,6 +564,8 @@ void closeFile(File* file) {
   }
   delete file;
 }
+
+std::size_t requestsWaiting(Queue* queue) { return static_cast<std::size_t>(queue->presenting.waiting()); }
 
 NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std::size_t inputBytes, void* output,
                          std::size_t outputBytes, std::size_t* returnedBytes) {

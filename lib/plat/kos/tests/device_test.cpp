@@ -15,6 +15,7 @@
 
 #include "kos/sync.h"
 #include "kos/test_fatal.h"
+#include "kos/test_queue.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ struct Seen {
   // The processes of the requests that held the sequential queue, in the
   // order it presented them (written by the presented request only).
   std::vector<kos::ProcessId> served;
+  // The callers of the queue test have this many requests left (process
+  // 1 and 2); the second counts from when it begins.
+  std::atomic<int> left[3] = {0, 0, 0};
 };
 Seen* seen = nullptr;
 
@@ -61,8 +65,20 @@ void control(kos::Queue* queue, kos::Request* request, std::size_t, std::size_t 
     return;
   }
   if (code == 11) {
-    // Holds the queue a while, as a diagnostic wait does.
-    seen->served.push_back(kos::fileProcess(kos::requestFile(request)));
+    // Holds the queue a while, as a diagnostic wait does. While both
+    // callers have requests left, a request holds it until the other
+    // caller's next request waits (a loaded machine may take longer than
+    // the hold to bring a caller back), so that the order the queue
+    // chooses is seen, not the scheduler's.
+    const kos::ProcessId process = kos::fileProcess(kos::requestFile(request));
+    seen->served.push_back(process);
+    if (process == 1u || process == 2u) {
+      --seen->left[process];
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (seen->left[1] > 0 && seen->left[2] > 0 && kos::requestsWaiting(queue) == 0 &&
+             std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     kos::requestCompleteWithInformation(request, kos::STATUS_SUCCESS, 0);
     return;
@@ -455,8 +471,10 @@ TEST_F(KosDevice, TheSequentialQueuePresentsWaitingRequestsInTheOrderTheyCame) {
     for (int i = 0; i < requests; ++i)
       EXPECT_EQ(kos::deviceIoControl(file, 11, record, 4, record, 4, nullptr), kos::STATUS_SUCCESS);
   };
+  seen_.left[1] = 60;
   std::thread flooder(flood, files[0], 60);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the flood holds the queue
+  seen_.left[2] = 20;
   flood(files[1], 20);
   flooder.join();
 
