@@ -114,8 +114,10 @@ bool KorvaCalApplication::listenOnPort(bool quiet) {
   line.flowControl = 0;
   line.stopBits = 0;
   auto serial = std::make_shared<sp::SerialPortPosix>(port, line);
+  // Quiet only while trying: a port that opened reports its failures.
   serial->setQuiet(quiet);
   if (!serial->open()) return refuse("");
+  serial->setQuiet(false);
   worker_->setExecutor(this);
   worker_->setTask(std::make_shared<CalCommTask>(std::move(serial)));
   worker_->start();

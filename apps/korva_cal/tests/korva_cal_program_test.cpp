@@ -631,6 +631,8 @@ TEST_F(KorvaCalProgram, WithoutAWindowTheServerComesBackWhenItsLineWorksAgain) {
   // The host drops off the line and comes back.
   reopened(peer);
   EXPECT_TRUE(contains(sessionLog(), "Serial port COM5 failed: communication exception")) << sessionLog();
+  // The port was opened by a quiet try, yet reports its own failures.
+  EXPECT_TRUE(contains(sessionLog(), "COM5: SerialPortWindows::read failed")) << sessionLog();
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
