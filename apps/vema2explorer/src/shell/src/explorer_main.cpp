@@ -85,7 +85,8 @@ int explorerMain(int argc, char** argv) {
   font.setPixelSize(12);
   QGuiApplication::setFont(font);
   HighDPIUtil::enableHighDpiScaling();
-  setApplicationPath(applicationFile(argc > 0 ? argv[0] : nullptr));
+  const std::string programFile = applicationFile(argc > 0 ? argv[0] : nullptr);
+  setApplicationPath(programFile);
 
   uni::log::prepareLogging();
   setupLogFile(true, UniLogSeverityLevel::info);
@@ -107,7 +108,8 @@ int explorerMain(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
-  const std::string programPath = absoluteProgramPath(argc > 0 ? argv[0] : nullptr);
+  // The file that runs, also when a bare name was found on the path.
+  const std::string programPath = absoluteProgramPath(programFile.c_str());
   bool firewallOk = false;
   {
     const FirewallRule own = explorerFirewallRule(programPath);

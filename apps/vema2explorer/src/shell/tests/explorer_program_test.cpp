@@ -635,12 +635,23 @@ TEST_F(ExplorerProgramTest, ADeclinedOrRefusedElevationLeavesTheFirewall) {
   EXPECT_FALSE(contains(journal(), "ShellExecuteExA"));
 }
 
-// A start through a relative path asks for the rule of the absolute one.
+// A start through a relative path, or by the bare name the shell found on
+// the path from another folder, asks for the rule of the program's own file.
 TEST_F(ExplorerProgramTest, RelativeStartUsesTheAbsolutePath) {
-  ProgramEnd result = run({"--no-elevation", "--add-fw-rule"}, {"KORVA_PLAT_ELEVATED=1"}, "./velmaris_explorer",
-                          kProgram.parent_path());
-  EXPECT_EQ(result.code, 0) << result.err;
-  EXPECT_TRUE(contains(store(), ownRule())) << store();
+  const struct {
+    const char* what;
+    const char* program;
+    fs::path folder;
+  } cases[] = {{"relative path", "./velmaris_explorer", kProgram.parent_path()},
+               {"bare name from another folder", "velmaris_explorer", root()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(storePath(), ec);
+    ProgramEnd result = run({"--no-elevation", "--add-fw-rule"}, {"KORVA_PLAT_ELEVATED=1"}, c.program, c.folder);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(contains(store(), ownRule())) << store();
+  }
 }
 
 TEST_F(ExplorerProgramTest, LogFileNamesTheTranslationsLoaded) {
