@@ -597,7 +597,10 @@ endfunction()
 # manual pages, by the target TARGET, and installed with COMPONENT.
 function(korva_manual_page target page component)
   get_filename_component(name ${page} NAME)
-  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${name})
+  if(NOT name MATCHES "\\.([0-9])$")
+    message(FATAL_ERROR "korva_manual_page: ${page} names no section (name.N)")
+  endif()
+  set(section ${CMAKE_MATCH_1})
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${name}

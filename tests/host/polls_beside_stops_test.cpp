@@ -16,10 +16,6 @@ constexpr int32_t kBlockScans = 100;
 constexpr int32_t kBlocks = 16;
 constexpr int kCycles = 60;
 
-constexpr char kAcc43xxEntry[] =
-    "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
-
 enum class Board { Simulated, LegacyOnTheDriver, AvalonOnTheDriver };
 
 void PrintTo(Board board, std::ostream* os) {

@@ -733,6 +733,10 @@ bool stops_a_context(std::uint32_t code) {
   return code == KORVA_SYNC_DMA_PARTIAL_CLOSE || code == KORVA_SYNC_FINISH_ACQ_STOP;
 }
 
+// A slot per request code and one for every other code.
+static_assert(KORVA_DEVICE_OBJECT::REFUSAL_SLOTS == (IOCTL_LAST - IOCTL_FIRST) / 4 + 2,
+              "the device's refusal counts have a slot per request code");
+
 std::uint32_t refusal_slot(std::uint32_t code) {
   constexpr std::uint32_t other = KORVA_DEVICE_OBJECT::REFUSAL_SLOTS - 1;
   if (code < IOCTL_FIRST || code > IOCTL_LAST || (code & 3)) return other;

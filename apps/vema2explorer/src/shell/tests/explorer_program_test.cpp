@@ -528,23 +528,30 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
 // needs no display, and a display that answers, start as before. The
 // elevated copy's run ends right after the application object is made.
 TEST_F(ExplorerProgramTest, WithoutADisplayTheStartEndsWithOneLine) {
+  // A display number no X server of this computer holds (no socket, no
+  // lock file).
+  int unserved = 4093;
+  while (unserved > 1000 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(unserved)) ||
+                             fs::exists("/tmp/.X" + std::to_string(unserved) + "-lock")))
+    --unserved;
+  const std::string display = ":" + std::to_string(unserved);
   const struct {
     const char* what;
     std::vector<std::string> env;
     int code;
-    const char* named;
+    std::string named;
   } cases[] = {
       {"no DISPLAY, Qt's default platform", {"DISPLAY", "QT_QPA_PLATFORM"}, 1, "DISPLAY is not set"},
       {"no DISPLAY, xcb chosen", {"DISPLAY", "QT_QPA_PLATFORM=xcb"}, 1, "DISPLAY is not set"},
-      {"a display nobody serves", {"DISPLAY=:4093", "QT_QPA_PLATFORM=xcb"}, 1, "':4093'"},
-      {"offscreen without a display", {"DISPLAY", "QT_QPA_PLATFORM=offscreen"}, 0, nullptr},
-      {"the test's X server", {}, 0, nullptr},
+      {"a display nobody serves", {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, 1, "'" + display + "'"},
+      {"offscreen without a display", {"DISPLAY", "QT_QPA_PLATFORM=offscreen"}, 0, ""},
+      {"the test's X server", {}, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramEnd result = run({"--no-elevation", "--add-fw-rule"}, c.env);
     EXPECT_EQ(result.code, c.code) << result.err;
-    if (c.named) {
+    if (!c.named.empty()) {
       EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;
       EXPECT_TRUE(contains(result.err, c.named)) << result.err;
       EXPECT_TRUE(contains(result.err, "display")) << result.err;

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <string>
 
+#include "private_network.h"
 #include "shell/vx_node_client.h"
 #include "window_node_fixture.h"
 
@@ -69,6 +71,10 @@ class SettingsOkTest : public NodeRoadTest {
  protected:
   void SetUp() override {
     NodeRoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The node library's own client takes the explorer's fixed ports: only
+    // a network of this program's own is sure to have them free.
+    if (const std::string refusal = korvanet_test::privateNetworkRefusal(); !refusal.empty()) GTEST_SKIP() << refusal;
     window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters& parameters) {
       ++clientsMade_;
       return makeNetworkClient(parameters);
