@@ -4,6 +4,7 @@
 // channel kind, in each mode the first analog channel offers) takes its own
 // number followed by that unit as it takes the number alone, with the same
 // answer and the same settings read afterwards.
+#include <cstdio>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <string>
@@ -23,10 +24,36 @@ bool isNumber(const std::string& text) {
   return end == text.c_str() + text.size();
 }
 
+// Numbers other than `value`, one of which an item of that value is likely
+// to take: its double, its half, one more and one less, and round ones.
+std::vector<std::string> otherNumbers(const std::string& value) {
+  const double v = std::strtod(value.c_str(), nullptr);
+  std::vector<std::string> numbers;
+  for (const double n : {v * 2, v / 2, v + 1, v - 1, 1.0, 0.0, 10.0, 100.0, 1000.0}) {
+    if (n == v) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", n);
+    numbers.push_back(text);
+  }
+  return numbers;
+}
+
+// Moves the item away from `value`: sets the first other number it takes
+// that changes what `read` returns. False when it takes none of them, as
+// an item with a single value.
+template <class Read>
+bool setOtherNumber(const std::string& target, const std::string& item, const std::string& value, Read read) {
+  const std::string before = read();
+  for (const std::string& number : otherNumbers(value))
+    if (setText(target, item, number) <= 0 && read() != before) return true;
+  return false;
+}
+
 class UnitValues : public ListedBoardTest {
  protected:
   // Each item with a unit whose value reads as a number alone: set as the
-  // number, then as the number with the unit.
+  // number, then moved to another number, then set as the number with the
+  // unit, which must bring back what the number alone left.
   static void check(const std::vector<Item>& items, const std::vector<Item>& board) {
     for (const Item& item : items) {
       if (item.unit.empty() || !isNumber(item.value)) continue;
@@ -36,6 +63,7 @@ class UnitValues : public ListedBoardTest {
       const int plain = setText(item.target, item.item, item.value);
       const std::string plainRead = readBack(watched);
       const std::string withUnit = item.value + " " + item.unit;
+      setOtherNumber(item.target, item.item, item.value, [&] { return readBack(watched); });
       EXPECT_EQ(setText(item.target, item.item, withUnit), plain) << item.target << " " << item.item << " " << withUnit;
       EXPECT_EQ(readBack(watched), plainRead) << item.target << " " << item.item << " " << withUnit;
     }
@@ -138,8 +166,10 @@ TEST_P(UnitValueCases, AnswersAsItsNumberInTheItemsUnit) {
   const int plain = setText(c.target, c.item, c.plain);
   EXPECT_LE(plain, 0);
   const std::string afterPlain = configuration().text;
-  // From the start again, then the value with its unit.
+  // From the start again, moved off the plain number (the start may
+  // already hold it), then the value with its unit.
   ASSERT_EQ(setText("BoardId0", "config", config.text), ERR_NONE);
+  EXPECT_TRUE(setOtherNumber(c.target, c.item, c.plain, [] { return configuration().text; })) << c.item;
   EXPECT_EQ(setText(c.target, c.item, c.value), plain);
   EXPECT_EQ(configuration().text, afterPlain);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0) > 0, false);
