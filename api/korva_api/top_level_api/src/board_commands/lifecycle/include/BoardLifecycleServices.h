@@ -48,9 +48,10 @@ class Services {
   // throws std::runtime_error "Singleton not instantiated" without a
   // simulator.
   virtual void resetSimulatedBoard(int board) = 0;
-  // The open, close and reset commands of one board.
+  // The open, close and reset commands of one board; the close stores the
+  // board's configuration only when `storeConfiguration`.
   virtual int openBoard(int board) = 0;
-  virtual int closeBoard(int board, bool skipReset) = 0;
+  virtual int closeBoard(int board, bool skipReset, bool storeConfiguration) = 0;
   virtual int resetBoard(int board) = 0;
   // The scan descriptor of a kind for ring 0 or 1: 0 and the descriptor, or
   // the failure.

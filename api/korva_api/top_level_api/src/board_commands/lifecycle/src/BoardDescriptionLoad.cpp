@@ -12,7 +12,6 @@
 #include "BoardDocumentRoot.h"
 #include "BoardLifecycle.h"
 #include "BoardOpenForStep.h"
-#include "BoardProp.h"
 #include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "korva_core/Seams.h"
@@ -161,14 +160,8 @@ void OpenForStep::close(bool skipReset) {
   if (!openedHere_) return;
   openedHere_ = false;
   // The open for the step gave the board its defaults, not a configuration
-  // of the host's: its close stores none over the last saved one. The
-  // record stays as valid as the step made it, so that the host's own close
-  // of the board still stores the host's configuration.
-  BOARD_PROP* record = board_.getRawBoard();
-  const bool valid = record && record->LogicalResetDone;
-  if (record) record->LogicalResetDone = false;
-  services_.closeBoard(board_.getBoardId(), skipReset);
-  if (record) record->LogicalResetDone = record->LogicalResetDone || valid;
+  // of the host's: its close stores none over the last saved one.
+  services_.closeBoard(board_.getBoardId(), skipReset, false);
 }
 
 }  // namespace board_lifecycle

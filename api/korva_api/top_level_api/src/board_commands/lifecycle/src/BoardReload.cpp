@@ -115,7 +115,7 @@ bool readConnectorBlockDescription(KorvaBoard& board, Services& services) {
 
 int markHWTestCritical(KorvaBoard& board, Services& services) {
   board.setHWTestResult(ERR_HW_TEST_CRITICAL);
-  return services.closeBoard(board.getBoardId(), false);
+  return services.closeBoard(board.getBoardId(), false, true);
 }
 
 }  // namespace board_lifecycle

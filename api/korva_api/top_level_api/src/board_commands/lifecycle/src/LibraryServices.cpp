@@ -51,7 +51,9 @@ class LibraryServices final : public Services {
   }
   void resetSimulatedBoard(int board) override { sim::resetSimulatedBoard(board); }
   int openBoard(int board) override { return CmdOpenBoard(board, kCmdOpenBoard, 0); }
-  int closeBoard(int board, bool skipReset) override { return CmdCloseBoard(board, kCmdCloseBoard, 0, skipReset); }
+  int closeBoard(int board, bool skipReset, bool storeConfiguration) override {
+    return CmdCloseBoard(board, kCmdCloseBoard, 0, skipReset, storeConfiguration);
+  }
   int resetBoard(int board) override { return CmdResetBoard(board, kCmdResetBoard, kRescanResetValue); }
   int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor) override {
     return ::makeScanDescriptor(kind, buffer, descriptor);

@@ -197,6 +197,7 @@ TEST_F(DescriptionLoad, ACriticalTestMarksTheBoardAndClosesIt) {
   EXPECT_EQ(board_lifecycle::markHWTestCritical(board(0), services), WARNING_BOARD_NOT_OPEN);
   EXPECT_EQ(identity(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
   EXPECT_EQ(services.log, std::vector<std::string>{"close 0"});
+  EXPECT_EQ(services.configurationStores, 1) << "the host's settings are stored as on any close";
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ class RecordingServices final : public board_lifecycle::Services {
     log.push_back("open " + std::to_string(board));
     return 0;
   }
-  int closeBoard(int board, bool skipReset) override {
+  int closeBoard(int board, bool skipReset, bool storeConfiguration) override {
     log.push_back("close " + std::to_string(board) + (skipReset ? " skipping the reset" : ""));
+    if (storeConfiguration) ++configurationStores;
     return closeAnswer;
   }
   int resetBoard(int board) override {
@@ -102,6 +103,8 @@ class RecordingServices final : public board_lifecycle::Services {
   // The board commands.
   std::vector<std::string> log;
   int closeAnswer = 0;
+  // The closes asked to store the board's configuration.
+  int configurationStores = 0;
   // The scan layouts.
   std::vector<std::pair<ScanDescriptorKind, int>> made;
   std::int32_t scanSize = 64;

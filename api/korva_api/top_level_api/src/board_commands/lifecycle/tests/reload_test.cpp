@@ -112,6 +112,7 @@ TEST_F(ChannelModules, ModulesAreDescribedFromTheirTemplates) {
   EXPECT_FALSE(module(0));
   EXPECT_EQ(services.log, (std::vector<std::string>{"open 0", "close 0 skipping the reset"}))
       << "a board opened for found modules is closed without its reset";
+  EXPECT_EQ(services.configurationStores, 0) << "the step's defaults are not stored over the host's configuration";
 }
 
 TEST_F(ChannelModules, TwoPortIdentifiersStopTheRead) {
@@ -125,6 +126,7 @@ TEST_F(ChannelModules, TwoPortIdentifiersStopTheRead) {
   EXPECT_FALSE(result.modulesFound);
   EXPECT_FALSE(module(1)) << "the remaining channels are not read";
   EXPECT_EQ(services.log, (std::vector<std::string>{"open 0", "close 0"})) << "the board is left closed";
+  EXPECT_EQ(services.configurationStores, 0);
 }
 
 TEST_F(ChannelModules, WithoutTheTemplateLibraryTheReadFails) {

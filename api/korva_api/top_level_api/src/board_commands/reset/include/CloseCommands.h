@@ -8,12 +8,12 @@ class ThreadPool;
 
 // Closes the board: 256 for an index outside 0..128, -100401 when it is
 // not open (nothing done). Stores the configuration to
-// "SystemXML/Board{n}_Config.XML" once a reset made it valid, runs the
-// reset without clear-out (unless `skipReset`, and not for a board whose
-// hardware test failed critically) and switches the identification LED
-// off, then releases the device: 259 when that fails, else the last error
-// of the steps (warnings are not answered).
-int CmdCloseBoard(int nBoardNo, int nCommandId, int nVal, bool skipReset);
+// "SystemXML/Board{n}_Config.XML" when `storeConfiguration` and a reset
+// made it valid, runs the reset without clear-out (unless `skipReset`, and
+// not for a board whose hardware test failed critically) and switches the
+// identification LED off, then releases the device: 259 when that fails,
+// else the last error of the steps (warnings are not answered).
+int CmdCloseBoard(int nBoardNo, int nCommandId, int nVal, bool skipReset, bool storeConfiguration = true);
 
 // ResetBoard with the ADC bypass clear-out.
 int CmdResetBoard(int nBoardNo, int nCommandId, int nVal);

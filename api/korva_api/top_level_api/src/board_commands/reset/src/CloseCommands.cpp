@@ -40,7 +40,7 @@ std::string configFilePath(int board) {
 
 }  // namespace
 
-int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset) {
+int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset, bool storeConfiguration) {
   if (nBoardNo < 0 || nBoardNo > kVirtualBoard) return ERR_BOARD_NOT_FOUND;
   if (!g_boardProps[nBoardNo].Opened) return WARNING_BOARD_NOT_OPEN;
   // The close stops the acquisition and releases the rings: the calls
@@ -52,7 +52,7 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
   (void)xk27r::detectConnectorBlock(*board_reset::boardPartOf<BoardDocuments>(nBoardNo),
                                     *board_reset::boardPartOf<BoardBackendAccess>(nBoardNo));
   int result = ERR_NONE;
-  if (g_boardProps[nBoardNo].LogicalResetDone) {
+  if (storeConfiguration && g_boardProps[nBoardNo].LogicalResetDone) {
     std::string path = configFilePath(nBoardNo);
     const int stored = InternalGetParamStruct_str("BoardId" + std::to_string(nBoardNo), "ConfigFile", path);
     if (korva_trace::logResult(stored) > 0) result = stored;

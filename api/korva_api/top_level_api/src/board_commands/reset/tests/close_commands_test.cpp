@@ -57,6 +57,14 @@ TEST_F(CloseCommands, TheConfigurationIsStoredOnlyOnceAResetMadeItValid) {
   EXPECT_EQ(steps().back(), "AI0.Mode=Voltage") << "stored before the reset";
 }
 
+TEST_F(CloseCommands, AValidConfigurationIsKeptWhenTheCloseIsToldNotToStoreIt) {
+  record().LogicalResetDone = true;
+  ASSERT_EQ(CmdCloseBoard(0, 2, 0, false, false), ERR_NONE);
+  EXPECT_EQ(callsOf({"Board.get"}), CallList{});
+  EXPECT_EQ(steps(), (CallList{"AI0.Mode=Voltage"})) << "the reset still runs";
+  EXPECT_TRUE(record().LogicalResetDone) << "the next close stores it";
+}
+
 TEST_F(CloseCommands, SkippedResetAndCriticalBoardsAreOnlyReleased) {
   EXPECT_EQ(CmdCloseBoard(0, 2, 0, true), ERR_NONE);
   EXPECT_FALSE(record().Opened);
