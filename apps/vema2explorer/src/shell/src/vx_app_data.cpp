@@ -88,12 +88,14 @@ VxAppData::~VxAppData() {
   if (crashReporting_) crash_monitor::uninstallCrashMonitor();
 }
 
-void VxAppData::createSystemModel() {
-  // The previous model closes its boards and leaves the device library
-  // before the new one binds it.
-  systemModel_.reset();
+std::shared_ptr<exq::SystemModel> VxAppData::createSystemModel() {
+  // A new model binds the device library only when its local system is
+  // started: the previous one, handed back, closes its boards and leaves
+  // the library where its holder lets it go, before that start.
+  std::shared_ptr<exq::SystemModel> previous = std::move(systemModel_);
   systemModel_ = std::make_shared<exq::SystemModel>(false);
   systemModel_->setEmulatedTimes(emulatedTimes_);
+  return previous;
 }
 
 std::int32_t VxAppData::initLocalSystem(const std::function<void()>& demoTreeBuilt) {

@@ -177,7 +177,9 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
   // The views let go of the old model's items before the model goes.
   ui_.m_Tree_HardwareView->setModel(localTreeModel_.get());
   if (appData_.systemModel()) remoteTreeModel_->clearBranch(appData_.systemModel(), exq::BRANCH_REMOTE);
-  appData_.createSystemModel();
+  // The previous model ends beside the window's events too: closing its
+  // boards and leaving the library took the GUI thread 90 to 140 ms.
+  std::shared_ptr<exq::SystemModel> previous = appData_.createSystemModel();
   // The start's own text follows "Initializing" once that has stood its
   // time, also when the start is quicker.
   QTimer accessing;
@@ -198,7 +200,8 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
   const bool wasEnabled = isEnabled();
   setEnabled(false);
   localStartRunning_ = true;
-  vema2explorer::runBesideEvents([this, &status, &demoRows, &localRows, &opened] {
+  vema2explorer::runBesideEvents([this, &previous, &status, &demoRows, &localRows, &opened] {
+    previous.reset();
     const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
     // The demo tree's rows are made while the library starts the local
     // system; a start that ends before the demo tree stands makes them

@@ -95,8 +95,10 @@ class VxAppData : public QObject {
   std::shared_ptr<exq::SystemModel> systemModel() const { return systemModel_; }
   // The board EEPROM backups and restores.
   const EepromBackupHelper& eepromBackupHelper() const { return eepromBackupHelper_; }
-  // A new system model in place of the previous one.
-  void createSystemModel();
+  // A new system model in place of the previous one, which is handed
+  // back: let it go before the new model's local system starts (its end
+  // closes the boards and leaves the device library).
+  std::shared_ptr<exq::SystemModel> createSystemModel();
   // The local system of the current model, in forced simulation when the
   // simulation-as-hardware flag is set, else with simulation off: the
   // model's result code (2 without a model). `demoTreeBuilt` as the
