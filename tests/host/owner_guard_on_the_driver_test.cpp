@@ -5,6 +5,7 @@
 // change what a running context does is refused with 803 and changes
 // nothing; its reads are answered; the owner's acquisition or frames go on;
 // once the owner let the board go, the other process's writes are taken.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,10 @@ const BoardModel kModels[] = {
      Runs::Acquisition,
      {
          {1, 0x7C, 0x100, 0},        // the acquisition enable off
+         {1, 0x7C, 0xFFFFFFFF, 0},   // the whole ADC control word
+         {1, 0x80, 0xFFFFFFFF, 0},   // the start counter
+         {1, 0x68, 0xFFFFFFFF, 1},   // another clock division
+         {1, 0x8C, 0xFFFFFFFF, 0},   // no converter
          {1, 0x08, 0, 0x100},        // an acquisition reset
          {0, 0x100, 0xFFFFFFFF, 0},  // the DMA engines' interrupts off
          {0, 0x000, 0xFFFFFFFF, 0},  // the DMA engines' control
@@ -53,6 +58,11 @@ const BoardModel kModels[] = {
      2,
      Runs::Acquisition,
      {
+         {1, 0x7C, 0x100, 0},        // the acquisition enable off
+         {1, 0x7C, 0xFFFFFFFF, 0},   // the whole ADC control word
+         {1, 0x80, 0xFFFFFFFF, 0},   // the start counter
+         {1, 0x68, 0xFFFFFFFF, 1},   // another clock division
+         {1, 0x8C, 0xFFFFFFFF, 0},   // no converter
          {2, 0x08, 0x1, 0},          // sync#0's FIFO: start bit cleared
          {2, 0x0C, 0xFFFFFFFF, 0},   // sync#0's FIFO: the driver's pointer
          {2, 0x108, 0xFFFFFFFF, 0},  // the first PIO's interrupt mask
@@ -67,6 +77,7 @@ const BoardModel kModels[] = {
      Runs::Frames,
      {
          {2, 0x28, 0x1, 0},               // async#0's FIFO: start bit cleared
+         {2, 0x2C, 0xFFFFFFFF, 0},        // async#0's FIFO: the driver's pointer
          {2, 0x118, 0xFFFFFFFF, 0},       // the second PIO's interrupt mask
          {0, 0x50, 0xFFFFFFFF, 0},        // the demultiplexer's enables
          {0, 0x4084, 0, 0x1},             // async#0's DMA dispatcher: stop
@@ -178,6 +189,62 @@ TEST_P(OwnerGuardOnTheDriver, AnotherProcessesWritesThatChangeARunningContextAre
 
 INSTANTIATE_TEST_SUITE_P(BoardModels, OwnerGuardOnTheDriver, testing::ValuesIn(kModels),
                          [](const testing::TestParamInfo<BoardModel>& info) { return info.param.name; });
+
+// The firmware flash of an Avalon board whose acquisition the library
+// runs: another process may neither write an image (the firmware would
+// change under the acquisition) nor read one (a whole image holds the
+// board's control queue for most of a second, overrunning the owner's
+// ring); once the owner let the board go, both are served.
+class FlashOfAnOwnedBoard : public HostTest {
+ protected:
+  static constexpr uint32_t kWriteFlash = 0x222168, kReadFlash = 0x22216C, kLayoutFlash = 12;
+  static constexpr uint32_t kBytes = 4096;
+
+  uint32_t flash(uint32_t code) {
+    const auto at = reinterpret_cast<uint64_t>(other.ring());
+    return other.send(code, kLayoutFlash, {static_cast<uint32_t>(at), static_cast<uint32_t>(at >> 32), 0, kBytes});
+  }
+  std::vector<uint8_t> flashImage() {
+    std::fill(other.ring(), other.ring() + kBytes, 0xEE);
+    EXPECT_EQ(flash(kReadFlash), kApiSuccess);
+    return {other.ring(), other.ring() + kBytes};
+  }
+
+  OtherProcess other;
+};
+
+TEST_F(FlashOfAnOwnedBoard, AnotherProcessesFlashRequestsAreRefusedAndWriteNothingWhileTheOwnerAcquires) {
+  writeDriverMachine(root(), driverDevice(kAvalonFunction, kAcc43xxEntry, 2));
+  writeConfiguration(kBoardsOnTheDriver);
+  ASSERT_EQ(start().boards, 1);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), ERR_NONE);
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(kAvalonFunction));
+  const std::vector<uint8_t> image = flashImage();
+
+  ASSERT_LE(buildRingOfBoard0(1000, 4), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  // An image that differs from the flash's in every byte.
+  for (uint32_t i = 0; i < kBytes; ++i) other.ring()[i] = static_cast<uint8_t>(image[i] ^ 0xFF);
+  const std::vector<uint8_t> written(other.ring(), other.ring() + kBytes);
+  EXPECT_EQ(flash(kWriteFlash), kApiNotOwner);
+  EXPECT_EQ(flash(kReadFlash), kApiNotOwner);
+  EXPECT_EQ(std::vector<uint8_t>(other.ring(), other.ring() + kBytes), written)
+      << "the refused read put nothing into the buffer";
+  const NumberAnswer first = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const NumberAnswer later = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  ASSERT_EQ(later.result, ERR_NONE);
+  EXPECT_GT(later.value, first.value) << "the owner acquires on";
+
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  EXPECT_EQ(flashImage(), image) << "the refused write wrote nothing";
+  other.detach();
+  stop();
+}
 
 }  // namespace
 }  // namespace korva_host

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
@@ -142,9 +143,8 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessCannotChangeTheOwnersAcquisitionB
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
 
-// A diagnostic wait holds the board's queue and would stall the owner's
-// ring: another process's is refused at once while the owner acquires, and
-// accepted again once the owner let the board go.
+// Another process's diagnostic wait is refused at once while the owner
+// acquires, and accepted again once the owner let the board go.
 TEST_F(SecondProcessOnTheDriver, AnotherProcessesDiagnosticWaitIsRefusedWhileTheOwnerAcquires) {
   ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
   ASSERT_NO_FATAL_FAILURE(acquire());
@@ -159,6 +159,35 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessesDiagnosticWaitIsRefusedWhileThe
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
   EXPECT_EQ(other.send(kUdelay, kLayoutWords, {1000}), kApiSuccess) << "nobody owns the board";
   EXPECT_EQ(other.send(kWaitForTimer, kLayoutWords, {1}), kApiSuccess);
+}
+
+// Another process runs I2C transfers back to back on the board the library
+// sets up: where the driver refuses the library's transfers because the
+// other one holds the bus, the update answers that the board is in use by
+// another program, as for a context the other process owns, not that a
+// value could not be set.
+TEST_F(SecondProcessOnTheDriver, AnotherProcessesI2cTransfersMakeAnUpdateAnswerThatTheBoardIsInUse) {
+  ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(kLegacyFunctionA));
+  constexpr uint32_t kSetClock = 0x222008, kWriteStart = 0x22200C, kWriteStop = 0x222014;
+  constexpr uint32_t kEepromClock = 10, kEepromWrite = 0xA0;
+  ASSERT_EQ(other.send(kSetClock, kLayoutWords, {kEepromClock}), kApiSuccess);
+  std::atomic<bool> updated{false};
+  std::thread transfers([&] {
+    while (!updated) {
+      other.send(kWriteStart, kLayoutWords, {kEepromWrite});
+      other.send(kWriteStop, kLayoutWords, {0});
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int result = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
+  updated = true;
+  transfers.join();
+  EXPECT_TRUE(result == ERR_NONE || result == ERR_HARDWARE_ALREADY_IN_USE) << result;
+  // With the other process's transfers over, the update goes through.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
 
 // The driver holds the pages it locked, as a kernel does: the board's DMA
@@ -232,6 +261,31 @@ TEST_F(DiagnosticsOnTheDriver, AThirdProcessIsServedBetweenTheWaitsOfAnotherOnes
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450)) << i;
   }
   flood.join();
+}
+
+// Before the library owns a context (its board open, its settings made),
+// another process sends the longest diagnostic waits back to back: the
+// waits hold up none of the update's requests, which would otherwise each
+// wait behind one.
+TEST_F(DiagnosticsOnTheDriver, AnotherProcessesWaitsHoldUpNoneOfTheRequestsOfAnUpdate) {
+  for (const DiagnosticWait& w : {DiagnosticWait{kUdelay, 1000000}, DiagnosticWait{kWaitForTimer, 1000}}) {
+    SCOPED_TRACE(std::to_string(w.code));
+    std::atomic<bool> updated{false};
+    std::thread flood([&] {
+      for (int i = 0; i < 8 && !updated; ++i) EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), kApiSuccess) << i;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a wait runs
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+    // A whole update, not the flood's 8 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
+    updated = true;
+    flood.join();
+    // The update made the library the owner: it lets the board go for the
+    // next kind of wait.
+    EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(openBoard());
+  }
 }
 
 // The addresses a hostile caller may send: null, the first page, the top

@@ -169,8 +169,9 @@ void destroy(t_backend* backend) {
 
 // The registers that run the board's contexts. BAR 0: the interrupt
 // demultiplexer and each channel's DMA engine (dispatcher and prefetcher,
-// 0x40 bytes); BAR 1: the board's reset requests, the SPI master of the CAN
-// controllers and the CAN FD transmitter's four buffers; BAR 2: each
+// 0x40 bytes); BAR 1: the board's reset requests, the acquisition words of
+// sync#0, the SPI master of the CAN controllers and the CAN FD
+// transmitter's four buffers; BAR 2: each
 // channel's FIFO block, the two PIOs (interrupt masks and captures) and the
 // UART.
 constexpr std::uint32_t kEngineBytes = 0x40, kFifoBytes = 0x20, kPioBytes = 0x10, kUartBytes = 0x20;
@@ -188,6 +189,9 @@ constexpr t_guarded_range kGuarded[] = {
     engine(2),
     engine(3),
     {1, BOARD_RESET_REG, BOARD_RESET_REG + 3, GUARD_ANY_CONTEXT},
+    ACQ_CLOCK_WORDS,
+    ACQ_CONTROL_WORDS,
+    ACQ_CONVERTER_WORDS,
     {1, CAN_SPI_OP, CAN_CHANNEL_WORD + 4 * CAN_CHANNELS - 1, GUARD_ASYNC0 | GUARD_ASYNC1},
     {1, av_canout_base(0), av_canout_base(AV_CANOUT_BUFFERS) - 1, GUARD_CANFD},
     fifo(0),

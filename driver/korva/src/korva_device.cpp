@@ -295,7 +295,8 @@ void driver_unload(kos::Driver*) {}
 
 bool korva_request_waits(std::uint32_t code) {
   return code == KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES || code == KORVA_ASYNC_WAIT_FRAMES ||
-         code == KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF;
+         code == KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF || code == KORVA_OS_TEST_UDELAY ||
+         code == KORVA_OS_TEST_WAIT_FOR_TIMER;
 }
 
 KORVA_DEVICE_CONTEXT* korva_device_context(kos::Device* device) {

@@ -212,22 +212,27 @@ bool pci_location(t_ioctl* ctx, t_ioctl_data* data) {
   return true;
 }
 
+// True, with 803 in the record, while a process other than the caller owns
+// a context of the board.
+bool refuse_for_owner(const t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  const kos::ProcessId owner = other_owner(ctx, GUARD_ANY_CONTEXT);
+  if (!owner) return false;
+  log_error(ctx->log, "ioctl: %s: the board's contexts are owned by process %llu", ioctl_name(code),
+            static_cast<unsigned long long>(owner));
+  data->set_result(ApiNotOwner);
+  return true;
+}
+
 bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   const std::uint32_t type =
       (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER || code == KORVA_OS_TEST_USER_MEMORY_ACCESS)
           ? IOCTL_DT_WORDS
           : IOCTL_DT_NONE;
   if (refuse_type(data, type)) return false;
-  // A wait holds the board's queue: while another process owns a context,
-  // it would stall that process's requests and overrun its rings.
-  if (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER) {
-    if (const kos::ProcessId owner = other_owner(ctx, GUARD_ANY_CONTEXT)) {
-      log_error(ctx->log, "ioctl: %s: the board's contexts are owned by process %llu", ioctl_name(code),
-                static_cast<unsigned long long>(owner));
-      data->set_result(ApiNotOwner);
-      return true;
-    }
-  }
+  // While another process owns a context, a wait would take a processor or
+  // the device's timer from under its acquisition.
+  if ((code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER) && refuse_for_owner(ctx, code, data))
+    return true;
   t_os_test* test = ctx->os_test;
   std::uint32_t rc = ApiUnsupportedFunction;
   switch (code) {
@@ -681,6 +686,10 @@ bool flash_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     data->set_result(ApiUnsupportedFunction);
     return true;
   }
+  // A whole image holds the board's control queue for most of a second and
+  // a write replaces the firmware under the running contexts: neither is
+  // another process's to do while one owns a context.
+  if (refuse_for_owner(ctx, code, data)) return true;
   t_mem mem;
   mem.log = ctx->log;
   if (!kos::NT_SUCCESS(t_mem_lock(&mem, address, size, false))) {

@@ -141,9 +141,9 @@ void destroy(t_backend* backend) {
 constexpr t_guarded_range kGuarded[] = {
     {0, 0x0000, 0xFFFFFFFF, GUARD_ANY_CONTEXT},
     {1, BOARD_RESET_REG, BOARD_RESET_REG + 3, GUARD_ANY_CONTEXT},
-    {1, 0x68, 0x77, GUARD_SYNC0},
-    {1, 0x7C, 0x87, GUARD_SYNC0},
-    {1, 0x8C, 0x93, GUARD_SYNC0},
+    ACQ_CLOCK_WORDS,
+    ACQ_CONTROL_WORDS,
+    ACQ_CONVERTER_WORDS,
     {1, LEG_UART_REG, LEG_UART_REG + 3, GUARD_ASYNC0},
     {1, CAN_SPI_OP, CAN_CHANNEL_WORD + 4 * CAN_CHANNELS - 1, GUARD_ASYNC0},
 };

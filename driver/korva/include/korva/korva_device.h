@@ -78,11 +78,14 @@ struct KORVA_REQUEST_HOLDER {
   kos::Queue* queue = nullptr;
   // Requests that wait are presented here, so a reader waiting for samples
   // does not hold the sequential queue against the stop that would wake
-  // it; the contexts' own locks still serialise them.
+  // it, and a diagnostic wait holds up no other request of the board; the
+  // contexts' own locks (the OS test object's for the diagnostic waits)
+  // still serialise them.
   kos::Queue* wait_queue = nullptr;
 };
 
-// True for the requests that may wait for the board.
+// True for the requests that may wait: for the board, or for the time a
+// diagnostic wait asks for.
 bool korva_request_waits(std::uint32_t code);
 
 struct KORVA_DEVICE_CONTEXT {

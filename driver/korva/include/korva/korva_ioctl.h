@@ -185,6 +185,13 @@ struct t_guarded_range {
   std::uint32_t first, last;
   std::uint32_t contexts;
 };
+// The acquisition words of BAR 1 that both FPGAs carry for the synchronous
+// context they fill: the clock's division and rate words, the ADC control
+// word with the acquisition enable, the start counter and delay, and the
+// converter enables.
+inline constexpr t_guarded_range ACQ_CLOCK_WORDS = {1, 0x68, 0x77, GUARD_SYNC0};
+inline constexpr t_guarded_range ACQ_CONTROL_WORDS = {1, 0x7C, 0x87, GUARD_SYNC0};
+inline constexpr t_guarded_range ACQ_CONVERTER_WORDS = {1, 0x8C, 0x93, GUARD_SYNC0};
 
 struct t_flash {
   std::uint32_t (*write)(t_flash* flash, std::uint32_t offset, t_mem* memory) = nullptr;

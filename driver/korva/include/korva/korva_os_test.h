@@ -11,6 +11,9 @@ namespace korva {
 struct t_os_test {
   t_os_test(KORVA_DEVICE_OBJECT* device, const t_log* log);
   kos::WaitLock mutex;
+  // The waits run beside the board's control queue, one at a time: the
+  // timer is the device's only one.
+  kos::WaitLock waits;
   kos::SpinLock lock;
   std::uint32_t timer_pending = 0;  // guarded by lock
   kos::Timer timer;
@@ -19,9 +22,11 @@ struct t_os_test {
   const t_log* log;
 };
 
-// The longest wait a diagnostic request may ask for. Every request of the
-// board waits behind the one that runs, so a longer busy wait or timer
-// test is refused at once with ApiInvalidValue and waits nothing.
+// The longest wait a diagnostic request may ask for: a longer busy wait or
+// timer test is refused at once with ApiInvalidValue and waits nothing.
+// The waits do not hold the board's control queue (they are presented on
+// the device's queue of requests that wait), so no other request of the
+// board waits behind one; a wait waits behind the wait in progress only.
 inline constexpr std::uint32_t OS_TEST_MAX_UDELAY_US = 1000000;
 inline constexpr std::uint32_t OS_TEST_MAX_TIMER_MS = 1000;
 
