@@ -1,6 +1,8 @@
 // Boards found through the board driver: without simulation the library
 // counts and names the PCI functions of the machine description that the
 // device host started, as the same entries are named in simulation.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,9 +122,13 @@ TEST_F(BoardsOnTheDriver, ABoardWithAnErasedEEPromIsDescribedAsInError) {
 // A description that is no machine: no boards, and one line that names
 // the file and what is wrong with it.
 TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
+  // What stands at the description's path: a file with the text, or a
+  // folder or a named pipe of that name (which no writer ever opens).
+  enum class Made { File, Folder, Pipe };
   const struct {
     const char* text;
     const char* fault;
+    Made made = Made::File;
   } cases[] = {
       {"<machine><device instance='PCI\\VEN_1172&amp;DEV_0006\\4&amp;1' service='korva'>", "at offset"},
       {"<machin><device instance='x'/></machin>", "no <machine> element"},
@@ -131,18 +137,21 @@ TEST_F(BoardsOnTheDriver, ADescriptionThatDoesNotServeIsNamedWithItsFault) {
        "bus 'three' does not read"},
       {"<machine><service name='vmencdrv'/></machine>", "a service needs a name and a driver"},
       {"", "the file is empty"},
-      {nullptr, "a folder, not a file"},  // a folder of that name
+      {"(a folder)", "a folder, not a file", Made::Folder},
+      {"(a named pipe)", "a named pipe, not a file", Made::Pipe},
   };
   writeConfiguration(kBoardsOnTheDriver);
   const std::filesystem::path description = root() / "machine" / "devices.xml";
   for (const auto& c : cases) {
-    const std::string text = c.text ? c.text : "(a folder)";
+    const std::string text = c.text;
     std::filesystem::remove_all(description);
     std::filesystem::create_directories(description.parent_path());
-    if (c.text)
+    if (c.made == Made::File)
       std::ofstream(description) << c.text;
-    else
+    else if (c.made == Made::Folder)
       std::filesystem::create_directories(description);
+    else
+      ASSERT_EQ(::mkfifo(description.c_str(), 0600), 0);
     Start s{};
     const std::string lines = standardErrorOf(root() / "stderr.txt", [&] { s = start(); });
     stop();

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <shared_mutex>
-#include <sstream>
 #include <utility>
 
 #include "device_host_state.h"
@@ -307,10 +305,8 @@ void resetDeviceHost() {
 }
 
 void restartHostedDevice(const std::string& instanceId) {
-  std::ifstream file(machineDescriptionPath(), std::ios::binary);
-  std::ostringstream read;
-  read << file.rdbuf();
-  const std::string text = read.str();
+  std::string text, fault;
+  (void)readMachineDescription(text, fault);  // a description that cannot be read describes no device
   std::shared_ptr<detail::AttachedHost> old;
   {
     std::lock_guard lock(hostMutex);

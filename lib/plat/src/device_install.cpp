@@ -84,11 +84,8 @@ void InstallHinfSectionW(void* /*window*/, void* /*instance*/, const wchar_t* co
 }
 
 std::string machineElevationPrompt() {
-  std::ifstream file(machineDescriptionPath(), std::ios::binary);
-  if (!file) return "accept";
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::string content = text.str();
+  std::string content, fault;
+  if (readMachineDescription(content, fault) != DescriptionRead::Read) return "accept";
   pugi::xml_document doc;
   if (!doc.load_buffer(content.data(), content.size())) return "accept";
   const std::string prompt = doc.child("machine").attribute("elevationPrompt").as_string("accept");

@@ -2,19 +2,22 @@
 // description file. Each list is a snapshot taken when it is created.
 #include "plat/devices.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,21 +228,16 @@ ParsedDescription lastDescription;  // guarded by parsedMutex
 // and is named with its fault like any other.
 Machine loadMachine() {
   const std::string path = machineDescriptionPath();
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return {};
-  if (std::filesystem::is_directory(status)) {
-    reportDescriptionFault(path, {}, "machine description: a folder, not a file");
-    return {};
+  std::string text, fault;
+  switch (readMachineDescription(text, fault)) {
+    case DescriptionRead::Missing:
+      return {};
+    case DescriptionRead::Fault:
+      reportDescriptionFault(path, {}, "machine description: " + fault);
+      return {};
+    case DescriptionRead::Read:
+      break;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    reportDescriptionFault(path, {}, "machine description: the file cannot be read");
-    return {};
-  }
-  std::ostringstream read;
-  read << file.rdbuf();
-  const std::string text = read.str();
   if (text.empty()) {
     reportDescriptionFault(path, text, "machine description: the file is empty");
     return {};
@@ -360,6 +358,65 @@ std::string guidToString(const GUID& g) {
 }
 
 std::string machineDescriptionPath() { return (platRoot() / "machine" / "devices.xml").string(); }
+
+namespace {
+
+// What a path that is no regular file names instead.
+const char* kindOfNonFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a named pipe, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  if (S_ISCHR(mode)) return "a character device, not a file";
+  if (S_ISBLK(mode)) return "a block device, not a file";
+  return "no regular file";
+}
+
+}  // namespace
+
+DescriptionRead readMachineDescription(std::string& text, std::string& fault) {
+  text.clear();
+  fault.clear();
+  const std::string path = machineDescriptionPath();
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return DescriptionRead::Missing;
+    fault = "the file cannot be read";
+    return DescriptionRead::Fault;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    fault = kindOfNonFile(status.st_mode);
+    return DescriptionRead::Fault;
+  }
+  // Not blocking, and checked again on what was opened: the path may have
+  // been replaced by a pipe since.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    fault = "the file cannot be read";
+    return DescriptionRead::Fault;
+  }
+  const bool known = ::fstat(fd, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    fault = known ? kindOfNonFile(status.st_mode) : "the file cannot be read";
+    ::close(fd);
+    return DescriptionRead::Fault;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      text.clear();
+      fault = "the file cannot be read";
+      return DescriptionRead::Fault;
+    }
+  }
+  ::close(fd);
+  return DescriptionRead::Read;
+}
 
 bool SetupDiClassGuidsFromNameA(const char* className, GUID* list, DWORD listSize, DWORD* required) {
   if (!className || !required) return failWith(ERROR_INVALID_PARAMETER);

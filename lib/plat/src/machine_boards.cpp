@@ -3,10 +3,8 @@
 // fault is answered with a text that names the device, never guessed over.
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "plat/devices.h"
 
@@ -218,11 +216,9 @@ bool parsePciFunctions(std::string_view text, std::vector<PciFunctionEntry>& fun
 namespace {
 
 std::string descriptionText() {
-  std::ifstream file(machineDescriptionPath(), std::ios::binary);
-  if (!file) return {};
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text, fault;
+  (void)readMachineDescription(text, fault);  // empty unless read
+  return text;
 }
 
 // A parser over the description file; a missing file lists nothing.

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "plat/devices.h"
 
@@ -47,14 +46,19 @@ bool editMachineDescription(const std::function<void(pugi::xml_node machine)>& e
   pugi::xml_document doc;
   // Comments and white space stay as the user wrote them.
   constexpr unsigned kParse = pugi::parse_full | pugi::parse_ws_pcdata;
-  if (std::ifstream in(path, std::ios::binary); in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string content = text.str();
-    if (!doc.load_buffer(content.data(), content.size(), kParse)) {
+  std::string content, fault;
+  switch (readMachineDescription(content, fault)) {
+    case DescriptionRead::Missing:
+      break;
+    case DescriptionRead::Fault:  // a pipe or a folder in its place is left as it is
       error = ERROR_INVALID_DATA;
       return false;
-    }
+    case DescriptionRead::Read:
+      if (!doc.load_buffer(content.data(), content.size(), kParse)) {
+        error = ERROR_INVALID_DATA;
+        return false;
+      }
+      break;
   }
   pugi::xml_node machine = doc.child("machine");
   if (!machine) machine = doc.append_child("machine");

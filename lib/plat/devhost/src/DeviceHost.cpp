@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "pcisim/AvalonFunction.h"
 #include "pcisim/BoardModel.h"
 #include "plat/device_io.h"
+#include "plat/devices.h"
 
 namespace devhost {
 namespace {
@@ -163,10 +163,9 @@ bool isBridgeFunction(pcisim::PciFunction& function) {
 // The machine description as it is now; a loader that finds another one
 // than the running host stands for shares no host.
 std::string descriptionText() {
-  std::ifstream file(plat::machineDescriptionPath(), std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text, fault;
+  (void)plat::readMachineDescription(text, fault);  // empty unless read
+  return text;
 }
 
 // The description without what a reload in place may change: the upper

@@ -186,6 +186,13 @@ std::optional<DeviceInterfaceInfo> findDeviceInterface(std::string_view path);
 
 // The description file the calls read.
 std::string machineDescriptionPath();
+// Reads the description into `text`. Missing: no such file (the text is
+// empty); Fault: the path is there but names no regular file, or the file
+// cannot be read, and `fault` says which ("a named pipe, not a file"); the
+// kinds that are no file are never opened for reading, so a pipe or a
+// device in its place cannot hold the caller.
+enum class DescriptionRead { Read, Missing, Fault };
+DescriptionRead readMachineDescription(std::string& text, std::string& fault);
 
 // The board of a PCI function, as one SimulatedBoards entry of the
 // configuration document describes a simulated board. Numbers of the KEY
