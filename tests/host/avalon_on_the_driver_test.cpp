@@ -518,5 +518,48 @@ TEST_F(AvalonOnTheDriver, ACanFdBoardGoneMidTrafficAnswersNotAvailableToWritesAn
   EXPECT_GE(std::stoul(after.substr(at + counted.size())), std::size_t{kRetries}) << after;
 }
 
+// A host closes a board that vanished while it ran: an acquiring ACC-4, a
+// CAN FD board with its frame channel running. Each close of the host
+// hears at once, as every other call does, that the board is not
+// available, not that the library failed or that the close is not allowed.
+struct VanishingBoard {
+  const char* name;
+  const char* entry;
+  int dev;
+  bool canFd;
+};
+
+class VanishedBoardOnTheDriver : public AvalonOnTheDriver, public testing::WithParamInterface<VanishingBoard> {};
+
+TEST_P(VanishedBoardOnTheDriver, ItsClosesAnswerNotAvailableAtOnce) {
+  const VanishingBoard& b = GetParam();
+  useDriver(b.entry, b.dev);
+  ASSERT_EQ(start().boards, 1);
+  if (b.canFd) {
+    ASSERT_NO_FATAL_FAILURE(runCanFdInLoopBack());
+  } else {
+    ReadRing ring;
+    Samples samples;
+    ASSERT_NO_FATAL_FAILURE(acquire(ring, kSampleRate / 10, samples));
+  }
+  ASSERT_TRUE(setBoardGone(true));
+  std::vector<HostCall> closes = {{"CMD_CLOSE_BOARD", [] { return api().SetParam_i32(0, CMD_CLOSE_BOARD, 0); }}};
+  if (b.canFd)
+    closes.insert(closes.begin(), {{"VeMaStopCAN", [] { return api().StopCAN(0, -1); }},
+                                   {"VeMaCloseCAN", [] { return api().CloseCAN(0); }}});
+  for (const HostCall& c : closes) {
+    const auto called = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.call(), ERR_BOARD_NOT_AVAILABLE) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - called, std::chrono::seconds(1)) << c.name;
+  }
+  ASSERT_TRUE(setBoardGone(false));
+  stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, VanishedBoardOnTheDriver,
+                         testing::Values(VanishingBoard{"Acc4", kAcc43xxEntry, 2, false},
+                                         VanishingBoard{"CanFd", kCanFdEntry, 4, true}),
+                         [](const testing::TestParamInfo<VanishingBoard>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace korva_host

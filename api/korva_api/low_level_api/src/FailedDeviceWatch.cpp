@@ -57,9 +57,31 @@ bool FailedDeviceWatch::failed(plat::HANDLE handle) const {
   return true;
 }
 
-bool FailedDeviceWatch::boardFailed(int board) const {
-  if (board < 0 || board >= kBoardPropCount || getDeviceAccessMode() != DEVICE_ACCESS_DRIVER) return false;
-  return failed(g_boardProps[board].hDevice);
+namespace {
+
+// The device of a board on the driver; no device otherwise.
+plat::HANDLE deviceOfBoard(int board) {
+  if (board < 0 || board >= kBoardPropCount || getDeviceAccessMode() != DEVICE_ACCESS_DRIVER)
+    return plat::INVALID_HANDLE_VALUE;
+  return g_boardProps[board].hDevice;
+}
+
+}  // namespace
+
+bool FailedDeviceWatch::boardFailed(int board) const { return failed(deviceOfBoard(board)); }
+
+bool boardDeviceFailed(int board) {
+  const plat::HANDLE handle = deviceOfBoard(board);
+  if (!isValidDeviceHandle(handle)) return false;
+  if (known(handle)) return true;
+  // A board that vanished while its acquisition ran fails its device at the
+  // next poll of the running ring (the driver reads the board's fill level);
+  // the answer itself says nothing, the greeting tells.
+  std::uint32_t waiting = 0;
+  (void)ioctlSyncBufferGetAvailSamples(handle, 0, &waiting);
+  if (!greetingFails(handle)) return false;
+  remember(handle);
+  return true;
 }
 
 void noteFailedRequest(plat::HANDLE handle) {

@@ -30,6 +30,12 @@ class FailedDeviceWatch {
   std::uint64_t start_;
 };
 
+// True when board `board`'s device on the driver failed: known so, or its
+// greeting says so after one poll of its first ring (false in the other device-access modes, for an
+// index outside the records and for a board without a device). Read where
+// the board's record is in place.
+bool boardDeviceFailed(int board);
+
 // Called by the request wrappers for each request answered 513.
 void noteFailedRequest(plat::HANDLE handle);
 // The device of `handle` is closed: a handle opened later is a device of

@@ -147,7 +147,9 @@ const KorvaRequestInfo kRequests[kKorvaRequestCount] = {
 
 // Zeroed record with its tag, sent; the outputs are read by the caller only
 // on 512.
-// The refusals of this thread's requests as not the owner's (NotOwnerWatch).
+// The refusals of this thread's requests as not the owner's (NotOwnerWatch):
+// what another program owns, and the I2C bus while another program's
+// transfer holds it.
 thread_local std::uint64_t notOwnerRefusals = 0;
 
 std::int32_t transact(plat::HANDLE h, std::uint32_t code, KorvaRequestRecord& record) {
@@ -155,7 +157,7 @@ std::int32_t transact(plat::HANDLE h, std::uint32_t code, KorvaRequestRecord& re
     (void)plat::GetLastError();  // the system's reason is not passed on
     return ApiIoctlError;
   }
-  if (record.result() == ApiNotOwner) ++notOwnerRefusals;
+  if (record.result() == ApiNotOwner || record.result() == ApiI2CBusNotOwned) ++notOwnerRefusals;
   if (record.result() == ApiFailed) noteFailedRequest(h);
   return record.result();
 }

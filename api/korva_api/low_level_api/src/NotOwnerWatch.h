@@ -1,5 +1,6 @@
 // The driver's refusals of a request because another program owns what it
-// would change (ApiNotOwner), as seen by the calling thread.
+// would change (ApiNotOwner) or holds the I2C bus with a transfer of its own
+// (ApiI2CBusNotOwned), as seen by the calling thread.
 #pragma once
 #include <cstdint>
 

@@ -19,6 +19,7 @@
 #include "BoardReset.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
+#include "FailedDeviceWatch.h"
 #include "KorvaBoardMgr.h"
 #include "ServiceCommands.h"
 #include "TraceResultLog.h"
@@ -47,6 +48,16 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
   // without the API lock find the board open and armed, or closed.
   const korva_api::BoardRetirement retirement(nBoardNo);
   const std::shared_ptr<BoardIdentity> board = board_reset::boardPartOf<BoardIdentity>(nBoardNo);
+
+  // A board whose device the driver failed (it vanished) keeps no
+  // configuration and takes no reset: each of those steps would only time
+  // out on it. Its rings and its device are let go, and the host hears
+  // what every other call of it answers.
+  if (boardDeviceFailed(nBoardNo)) {
+    stopAcquisitionBeforeClose(nBoardNo);
+    (void)RtClose(nBoardNo);
+    return korva_trace::logResult(ERR_BOARD_NOT_AVAILABLE);
+  }
 
   // The connector block shows the host that the board closes.
   (void)xk27r::detectConnectorBlock(*board_reset::boardPartOf<BoardDocuments>(nBoardNo),
