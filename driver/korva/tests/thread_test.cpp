@@ -314,4 +314,56 @@ TEST(KorvaThreads, PollTimerWorkAndSessionsRaceWithoutHarm) {
   strategy->ops->del(strategy);
 }
 
+// Two processes send timer and busy-wait diagnostics back to back while a
+// third reads a register: the waits run beside the control queue, one at
+// a time (the device has one timer), each ends once its time passed, and
+// the reads are answered meanwhile.
+TEST(KorvaThreads, DiagnosticWaitsOfTwoProcessesRunOneAtATimeBesideOtherRequests) {
+  BoardFixture board;
+  board.start();
+  constexpr int kWaits = 200;
+  std::atomic<int> waiting{2};
+  const auto send = [](kos::File* file, std::uint32_t code, korva::t_ioctl_data record) {
+    std::size_t returned = 0;
+    EXPECT_EQ(kos::deviceIoControl(file, code, &record, 32, &record, 32, &returned), kos::STATUS_SUCCESS);
+    return record.result();
+  };
+  std::vector<std::thread> threads;
+  for (int p = 0; p < 2; ++p) {
+    threads.emplace_back([&, p] {
+      kos::ProcessScope process(200 + p);
+      kos::File* file = nullptr;
+      ASSERT_EQ(kos::createFile(board.device(), &file), kos::STATUS_SUCCESS);
+      for (int i = 0; i < kWaits; ++i) {
+        const bool timer = (i + p) % 2 == 0;
+        EXPECT_EQ(send(file, timer ? korva::KORVA_OS_TEST_WAIT_FOR_TIMER : korva::KORVA_OS_TEST_UDELAY,
+                       BoardFixture::record(5, {timer ? 1u : 100u})),
+                  korva::ApiSuccess)
+            << p << " " << i;
+      }
+      kos::closeFile(file);
+      --waiting;
+    });
+  }
+  std::atomic<int> reads{0};
+  threads.emplace_back([&] {
+    kos::ProcessScope process(300);
+    kos::File* file = nullptr;
+    ASSERT_EQ(kos::createFile(board.device(), &file), kos::STATUS_SUCCESS);
+    while (waiting > 0) {
+      EXPECT_EQ(send(file, korva::KORVA_BAR_GET, BoardFixture::record(2, {1, 0x7C})), korva::ApiSuccess);
+      ++reads;
+    }
+    kos::closeFile(file);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waiting > 0 && std::chrono::steady_clock::now() < deadline) {
+    board.clock.advanceUs(200);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(waiting.load(), 0) << "a wait never ended";
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(reads.load(), 0);
+}
+
 }  // namespace
