@@ -70,15 +70,17 @@ plat::HANDLE deviceOfBoard(int board) {
 
 bool FailedDeviceWatch::boardFailed(int board) const { return failed(deviceOfBoard(board)); }
 
-bool boardDeviceFailed(int board) {
+bool boardDeviceFailed(int board, bool ringRuns) {
   const plat::HANDLE handle = deviceOfBoard(board);
   if (!isValidDeviceHandle(handle)) return false;
   if (known(handle)) return true;
   // A board that vanished while its acquisition ran fails its device at the
   // next poll of the running ring (the driver reads the board's fill level);
   // the answer itself says nothing, the greeting tells.
-  std::uint32_t waiting = 0;
-  (void)ioctlSyncBufferGetAvailSamples(handle, 0, &waiting);
+  if (ringRuns) {
+    std::uint32_t waiting = 0;
+    (void)ioctlSyncBufferGetAvailSamples(handle, 0, &waiting);
+  }
   if (!greetingFails(handle)) return false;
   remember(handle);
   return true;

@@ -31,10 +31,11 @@ class FailedDeviceWatch {
 };
 
 // True when board `board`'s device on the driver failed: known so, or its
-// greeting says so after one poll of its first ring (false in the other device-access modes, for an
-// index outside the records and for a board without a device). Read where
-// the board's record is in place.
-bool boardDeviceFailed(int board);
+// greeting says so, after one poll of its first ring when `ringRuns` (a
+// board gone during an acquisition fails its device there). False in the
+// other device-access modes, for an index outside the records and for a
+// board without a device. Read where the board's record is in place.
+bool boardDeviceFailed(int board, bool ringRuns);
 
 // Called by the request wrappers for each request answered 513.
 void noteFailedRequest(plat::HANDLE handle);

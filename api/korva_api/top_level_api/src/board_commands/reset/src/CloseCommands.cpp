@@ -17,6 +17,7 @@
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BoardReset.h"
+#include "BoardRings.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
 #include "FailedDeviceWatch.h"
@@ -53,7 +54,8 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
   // configuration and takes no reset: each of those steps would only time
   // out on it. Its rings and its device are let go, and the host hears
   // what every other call of it answers.
-  if (boardDeviceFailed(nBoardNo)) {
+  const bool ringRuns = board->isAcqRunning() && board_reset::boardPartOf<BoardRings>(nBoardNo)->isDmaOpen(0);
+  if (boardDeviceFailed(nBoardNo, ringRuns)) {
     stopAcquisitionBeforeClose(nBoardNo);
     (void)RtClose(nBoardNo);
     return korva_trace::logResult(ERR_BOARD_NOT_AVAILABLE);
