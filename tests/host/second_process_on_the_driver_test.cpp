@@ -242,8 +242,8 @@ TEST_F(DiagnosticsOnTheDriver, AWaitAboveTheLimitIsRefusedAtOnceAndAReadWaitsAtM
 }
 
 // One process sends diagnostic waits back to back from one thread: each
-// request of a third process that waits meanwhile is served after the wait
-// in progress, not after the flood.
+// request of a third process sent meanwhile is served beside the waits, at
+// the latest after the wait in progress, never after the flood.
 TEST_F(DiagnosticsOnTheDriver, AThirdProcessIsServedBetweenTheWaitsOfAnotherOnesFlood) {
   OtherProcess third(1);
   ASSERT_TRUE(third.attach());
@@ -257,7 +257,8 @@ TEST_F(DiagnosticsOnTheDriver, AThirdProcessIsServedBetweenTheWaitsOfAnotherOnes
   for (int i = 0; i < 3; ++i) {
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(third.readRegister(1, 0x7C).first, kApiSuccess);
-    // The wait in progress, then this read (a flood's whole run is 1.2 s).
+    // At most the wait in progress, then this read (a flood's whole run is
+    // 1.2 s).
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450)) << i;
   }
   flood.join();
