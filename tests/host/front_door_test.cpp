@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "HostLibrary.h"
+#include "sim_support.h"
 #include "vmpxi_api_codes.h"
 
 namespace korva_host {
@@ -129,11 +131,32 @@ class FrontDoorAffinity {
   bool restricted_ = false;
 };
 
-// The worker pool is as large as the processors the process may run on,
-// not as the machine's: 15 workers on the two processors a program was
-// given made its window stall.
-TEST_F(FrontDoor, TheWorkerPoolFitsTheProcessorsTheProcessMayRunOn) {
-  writeConfiguration(loggerSection("LogOff") + kFrontDoorNoBoards);
+// The logical processors the machine has online, counted from the
+// kernel's list of them ("0-14", "0,2-5"); 0 when it cannot be read.
+std::size_t frontDoorOnlineProcessors() {
+  std::ifstream in("/sys/devices/system/cpu/online");
+  std::string list;
+  if (!std::getline(in, list)) return 0;
+  std::size_t count = 0;
+  std::istringstream ranges(list);
+  for (std::string range; std::getline(ranges, range, ',');) {
+    unsigned first = 0, last = 0;
+    const int read = std::sscanf(range.c_str(), "%u-%u", &first, &last);
+    if (read == 1) last = first;
+    if (read < 1 || last < first) return 0;
+    count += last - first + 1;
+  }
+  return count;
+}
+
+// The pool's work (the boards' start, the open, close and reset of all
+// boards) mostly waits on the boards' buses and settle times, which needs
+// no processor: on one or two allowed processors the pool still has a
+// worker per logical processor of the machine, and a start of more boards
+// than processors on the pool brings every board up.
+TEST_F(FrontDoor, TheWorkerPoolKeepsItsSizeOnTheProcessorsTheProcessMayRunOn) {
+  const std::size_t online = frontDoorOnlineProcessors();
+  ASSERT_GT(online, 0u);
   const std::string thread = "driver/api/config/thread";
   for (const std::size_t processors : {1u, 2u}) {
     SCOPED_TRACE(processors);
@@ -142,18 +165,36 @@ TEST_F(FrontDoor, TheWorkerPoolFitsTheProcessorsTheProcessMayRunOn) {
       if (processors == 1) GTEST_SKIP() << "the thread's processors cannot be restricted here";
       continue;
     }
+    writeConfiguration(loggerSection("LogOff") + kFrontDoorNoBoards);
     ASSERT_TRUE(started(start()));
-    EXPECT_EQ(getText(thread, "poolsize").text, std::to_string(processors));
+    EXPECT_EQ(getText(thread, "poolsize").text, std::to_string(online));
     ASSERT_EQ(setText(thread, "enabled", "true"), 0);
     int32_t boards = -1;
     ASSERT_EQ(api().DriverInit(&boards), 0);  // the repeated start starts the pool
     // Each worker names itself once it runs.
     const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (frontDoorPoolThreads() < processors && std::chrono::steady_clock::now() < patience)
+    while (frontDoorPoolThreads() < online && std::chrono::steady_clock::now() < patience)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(frontDoorPoolThreads(), processors);
+    EXPECT_EQ(frontDoorPoolThreads(), online);
     stop();
     EXPECT_EQ(frontDoorPoolThreads(), 0u);
+
+    // The next step: a start on the pool of three boards, more than the
+    // process has processors, without the emulated waits.
+    const auto board = [](int slot) {
+      return "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+             "<EncNumber>0</EncNumber><SlotNumber>" +
+             std::to_string(slot) + "</SlotNumber>";
+    };
+    writeConfiguration(loggerSection("LogOff") + simulatedBoards({board(2), board(3), board(4)},
+                                                                 simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+    ASSERT_EQ(setText(thread, "enabled", "true"), 0);
+    ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+    ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
+    const Start pooled = start();
+    EXPECT_EQ(pooled.result, 0);
+    EXPECT_EQ(pooled.boards, -3);
+    stop();
   }
 }
 

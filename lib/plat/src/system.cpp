@@ -98,11 +98,14 @@ std::vector<unsigned> allowedProcessors() {
   return numbers;
 }
 
+unsigned machineProcessorCount() {
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<unsigned>(n) : 1u;
+}
+
 unsigned getProcessorCount() {
   const std::size_t allowed = allowedProcessors().size();
-  if (allowed > 0) return static_cast<unsigned>(allowed);
-  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<unsigned>(n) : 1u;
+  return allowed > 0 ? static_cast<unsigned>(allowed) : machineProcessorCount();
 }
 
 void setThreadName(std::thread::native_handle_type thread, const std::string& name) {

@@ -20,7 +20,9 @@
 // VeMaSetParamStruct_str before the start ("driver/api/config/i2c_sim"
 // "limit_speed" false, "driver/api/config/sleeps" "skip" true), and the
 // start keeps them; so the library's own work is measured, and the
-// emulated start of sixteen boards beside it. The settings go back to their
+// emulated start of sixteen boards beside it, one board after another and
+// on the worker pool a host asks for (at its default size, and with one
+// worker per board as its baseline). The settings go back to their
 // defaults with each stop, so they are set again before each start.
 //
 // Each start row also says what the starts cost the process in processor
@@ -405,5 +407,56 @@ BENCHMARK(BM_DriverInitEmulated4130Lv)
     ->Repetitions(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The emulated start of a host that asks for the worker pool
+// ("thread/enabled" true before the start, as the explorer does) at the
+// pool's default size, beside the same start with one worker per board,
+// the most its boards can keep busy. The board steps mostly wait on the
+// emulated bus and settle times, which need no processor: on two cores
+// (taskset -c 0,1) the default start keeps up with one worker per board
+// as it does on all of them. The starts alternate, so both see the same
+// load; "default_ms" and "per_board_ms" are the medians of five each,
+// "default_per_board" their ratio, "default_workers" the size the library
+// reports for its pool.
+bool pooledStart(int boards, const std::string& workers) {
+  return setSetting("driver/api/config/thread", "enabled", "true") &&
+         (workers.empty() || setSetting("driver/api/config/thread", "poolsize", workers)) && startBoards(boards);
+}
+
+std::string poolSizeSetting() {
+  std::string target = "driver/api/config/thread", item = "poolsize";
+  char text[32] = "";
+  return VeMaGetParamStruct_str(target.data(), item.data(), text, sizeof text) == 0 ? text : "";
+}
+
+void BM_DriverInitEmulatedPool4130Lv(benchmark::State& state) {
+  constexpr int kStarts = 5;
+  const int boards = static_cast<int>(state.range(0));
+  const korva_test::SecondThread hostThread;
+  StartRoot root(boards);
+  std::vector<double> atDefault, perBoard;
+  std::string defaultWorkers;
+  for (auto _ : state) {
+    for (int i = 0; i < kStarts; ++i) {
+      for (const bool byDefault : {true, false}) {
+        const double before = wallSeconds();
+        const bool started = pooledStart(boards, byDefault ? std::string() : std::to_string(boards));
+        (byDefault ? atDefault : perBoard).push_back((wallSeconds() - before) * 1e3);
+        if (byDefault) defaultWorkers = poolSizeSetting();
+        VeMaDriverDeInit();
+        if (!started) {
+          state.SkipWithError("the start did not bring up the boards");
+          return;
+        }
+      }
+    }
+  }
+  state.counters["default_ms"] = median(atDefault);
+  state.counters["per_board_ms"] = median(perBoard);
+  state.counters["default_per_board"] = median(atDefault) / median(perBoard);
+  state.counters["default_workers"] = std::atof(defaultWorkers.c_str());
+  state.SetLabel("emulated bus and settle times, the pool asked for");
+}
+BENCHMARK(BM_DriverInitEmulatedPool4130Lv)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

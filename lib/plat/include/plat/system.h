@@ -32,8 +32,12 @@ DWORD GetCurrentThreadId();
 // set inherits), in increasing order; empty when it cannot be read.
 std::vector<unsigned> allowedProcessors();
 // How many of them there are, at least 1; the processors online when the
-// affinity cannot be read.
+// affinity cannot be read. Work that keeps a processor busy is sized by it.
 unsigned getProcessorCount();
+// The logical processors the machine has online, whatever the calling
+// thread's affinity; at least 1. Work that mostly waits is sized by it: a
+// waiting thread needs no processor of its own.
+unsigned machineProcessorCount();
 
 // Names a thread for debuggers. The kernel keeps at most 15 bytes of it;
 // callers keep the full name themselves.

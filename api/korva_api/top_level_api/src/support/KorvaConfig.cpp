@@ -49,7 +49,11 @@ KorvaConfig::KorvaConfig() { loadDefaults(); }
 KorvaConfig::~KorvaConfig() = default;
 
 void KorvaConfig::loadDefaults() {
-  const std::string processors = std::to_string(plat::getProcessorCount());
+  // The pool's work is the boards' start and their open, close and reset,
+  // which mostly wait on the boards' buses and settle times: the machine's
+  // processors, not those the process may run on, so a start on two
+  // allowed cores still waits for its boards side by side.
+  const std::string processors = std::to_string(plat::machineProcessorCount());
   const Entry defaults[] = {
       {"thread/enabled", "bool", "false"},
       {"thread/poolsize", "int", processors},
