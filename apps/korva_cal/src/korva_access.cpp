@@ -366,6 +366,9 @@ std::int32_t KorvaAccess::loadBackend() {
 std::int32_t KorvaAccess::releaseBackend() {
   std::unique_lock hold(binding().lifeCycle);
   releaseLocked();
+  // The boards are closed: what the defaults set them up with is gone.
+  std::lock_guard blocks(blocksMutex_);
+  blocks_.clear();
   return -1;
 }
 
