@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "crash_monitor/crash_monitor.h"
 #include "korva_cal/cal_logger.h"
@@ -347,7 +346,12 @@ void KorvaCalApplication::settingsUpdated() {
     return;
   }
   applySettings();
-  if (settingsPending_.exchange(false)) {
+  // Changed under the command lock, which the waiting command's check of
+  // it holds: the notification cannot come between its check and its wait.
+  const bool waited = settingsPending_.exchange(false);
+  hold.unlock();
+  settingsDone_.notify_all();
+  if (waited) {
     const std::string text = "Settings applied after the running command: the boards are opened anew";
     CAL_LOG(info) << text;
     if (logBuffer_) logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
@@ -356,8 +360,10 @@ void KorvaCalApplication::settingsUpdated() {
 }
 
 std::unique_lock<std::mutex> KorvaCalApplication::holdForCommand() {
-  while (settingsPending_.load()) std::this_thread::sleep_for(kSettingsRetry / 4);
-  return std::unique_lock(commandMutex_);
+  std::unique_lock hold(commandMutex_);
+  // Waits without the lock, which the settings take meanwhile.
+  settingsDone_.wait(hold, [this] { return !settingsPending_.load(); });
+  return hold;
 }
 
 void KorvaCalApplication::applySettings() {
@@ -384,7 +390,11 @@ void KorvaCalApplication::quitApplication() {
   // Settings that wait for a command are not applied any more: the worker
   // would wait for them.
   if (settingsTimer_) settingsTimer_->stop();
-  settingsPending_.store(false);
+  {
+    std::lock_guard hold(commandMutex_);
+    settingsPending_.store(false);
+  }
+  settingsDone_.notify_all();
   // The window waited for the worker's run to end; a quit that did not
   // waits here, before the library goes.
   if (worker_) {

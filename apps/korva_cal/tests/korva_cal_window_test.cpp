@@ -1060,12 +1060,13 @@ TEST_F(Window, SettingsAcceptedWhileACommandRunsWaitForItsEnd) {
         EXPECT_EQ(status->text().toStdString(),
                   "KORVA_CAL settings: the boards are opened anew once the running command has ended ...");
         EXPECT_EQ(awaitAnswer(peer), "!00; 0\r") << "the start measured";
-        ASSERT_TRUE(await([&] { return !app.settingsWaiting(); }));
+        // The next line, sent at once, runs once the settings took effect:
+        // the boards were opened anew after the start, its results are gone.
+        EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS"), "!00; ERR_DAQ_NOT_STARTED (0x0203)\r");
+        EXPECT_FALSE(app.settingsWaiting());
         EXPECT_TRUE(settings->isEnabled());
         EXPECT_EQ(status->text().toStdString(), "KORVA_CAL server started, listening ...");
-        // The next steps: the boards were opened anew after the start, so
-        // its results are gone; set up again, the boards measure.
-        EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS"), "!00; ERR_DAQ_NOT_STARTED (0x0203)\r");
+        // Set up again, the boards measure.
         for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
         EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0\r");
         const std::string rms = exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS");

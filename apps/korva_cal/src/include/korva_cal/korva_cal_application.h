@@ -11,6 +11,7 @@
 #include <QtCore/QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -225,7 +226,10 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // Held while a command runs on the executor: the boards are opened anew
   // only between two commands.
   std::mutex commandMutex_;
+  // Set while accepted settings wait; changed under commandMutex_, and
+  // settingsDone_ wakes the next command once they took effect.
   std::atomic<bool> settingsPending_{false};
+  std::condition_variable settingsDone_;
   QTimer* settingsTimer_ = nullptr;   // a child of this object; the next try of waiting settings
   mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it
   std::shared_ptr<KorvaCalCommandExecutor> executor_;
