@@ -158,9 +158,13 @@ std::int32_t KorvaCalCommandExecutor::executeSetIntCommand32(CMD cmd, std::int32
       case UpdateParamAi:
       case UpdateParamCnt:
       case UpdateParamDi:
-      case UpdateParamBoardCnt:
-        measurement_->parameterUpdated(id, value);
+      case UpdateParamBoardCnt: {
+        // An update the library took is answered as measured only once it
+        // is: a wait that ended without an evaluation answers its code.
+        const std::int32_t measured = measurement_->parameterUpdated(id, value);
+        if (result <= 0 && measured != 0) result = measured;
         break;
+      }
       default:
         break;
     }

@@ -366,6 +366,9 @@ std::int32_t KorvaAccess::loadBackend() {
 std::int32_t KorvaAccess::releaseBackend() {
   std::unique_lock hold(binding().lifeCycle);
   releaseLocked();
+  // The boards are closed: what the defaults set them up with is gone.
+  std::lock_guard blocks(blocksMutex_);
+  blocks_.clear();
   return -1;
 }
 
@@ -433,6 +436,7 @@ std::int32_t KorvaAccess::applyAcquisitionDefaults() {
   std::shared_lock hold(binding().lifeCycle);
   if (korvanet_api::deviceApiLevel() == 0) return apiNotLoaded();
   std::int32_t r = 0;
+  std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> blocks;
   for (std::int32_t b = 0; b < boardCount_; ++b) {
     const auto board = static_cast<std::uint32_t>(b);
     const std::string target = boardTarget(board, "AcqProp");
@@ -450,12 +454,26 @@ std::int32_t KorvaAccess::applyAcquisitionDefaults() {
       // settings still take effect with the update.
       CAL_LOG(error) << "BOARD[" << b << "] sample rate '" << rate << "' is not a number: block size unchanged";
     } else {
-      setInt32(board, CMD_BUFFER_BLOCK_SIZE, static_cast<std::int32_t>(static_cast<std::uint32_t>(samples) / 100));
+      const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(samples) / 100);
+      if (setInt32(board, CMD_BUFFER_BLOCK_SIZE, size) <= 0) blocks[b].first = size;
     }
-    setInt32(board, CMD_BUFFER_BLOCK_COUNT, 200);
+    constexpr std::int32_t kBlockCount = 200;
+    if (setInt32(board, CMD_BUFFER_BLOCK_COUNT, kBlockCount) <= 0 && blocks.count(b)) blocks[b].second = kBlockCount;
     r = setInt32(board, CMD_UPDATE_PARAM_ALL, 0);
   }
+  std::erase_if(blocks, [](const auto& entry) { return entry.second.first <= 0 || entry.second.second <= 0; });
+  std::lock_guard lock(blocksMutex_);
+  blocks_ = std::move(blocks);
   return r;
+}
+
+bool KorvaAccess::acquisitionBlocks(std::int32_t board, std::int32_t& size, std::int32_t& count) const {
+  std::lock_guard lock(blocksMutex_);
+  const auto found = blocks_.find(board);
+  if (found == blocks_.end()) return false;
+  size = found->second.first;
+  count = found->second.second;
+  return true;
 }
 
 std::int32_t KorvaAccess::openSystemForMeasurement() {

@@ -16,6 +16,7 @@
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/cal_measurement.h"
 #include "korva_cal/calibration_worker.h"
+#include "korva_cal/display_check.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/pickering_pil.h"
 #include "korva_cal/server_files.h"
@@ -27,39 +28,15 @@ namespace {
 namespace po = boost::program_options;
 
 constexpr std::int32_t kNoExecutor = 100010;  // ERR_INTERNAL_ERROR
-
-// True when the command line asks for command-line mode ("-c" alone or
-// among other switches, "--command_line" or a prefix of it, in any case).
-bool asksCommandLineMode(int argc, char** argv) {
-  const std::string longName = "command_line";
-  for (int i = 1; i < argc && argv[i]; ++i) {
-    std::string arg = argv[i];
-    std::transform(arg.begin(), arg.end(), arg.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (arg.rfind("--", 0) == 0) {
-      const std::string name = arg.substr(2, arg.find('=') - 2);
-      if (!name.empty() && longName.compare(0, name.size(), name) == 0) return true;
-      continue;
-    }
-    if (arg.size() < 2 || arg[0] != '-') continue;
-    // Switches may share one dash; an option with a value ends the group.
-    for (std::size_t at = 1; at < arg.size(); ++at) {
-      if (arg[at] == 'c') return true;
-      if (std::string("pbse").find(arg[at]) != std::string::npos) break;
-    }
-  }
-  return false;
-}
+// Between two tries of accepted settings at the boards while a command runs.
+constexpr std::chrono::milliseconds kSettingsRetry{20};
 
 // The application of the program. In command-line mode its window is never
-// shown: without a display (a machine reached over ssh, a service) it
-// serves on Qt's off-screen platform rather than end for want of one.
+// shown: it serves on Qt's off-screen platform whatever the display
+// variables name (none on a machine reached over ssh or in a service, one
+// that is gone), rather than end for want of a display.
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
-  const auto unset = [](const char* name) {
-    const char* value = std::getenv(name);
-    return !value || !*value;
-  };
-  if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM") && asksCommandLineMode(argc, argv))
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (asksCommandLineMode(argc, argv)) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -348,9 +325,53 @@ void KorvaCalApplication::updateVersionInfo() {
 }
 
 void KorvaCalApplication::settingsUpdated() {
+  // The boards are opened anew only between two commands: a command that
+  // runs (a start waiting for its results, a long wait, the command a stop
+  // waits for) ends first, and the window stays live meanwhile.
+  std::unique_lock hold(commandMutex_, std::try_to_lock);
+  if (!hold.owns_lock()) {
+    if (!settingsPending_.exchange(true)) {
+      const std::string text = "Settings wait for the running command to end: the boards are opened anew after it";
+      CAL_LOG(info) << text;
+      if (logBuffer_) logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
+      Q_EMIT settingsStateChanged();
+    }
+    if (!settingsTimer_) {
+      settingsTimer_ = new QTimer(this);
+      settingsTimer_->setSingleShot(true);
+      settingsTimer_->setInterval(static_cast<int>(kSettingsRetry.count()));
+      connect(settingsTimer_, &QTimer::timeout, this, &KorvaCalApplication::settingsUpdated);
+    }
+    settingsTimer_->start();
+    return;
+  }
+  applySettings();
+  // Changed under the command lock, which the waiting command's check of
+  // it holds: the notification cannot come between its check and its wait.
+  const bool waited = settingsPending_.exchange(false);
+  hold.unlock();
+  settingsDone_.notify_all();
+  if (waited) {
+    const std::string text = "Settings applied after the running command: the boards are opened anew";
+    CAL_LOG(info) << text;
+    if (logBuffer_) logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
+    Q_EMIT settingsStateChanged();
+  }
+}
+
+std::unique_lock<std::mutex> KorvaCalApplication::holdForCommand() {
+  std::unique_lock hold(commandMutex_);
+  // Waits without the lock, which the settings take meanwhile.
+  settingsDone_.wait(hold, [this] { return !settingsPending_.load(); });
+  return hold;
+}
+
+void KorvaCalApplication::applySettings() {
   initRelayModule();
   selectApiBackend();
   if (access_) {
+    // The measurement's thread reads the boards that are closed now.
+    if (measurement_) measurement_->stopBoards();
     // The boards are opened anew, as by a library reload.
     if (const auto e = executor()) e->withdrawResults();
     openKorvaSystem();
@@ -366,6 +387,14 @@ void KorvaCalApplication::quitApplication() {
   // measurement reads it.
   serverRun_ = false;
   if (reopenTimer_) reopenTimer_->stop();
+  // Settings that wait for a command are not applied any more: the worker
+  // would wait for them.
+  if (settingsTimer_) settingsTimer_->stop();
+  {
+    std::lock_guard hold(commandMutex_);
+    settingsPending_.store(false);
+  }
+  settingsDone_.notify_all();
   // The window waited for the worker's run to end; a quit that did not
   // waits here, before the library goes.
   if (worker_) {
@@ -400,41 +429,49 @@ std::shared_ptr<KorvaCalCommandExecutor> KorvaCalApplication::executor() const {
 // The worker's calls reach the executor of the moment; before the device
 // system was set up there is none.
 std::int32_t KorvaCalApplication::executeSimpleCommand(commands::CMD cmd, std::string& answer) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeSimpleCommand(cmd, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeCommandArg1(commands::CMD cmd, std::int32_t arg, std::string& answer) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeCommandArg1(cmd, arg, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeSetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::int32_t value) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeSetIntCommand32(cmd, board, id, value) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeSetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::int64_t value) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeSetIntCommand64(cmd, board, id, value) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeGetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::string& answer) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeGetIntCommand32(cmd, board, id, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeGetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::string& answer) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeGetIntCommand64(cmd, board, id, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeSetStrCommand(commands::CMD cmd, const std::string& target,
                                                        const std::string& item, const std::string& value) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeSetStrCommand(cmd, target, item, value) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeGetStrCommand(commands::CMD cmd, const std::string& target,
                                                        const std::string& item, const std::string& arg,
                                                        std::string& answer) {
+  const auto hold = holdForCommand();
   const auto e = executor();
   return e ? e->executeGetStrCommand(cmd, target, item, arg, answer) : kNoExecutor;
 }

@@ -1,25 +1,25 @@
-// The log buffer: one lock, held for one append or removal at a time.
+// The log buffer: one lock, held for one append or removal at a time, and
+// a bound on what it keeps while nobody takes entries out.
 #include "korva_cal/log_buffer.h"
 
 namespace korva_cal::logging {
 
 void LogBuffer::addLogEntry(int type, const std::string& text) {
-  std::lock_guard lock(mutex_);
   switch (type) {
     case 0:
-      entries_.push_back(std::make_shared<CalCommandLogObject>(text));
+      append(std::make_shared<CalCommandLogObject>(text));
       break;
     case 1:
-      entries_.push_back(std::make_shared<CalResultLogObject>(text));
+      append(std::make_shared<CalResultLogObject>(text));
       break;
     case 2:
-      entries_.push_back(std::make_shared<CalCommentLogObject>(text));
+      append(std::make_shared<CalCommentLogObject>(text));
       break;
     case 3:
-      entries_.push_back(std::make_shared<StatusLogObject>(text));
+      append(std::make_shared<StatusLogObject>(text));
       break;
     case 4:
-      entries_.push_back(std::make_shared<ErrorLogObject>(text));
+      append(std::make_shared<ErrorLogObject>(text));
       break;
     default:
       break;
@@ -27,9 +27,23 @@ void LogBuffer::addLogEntry(int type, const std::string& text) {
 }
 
 void LogBuffer::add(std::shared_ptr<const LogObject> entry) {
-  if (!entry) return;
+  if (entry) append(std::move(entry));
+}
+
+void LogBuffer::append(std::shared_ptr<const LogObject> entry) {
+  std::shared_ptr<const LogObject> dropped;
   std::lock_guard lock(mutex_);
+  if (entries_.size() >= kMaxEntries) {
+    // Released after the lock, with `dropped`.
+    dropped = std::move(entries_.front());
+    entries_.pop_front();
+  }
   entries_.push_back(std::move(entry));
+}
+
+std::size_t LogBuffer::size() const {
+  std::lock_guard lock(mutex_);
+  return entries_.size();
 }
 
 bool LogBuffer::isEmpty() const {

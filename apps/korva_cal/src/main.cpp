@@ -1,8 +1,11 @@
 // The calibration server program.
 #include <clocale>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "korva_cal/display_check.h"
 #include "korva_cal/korva_cal_application.h"
 #include "korva_cal_measurement.h"
 #include "korva_cal_window/window_factory.h"
@@ -13,6 +16,12 @@ int main(int argc, char** argv) {
   // Before Qt starts a thread, so that no thread takes the console's
   // signals by their default.
   plat::routeConsoleSignals();
+  // The window needs its display before Qt is asked for it: Qt's X
+  // platform would end the program with an abort.
+  if (const std::string missing = korva_cal::missingDisplay(argc, argv); !missing.empty()) {
+    std::fprintf(stderr, "%s\n", missing.c_str());
+    return 1;
+  }
   int exitCode = 0;
   {
     korva_cal::KorvaCalApplication application(

@@ -84,7 +84,9 @@ std::int32_t KorvaCalCommandExecutor::handleHardwareCheck(const std::string& tar
   if (resultKeywords().count(item) != 0) {
     std::string text;
     const std::int32_t result =
-        resultsWithdrawn_.load() ? kDaqNotStarted : measurement_->resultText(targetItemSegment(target), item, text);
+        resultsWithdrawn_.load()
+            ? kDaqNotStarted
+            : measurement_->resultText(parseBoardId(target), targetItemSegment(target), item, text);
     if (result == kDaqNotStarted) CAL_LOG(info) << "ERR_DAQ_NOT_STARTED";
     if (result == 0) value = text;
     return result;

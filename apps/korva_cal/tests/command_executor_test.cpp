@@ -38,8 +38,8 @@ class RecordingMeasurement : public IfCalMeasurement {
   std::int32_t stopBoards() override { return note("stopBoards"); }
   void setBoardId(int board) override { note("setBoardId " + std::to_string(board)); }
   std::int32_t setupMeasurement() override { return note("setupMeasurement"); }
-  void parameterUpdated(int code, int value) override {
-    note("parameterUpdated " + std::to_string(code) + " " + std::to_string(value));
+  std::int32_t parameterUpdated(int code, int value) override {
+    return note("parameterUpdated " + std::to_string(code) + " " + std::to_string(value));
   }
   std::int32_t setAvgBlockCount(int count) override { return note("setAvgBlockCount " + std::to_string(count)); }
   std::int32_t setFilterPoints(int points) override { return note("setFilterPoints " + std::to_string(points)); }
@@ -47,8 +47,9 @@ class RecordingMeasurement : public IfCalMeasurement {
   // Results exist once valid is set; the stored check texts live in checks.
   bool valid = false;
   std::map<std::string, std::string> checks;
-  std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) override {
-    note("resultText " + channel + " " + keyword);
+  std::int32_t resultText(int board, const std::string& channel, const std::string& keyword,
+                          std::string& text) override {
+    note("resultText " + std::to_string(board) + " " + channel + " " + keyword);
     if (!valid) return 515;
     text = keyword + " of " + channel;
     return 0;
@@ -300,7 +301,7 @@ TEST_F(ExecutorTest, TheServersOwnStringItemsReachTheMeasurementAndTheOthersTheL
     std::vector<std::string> calls;
   } cases[] = {
       // Before any results the keyword answers 515 with the command's text.
-      {true, "BoardId1/AI0", "MAX", "v", 515, "v", {"resultText AI0 MAX"}},
+      {true, "BoardId1/AI0", "MAX", "v", 515, "v", {"resultText 1 AI0 MAX"}},
       // Result keywords are case-sensitive: "rms" is the library's.
       {true, "BoardId1/AI0", "rms", "", libraryResult, libraryText.c_str(), {}},
       {true, "BoardId0", "gethwcheck", "", 0, "empty", {"hardwareCheckText BrdName"}},
@@ -436,7 +437,7 @@ TEST(PendingMeasurement, TheCheckedInListNamesOnlyOperationsOfThePendingForm) {
   pending.setFilterTrigger(1);
   std::string text;
   bool passed = false;
-  pending.resultText("AI0", "MAX", text);
+  pending.resultText(0, "AI0", "MAX", text);
   pending.evaluateHardwareCheck("", passed);
   pending.hardwareCheckText("BrdName", text);
   pending.clearHardwareChecks();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -632,7 +633,7 @@ TEST_F(KorvaCalProgram, WithoutAWindowTheServerComesBackWhenItsLineWorksAgain) {
   reopened(peer);
   EXPECT_TRUE(contains(sessionLog(), "Serial port COM5 failed: communication exception")) << sessionLog();
   // The port was opened by a quiet try, yet reports its own failures.
-  EXPECT_TRUE(contains(sessionLog(), "COM5: SerialPortWindows::read failed")) << sessionLog();
+  EXPECT_TRUE(contains(sessionLog(), "COM5: read() returned no byte")) << sessionLog();
   program.signal(SIGINT);
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
@@ -690,17 +691,56 @@ TEST_F(KorvaCalProgram, AMissingPortIsReportedWhenItGoesMissingAndThenAtMostOnce
   EXPECT_EQ(program.exitCode(), 0) << program.err();
 }
 
-// Started with -c on a machine without a display (reached over ssh, run as
-// a service), the server serves: its window is never shown.
-TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServes) {
-  sp_test::PtyPeer peer(root(), "COM1");
-  Program program(root(), {"--command_line", "-s", "1", "-p", "COM1"},
-                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
-  ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
-  expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
-  program.signal(SIGINT);
-  EXPECT_EQ(program.exitCode(), 0) << program.err();
-  EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+// Started with -c the server serves whatever the display variables name
+// (none on a machine reached over ssh or run as a service, one nobody
+// serves, the X platform asked for): its window is never shown. Without -c
+// a start without a usable display ends with one line that names it and
+// exit code 1, before anything else.
+TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServesAndTheWindowEndsWithOneLine) {
+  // A display number no X server of this computer holds (no socket, no
+  // lock file).
+  int unserved = 4093;
+  while (unserved > 1000 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(unserved)) ||
+                             fs::exists("/tmp/.X" + std::to_string(unserved) + "-lock")))
+    --unserved;
+  const std::string display = ":" + std::to_string(unserved);
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments, env;
+    std::string named;  // empty: it serves
+  } cases[] = {
+      {"-c, no display",
+       {"--command_line", "-s", "1", "-p", "COM1"},
+       {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}},
+      {"-c, a display nobody serves", {"-c", "-s", "1", "-p", "COM1"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM="}},
+      {"-c, the X platform asked for", {"-c", "-s", "1"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}},
+      {"window, no display", {"-s", "1"}, {"DISPLAY=", "QT_QPA_PLATFORM="}, "DISPLAY is not set"},
+      {"window, a display nobody serves",
+       {"-s", "1"},
+       {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
+       "'" + display + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::remove(root() / "dev" / "COM1", ec);
+    sp_test::PtyPeer peer(root(), "COM1");
+    Program program(root(), c.arguments, c.env);
+    if (!c.named.empty()) {
+      EXPECT_EQ(program.exitCode(), 1) << program.err();
+      const std::string err = program.err();
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_TRUE(contains(err, c.named)) << err;
+      EXPECT_TRUE(contains(err, "display")) << err;
+      continue;
+    }
+    ASSERT_TRUE(awaitSessionLog("KORVA_CAL listener started")) << program.err();
+    expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
+    program.signal(SIGINT);
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
+    EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+  }
 }
 
 // While the session log is open the log goes there and not to standard

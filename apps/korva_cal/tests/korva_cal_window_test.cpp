@@ -43,11 +43,13 @@
 #include "korva_cal/calibration_worker.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/korva_cal_application.h"
+#include "korva_cal_measurement.h"
 #include "korva_cal_window/main_window.h"
 #include "korva_cal_window/window_factory.h"
 #include "node_test_support.h"
 #include "pty_peer.h"
 #include "read_file.h"
+#include "server_connection.h"
 
 namespace korva_cal_test {
 namespace {
@@ -150,13 +152,14 @@ class Window : public korvanet_test::DeviceLibraryTest {
   // The program's start without -c; `body` runs from its event loop, then
   // the window is left the way `quit` says. run's result.
   int runWindow(const std::function<void(KorvaCalApplication&, MainWindow&)>& body, Quit quit = Quit::Button,
-                std::vector<std::string> arguments = {}) {
+                std::vector<std::string> arguments = {},
+                MeasurementFactory measurementFactory = pendingMeasurementFactory) {
     arguments.insert(arguments.begin(), "korva_cal");
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(arguments.size());
-    KorvaCalApplication application(argc, argv.data(), mainWindowFactory);
+    KorvaCalApplication application(argc, argv.data(), mainWindowFactory, std::move(measurementFactory));
     QTimer::singleShot(0, [&] {
       MainWindow& window = static_cast<KorvaCalMainWindow*>(application.window())->mainWindow();
       body(application, window);
@@ -693,8 +696,11 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
   struct StopCase {
     const char* name;
     const char* button;
+    const char* status;  // while the wait runs
   };
-  const StopCase cases[] = {{"stop", "m_btn_start_stop"}, {"quit", "m_btn_quit"}};
+  const StopCase cases[] = {
+      {"stop", "m_btn_start_stop", "KORVA_CAL stopping: the running command ends first ..."},
+      {"quit", "m_btn_quit", "KORVA_CAL quitting: the program ends once the running command has ended ..."}};
   sp_test::PtyPeer peer(root(), "COM1");
   for (const StopCase& stop : cases) {
     SCOPED_TRACE(stop.name);
@@ -721,6 +727,8 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
           const auto asked = Clock::now();
           widget<QPushButton>(window, stop.button)->click();
           EXPECT_LT(Clock::now() - asked, 200ms);
+          // The status says what was taken and what follows the wait.
+          EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text().toStdString(), stop.status);
           ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
           std::string answer;
           // Clicks during the first 2 s of the wait; its end and what
@@ -747,6 +755,56 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
   }
+}
+
+// The log keeps its newest lines, a bounded number of them (the session
+// log holds all): lines past the bound push the oldest out of the view and
+// of what a filter change shows again. In command-line mode the window is
+// never shown and keeps none.
+TEST_F(Window, TheLogKeepsABoundedNumberOfItsNewestLinesAndNoneWithoutAWindow) {
+  constexpr int kBound = static_cast<int>(logging::LogBuffer::kMaxEntries);
+  // Lines `from` to `to` - 1 from another thread, before the pump runs.
+  const auto feed = [](MainWindow& window, int from, int to) {
+    std::thread producer([&] {
+      for (int i = from; i < to; ++i) window.logBuffer()->addLogEntry(i % 2, "line " + std::to_string(i));
+    });
+    producer.join();
+  };
+  runWindow([&](KorvaCalApplication&, MainWindow& window) {
+    widget<QPushButton>(window, "m_btn_toggle_log")->click();
+    auto* log = widget<QListView>(window, "m_lst_com_log");
+    widget<QPushButton>(window, "m_btn_clear_log")->click();
+    const auto lastRow = [&] { return log->model()->index(log->model()->rowCount() - 1, 0).data().toString(); };
+    // More than the buffer keeps while nobody takes out, then more than the
+    // view keeps.
+    const int fed = 2 * kBound;
+    for (const auto& [from, to] : {std::pair{0, kBound + kBound / 2}, std::pair{kBound + kBound / 2, fed}}) {
+      feed(window, from, to);
+      ASSERT_TRUE(await([&] { return window.logBuffer()->isEmpty() && lastRow() == QString("line %1").arg(to - 1); }));
+    }
+    const QString newest = QString("line %1").arg(fed - 1);
+    for (const int filter : {2, 0}) {
+      SCOPED_TRACE(filter);
+      widget<QComboBox>(window, "m_cmb_log_type_filter")->setCurrentIndex(filter);
+      const int rows = log->model()->rowCount();
+      EXPECT_LE(rows, kBound + kBound / 10);
+      EXPECT_GE(rows, filter == 0 ? kBound : kBound / 2);
+      EXPECT_EQ(lastRow(), filter == 0 ? newest : QString("line %1").arg(fed - 2));
+      // The newest lines, in their order: the oldest went.
+      const int first = log->model()->index(0, 0).data().toString().mid(5).toInt();
+      EXPECT_GT(first, 0);
+      EXPECT_EQ(first, filter == 0 ? fed - rows : fed - 2 * rows);
+    }
+  });
+  runWindow(
+      [&](KorvaCalApplication&, MainWindow& window) {
+        feed(window, 0, 1000);
+        auto* log = widget<QListView>(window, "m_lst_com_log");
+        ASSERT_TRUE(await([&] { return window.logBuffer()->isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log->model()->rowCount(), 0);
+      },
+      Quit::Button, {"-c"});
 }
 
 // A long log in the shown view: the last line in sight while it scrolls
@@ -963,6 +1021,60 @@ TEST_F(Window, AnAcceptedInterfaceIsStoredAndRebindsTheNetworkLibrary) {
     EXPECT_EQ(versions[0], "KORVA_CAL version: 8.3.1 [c] using KORVANet Api");
   });
   EXPECT_EQ(windowStore().value("Settings/SelectedNetwork").toString(), chosen.name);
+}
+
+// The measurement the program runs, over the boards the application binds.
+std::shared_ptr<IfCalMeasurement> programMeasurement(std::shared_ptr<KorvaAccess> access) {
+  auto device = std::make_shared<KorvaAccessDevice>(std::move(access));
+  return std::make_shared<KorvaCalMeasurement>(device, calLog(), device);
+}
+
+// Settings accepted while a command runs (a start that waits for its first
+// evaluation) wait for its end before the boards are opened anew: the
+// start is answered as measured, the status line and the greyed menu entry
+// say why meanwhile, and once the settings took effect the results are
+// gone and the next start measures again.
+TEST_F(Window, SettingsAcceptedWhileACommandRunsWaitForItsEnd) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  const auto exchange = [&](const std::string& line) {
+    peer.send(line + "\r");
+    return awaitAnswer(peer);
+  };
+  const char* const measure[] = {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True",
+                                 "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;150", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0"};
+  runWindow(
+      [&](KorvaCalApplication& app, MainWindow& window) {
+        auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+        startStop->click();
+        ASSERT_EQ(startStop->text(), "Stop Server");
+        for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
+        peer.send("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0\r");
+        // The start waits 1.5 s for its evaluation and a second more.
+        const auto sent = std::chrono::steady_clock::now();
+        await([&] { return std::chrono::steady_clock::now() - sent > 300ms; });
+        withSettingsDialog(window, [](QDialog& dialog) { dialog.accept(); });
+        auto* settings = widget<QAction>(window, "actionSettings");
+        auto* status = widget<QLabel>(window, "m_lbl_status");
+        EXPECT_TRUE(app.settingsWaiting());
+        EXPECT_FALSE(settings->isEnabled());
+        EXPECT_EQ(status->text().toStdString(),
+                  "KORVA_CAL settings: the boards are opened anew once the running command has ended ...");
+        EXPECT_EQ(awaitAnswer(peer), "!00; 0\r") << "the start measured";
+        // The next line, sent at once, runs once the settings took effect:
+        // the boards were opened anew after the start, its results are gone.
+        EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS"), "!00; ERR_DAQ_NOT_STARTED (0x0203)\r");
+        EXPECT_FALSE(app.settingsWaiting());
+        EXPECT_TRUE(settings->isEnabled());
+        EXPECT_EQ(status->text().toStdString(), "KORVA_CAL server started, listening ...");
+        // Set up again, the boards measure.
+        for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
+        EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0\r");
+        const std::string rms = exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS");
+        ASSERT_EQ(rms.rfind("!00; 0; ", 0), 0u) << rms;
+        EXPECT_GT(std::stod(rms.substr(8)), 1.0) << rms;
+        EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0\r");
+      },
+      Quit::Button, {}, programMeasurement);
 }
 
 struct QuitCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,21 @@ TEST(LogBuffer, ClearEmptiesAndEntriesComeOutOldestFirst) {
   buffer.addLogEntry(4, "x");
   buffer.clear();
   EXPECT_TRUE(buffer.isEmpty());
+}
+
+// Nobody takes entries out (a window that is busy, or none): the buffer
+// keeps its newest entries, in their order, and no more than its bound.
+TEST(LogBuffer, UntakenEntriesPastTheBoundPushOutTheOldest) {
+  LogBuffer buffer;
+  constexpr int kBound = static_cast<int>(LogBuffer::kMaxEntries);
+  for (int i = 0; i < kBound + 5; ++i) buffer.addLogEntry(i % 2, std::to_string(i));
+  EXPECT_EQ(buffer.size(), LogBuffer::kMaxEntries);
+  EXPECT_EQ(buffer.takeFront()->text(), "5");
+  buffer.add(std::make_shared<korva_cal::logging::StatusLogObject>("newest"));
+  EXPECT_EQ(buffer.size(), LogBuffer::kMaxEntries);
+  std::string last;
+  while (auto entry = buffer.takeFront()) last = entry->text();
+  EXPECT_EQ(last, "newest");
 }
 
 TEST(LogBufferConcurrency, TwoProducersKeepTheirOwnOrderWhileTheConsumerDrains) {

@@ -128,6 +128,9 @@ TEST_F(MeasurementSession, ACalibratorSetsUpStartsReadsResultsAndStops) {
   EXPECT_NEAR(number(exchange("VeMaGetParamStruct_str;BoardId0/AI0;AVG")), 0.0, 0.05);
   EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;PHASE"), "!00; 0; 0") << "AI0 is the reference";
   EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI9;ACT"), "!00; 0; No result");
+  // Board 1 was not measured: its channel of the same name has no result.
+  for (const char* keyword : {"ACRMS", "ACT", "FILT", "PHASE"})
+    EXPECT_EQ(exchange(std::string("VeMaGetParamStruct_str;BoardId1/AI0;") + keyword), "!01; 0; No result") << keyword;
 
   EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   EXPECT_FALSE(measurement_->measuring());
@@ -162,6 +165,70 @@ TEST_F(MeasurementSession, BadSettingsAreRefusedAndAnUpdateWhileMeasuringWaitsFo
   EXPECT_TRUE(measurement_->measuring());
   EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
   EXPECT_TRUE(log_.find("Data Acquisition Error").empty());
+}
+
+// The bounds of the averaging and the filter follow from the blocks the
+// server set every board up with, before the first set-up read a ring as
+// after it: a count the start would refuse is refused when it is set.
+TEST_F(MeasurementSession, TheAveragingAndFilterBoundsHoldBeforeAndAfterTheFirstSetUp) {
+  // The server's set-up: blocks of a hundredth of a second at the board's
+  // rate, 200 of them, of which 180 evaluate (a tenth stays free for the
+  // copy).
+  std::string rate;
+  ASSERT_EQ(access_->getParamStruct_Str("BoardID0/AcqProp", "SampleRate", rate), 0);
+  const int blockSize = static_cast<int>(std::stod(rate)) / 100;
+  ASSERT_GT(blockSize, 100) << "the start-up's blocks, not the measurement's default";
+  const std::string filterMost = std::to_string(blockSize + 1);
+  const std::string filterOver = std::to_string(blockSize + 2);
+  EXPECT_EQ(exchange("VeMaSetParamStruct_str;BoardId0/AI0;Used;True"), "!00; 0");
+  for (const char* when : {"before the first set-up", "after a set-up"}) {
+    SCOPED_TRACE(when);
+    const struct {
+      std::string line, answer;
+    } cases[] = {
+        {"VeMaSetParam_i32;0;AVG_BLOCK_COUNT;181", "!00; " + E(100007)},
+        {"VeMaSetParam_i32;0;AVG_BLOCK_COUNT;200", "!00; " + E(100007)},
+        {"VeMaSetParam_i32;0;FILTER_POINTS;" + filterOver, "!00; " + E(100007)},
+        {"VeMaSetParam_i32;0;FILTER_POINTS;" + filterMost, "!00; 0"},
+        {"VeMaSetParam_i32;0;AVG_BLOCK_COUNT;180", "!00; 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(exchange(c.line), c.answer) << c.line;
+    EXPECT_EQ(measurement_->details()->avgBlockCount, 180);
+    EXPECT_EQ(measurement_->details()->filterPoints, blockSize + 1);
+    // The accepted count measures.
+    EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0"), "!00; 0");
+    EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0", 8s), "!00; 0");
+    EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  }
+}
+
+// A channel whose value does not change has no phase against the
+// reference: it answers "No result", never a NaN text.
+TEST_F(MeasurementSession, AConstantChannelAnswersNoResultForItsPhase) {
+  startBoardZero();
+  for (const char* line :
+       {"VeMaSetParamStruct_str;BoardId0/ARef0;Mode;RefPosOutEn", "VeMaSetParamStruct_str;BoardId0/ARef0;Value;5 V",
+        "VeMaSetParamStruct_str;BoardId0/AI1;InputType;CalSource"})
+    EXPECT_EQ(exchange(line), "!00; 0") << line;
+  EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;1", 3s), "!00; 0");
+  EXPECT_NEAR(number(exchange("VeMaGetParamStruct_str;BoardId0/AI1;ACRMS")), 0.0, 0.001);
+  EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI1;PHASE"), "!00; 0; No result");
+  EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;PHASE"), "!00; 0; 0") << "the reference";
+}
+
+// An update whose wait for new results ends because the measurement ended
+// under it (a stop, the boards opened anew) is not answered as measured.
+TEST_F(MeasurementSession, AnUpdateWhoseMeasurementEndsInItsWaitAnswersNotStarted) {
+  startBoardZero();
+  EXPECT_EQ(exchange("VeMaSetParam_i32;0;AVG_BLOCK_COUNT;180"), "!00; 0");
+  EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0", 8s), "!00; 0");
+  peer_->send("VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;1\r");
+  std::this_thread::sleep_for(300ms);
+  measurement_->stopBoards();
+  const auto stopped = Clock::now();
+  std::string answer = peer_->received(256, 8s, '\r');
+  EXPECT_EQ(answer, "!00; " + E(515) + "\r");
+  EXPECT_LT(Clock::now() - stopped, 1s) << "the wait ends with the measurement";
 }
 
 // The board verdict and the verdict of `target`, read straight from the

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -59,11 +60,11 @@ std::string systemText(int error) {
 
 SerialPortPosix::SerialPortPosix(std::string name, const SerialPortSettings& settings)
     : name_(std::move(name)), settings_(settings) {
-  UNI_LOG(serial_port, debug) << "SerialPortWindows " << name_ << " created";
+  UNI_LOG(serial_port, debug) << "serial port " << name_ << " created";
 }
 
 SerialPortPosix::~SerialPortPosix() {
-  UNI_LOG(serial_port, debug) << "SerialPortWindows " << name_ << " destroyed";
+  UNI_LOG(serial_port, debug) << "serial port " << name_ << " destroyed";
   close();
 }
 
@@ -83,13 +84,13 @@ bool SerialPortPosix::open() {
   const std::string path = (plat::platRoot() / "dev" / name_).string();
   fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    reportSystem("cannot open");
+    reportSystem("cannot open " + path + ": open() failed");
     return false;
   }
   // TIOCEXCL keeps other programs out; the lock also keeps out a second
   // open of this process and of a privileged one, which TIOCEXCL lets in.
   if (::ioctl(fd_, TIOCEXCL) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    reportSystem("cannot open");
+    reportSystem("cannot open " + path + ": held by another: ioctl(TIOCEXCL) or flock() failed");
     ::close(fd_);
     fd_ = -1;
     return false;
@@ -105,7 +106,7 @@ bool SerialPortPosix::open() {
 bool SerialPortPosix::configure() {
   struct termios2 tio {};
   if (::ioctl(fd_, TCGETS2, &tio) != 0) {
-    reportSystem("cannot get comm state");
+    reportSystem("cannot read the line settings: ioctl(TCGETS2) failed");
     return false;
   }
   const Rate* rate = rateOf(settings_.baudRate);
@@ -161,7 +162,7 @@ bool SerialPortPosix::configure() {
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   if (::ioctl(fd_, TCSETS2, &tio) != 0) {
-    reportSystem("cannot set comm state");
+    reportSystem("cannot set the line settings: ioctl(TCSETS2) failed");
     return false;
   }
   return true;
@@ -179,7 +180,7 @@ std::uint32_t SerialPortPosix::bytesAvailable() {
   int queued = 0;
   if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &queued) != 0) {
     if (fd_ < 0) errno = EBADF;
-    reportSystem("ClearCommError() failed");
+    reportSystem("ioctl(FIONREAD) failed");
     return 0xFFFFFFFFu;
   }
   return static_cast<std::uint32_t>(queued);
@@ -189,7 +190,7 @@ bool SerialPortPosix::read(void* buffer, std::size_t count, std::uint32_t timeou
   result = ReadResult{};
   if (fd_ < 0) {
     errno = EBADF;
-    reportSystem("read failed");
+    reportSystem("read() failed: the port is not open");
     result.status = ReadResult::Error;
     return false;
   }
@@ -198,7 +199,7 @@ bool SerialPortPosix::read(void* buffer, std::size_t count, std::uint32_t timeou
     pollfd wait{fd_, POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF)));
     if (ready < 0) {
-      reportSystem("wait failed");
+      reportSystem("poll() for input failed");
       result.status = ReadResult::Error;
       return false;
     }
@@ -213,11 +214,11 @@ bool SerialPortPosix::read(void* buffer, std::size_t count, std::uint32_t timeou
     }
     // A hang-up or EIO: the line is gone, a retry cannot help.
     if (got < 0 && errno != EAGAIN && errno != EINTR) {
-      reportSystem("read failed");
+      reportSystem("read() failed");
       result.status = ReadResult::Error;
       return false;
     }
-    if (got == 0) reportPlain("SerialPortWindows::read failed (nread = 0)");
+    if (got == 0) reportPlain("read() returned no byte after poll() reported input");
     if (attempt == kReadAttempts) {
       result.status = ReadResult::Error;
       return false;
@@ -230,7 +231,7 @@ bool SerialPortPosix::write(const void* data, std::size_t count) {
   if (count == 0) return true;
   if (fd_ < 0) {
     errno = EBADF;
-    reportSystem("write failed");
+    reportSystem("write() failed: the port is not open");
     return false;
   }
   const auto* bytes = static_cast<const char*>(data);
@@ -242,18 +243,23 @@ bool SerialPortPosix::write(const void* data, std::size_t count) {
       continue;
     }
     if (put < 0 && errno != EAGAIN && errno != EINTR) {
-      reportSystem("write failed");
+      reportSystem("write() failed");
       return false;
     }
     // The output queue is full: wait for room as long as the line allows.
     pollfd wait{fd_, POLLOUT, 0};
     const int ready = ::poll(&wait, 1, kWriteWaitMs);
     if (ready == 0) {
-      reportPlain("WaitForSingleObject() timeout");
+      reportPlain("poll() for output room timed out after " + std::to_string(kWriteWaitMs) + " ms");
       return false;
     }
     if (ready < 0 || (wait.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      reportPlain("WaitForSingleObject() failed");
+      if (ready < 0)
+        reportSystem("poll() for output room failed");
+      else
+        reportPlain("poll() for output room reported the line " + std::string(wait.revents & POLLHUP    ? "hung up"
+                                                                              : wait.revents & POLLNVAL ? "closed"
+                                                                                                        : "in error"));
       return false;
     }
   }

@@ -91,26 +91,28 @@ TEST_F(SerialPortTest, OpenTakesTheRatesOfTheTableAndRefusesWhatTheLineCannotDo)
   const struct {
     const char* port;
     SerialPortSettings settings;
-    const char* error;  // null: it opens
+    std::string error;  // empty: it opens
   } cases[] = {
-      {"COM1", withRate(115200), nullptr},
-      {"COM1", withRate(14400), nullptr},
-      {"COM1", withRate(256000), nullptr},
-      {"COM1", with([](SerialPortSettings& s) { s.parity = 2, s.stopBits = 2; }), nullptr},
+      {"COM1", withRate(115200), ""},
+      {"COM1", withRate(14400), ""},
+      {"COM1", withRate(256000), ""},
+      {"COM1", with([](SerialPortSettings& s) { s.parity = 2, s.stopBits = 2; }), ""},
       {"COM1", withRate(230400), "COM1: baud rate 230400 not supported"},
       {"COM1", with([](SerialPortSettings& s) { s.dataBits = 7; }), "COM1: character size 7 not supported"},
       {"COM1", with([](SerialPortSettings& s) { s.flowControl = 1; }), "COM1: flow control not supported"},
       {"COM1", with([](SerialPortSettings& s) { s.stopBits = 1; }), "COM1: stop bits 1.5 not supported"},
-      {"COM9", withRate(115200), "COM9: cannot open: No such file or directory"},
+      // The port and the system call that failed, never another system's names.
+      {"COM9", withRate(115200),
+       "COM9: cannot open " + (root_ / "dev" / "COM9").string() + ": open() failed: No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.port) + " " + std::to_string(c.settings.baudRate));
     PortLog log;
     SerialPortPosix port(c.port, c.settings);
-    EXPECT_EQ(port.open(), c.error == nullptr);
-    EXPECT_EQ(port.isOpen(), c.error == nullptr);
+    EXPECT_EQ(port.open(), c.error.empty());
+    EXPECT_EQ(port.isOpen(), c.error.empty());
     EXPECT_EQ(port.baudRate(), c.settings.baudRate);
-    EXPECT_EQ(log.errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+    EXPECT_EQ(log.errors(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
   }
 }
 
@@ -147,7 +149,8 @@ TEST_F(SerialPortTest, ASecondOpenOfTheSamePortFailsUntilTheFirstCloses) {
   SerialPortPosix second("COM1", withRate(115200));
   EXPECT_FALSE(second.open());
   ASSERT_EQ(log.errors().size(), 1u);
-  EXPECT_EQ(log.errors()[0].rfind("COM1: cannot open: ", 0), 0u) << log.errors()[0];
+  EXPECT_EQ(log.errors()[0].rfind("COM1: cannot open " + (root_ / "dev" / "COM1").string() + ": ", 0), 0u)
+      << log.errors()[0];
   EXPECT_TRUE(first.close());
   EXPECT_TRUE(second.open());
 }
@@ -202,7 +205,7 @@ TEST_F(SerialPortTest, AHungUpLineEndsAReadSoonWithAnError) {
   EXPECT_EQ(result.status, ReadResult::Error);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   // A hung-up terminal reads as end of file: three tries, then the error.
-  EXPECT_EQ(log.errors(), std::vector<std::string>(3, "COM1: SerialPortWindows::read failed (nread = 0)"));
+  EXPECT_EQ(log.errors(), std::vector<std::string>(3, "COM1: read() returned no byte after poll() reported input"));
 }
 
 // The list follows <plat root>/dev as ports come and go; an entry that

@@ -19,15 +19,18 @@ class IfCalMeasurement {
   virtual std::int32_t stopBoards() = 0;
   virtual void setBoardId(int board) = 0;
   virtual std::int32_t setupMeasurement() = 0;
-  virtual void parameterUpdated(int code, int value) = 0;
+  // 0 once the update is measured (or nothing is measured); while
+  // measuring, a code when no evaluation of scans after it ended in the wait.
+  virtual std::int32_t parameterUpdated(int code, int value) = 0;
   // 0, or 100007 for a value the measurement cannot take.
   virtual std::int32_t setAvgBlockCount(int count) = 0;
   virtual std::int32_t setFilterPoints(int points) = 0;
   virtual std::int32_t setFilterTrigger(double trigger) = 0;
 
-  // The channel's text for a result keyword ("FILT": the filtered result);
-  // 515 (ERR_DAQ_NOT_STARTED) before the first results.
-  virtual std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) = 0;
+  // The text of the board's channel for a result keyword ("FILT": the
+  // filtered result); 515 (ERR_DAQ_NOT_STARTED) before the first results.
+  virtual std::int32_t resultText(int board, const std::string& channel, const std::string& keyword,
+                                  std::string& text) = 0;
   // Stores the text of every check of a hardware-check document under its
   // check target; passed tells whether the whole check passed.
   virtual std::int32_t evaluateHardwareCheck(const std::string& document, bool& passed) = 0;
@@ -44,11 +47,11 @@ class PendingCalMeasurement : public IfCalMeasurement {
   std::int32_t stopBoards() override { return pending("stopBoards"); }
   void setBoardId(int) override { pending("setBoardId"); }
   std::int32_t setupMeasurement() override { return pending("setupMeasurement"); }
-  void parameterUpdated(int, int) override { pending("parameterUpdated"); }
+  std::int32_t parameterUpdated(int, int) override { return pending("parameterUpdated"); }
   std::int32_t setAvgBlockCount(int) override { return pending("setAvgBlockCount"); }
   std::int32_t setFilterPoints(int) override { return pending("setFilterPoints"); }
   std::int32_t setFilterTrigger(double) override { return pending("setFilterTrigger"); }
-  std::int32_t resultText(const std::string&, const std::string&, std::string&) override {
+  std::int32_t resultText(int, const std::string&, const std::string&, std::string&) override {
     return pending("resultText");
   }
   std::int32_t evaluateHardwareCheck(const std::string&, bool&) override { return pending("evaluateHardwareCheck"); }

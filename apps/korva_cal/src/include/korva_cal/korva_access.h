@@ -12,7 +12,10 @@
 #include <QtCore/QObject>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "vmpxi_api.h"
 
@@ -123,10 +126,15 @@ class KorvaAccess : public QObject {
   // a master, the library's own settings, never deliver a calibrator's
   // first block in time). openSystem's result.
   std::int32_t openSystemForMeasurement();
+  // The block size and count the last acquisition defaults set the board
+  // up with; false where they set none (no such board, a refused set).
+  bool acquisitionBlocks(std::int32_t board, std::int32_t& size, std::int32_t& count) const;
 
   std::int32_t backendKind() const { return backendKind_; }
 
  private:
+  mutable std::mutex blocksMutex_;  // guards blocks_: the measurement reads them on the worker's thread
+  std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> blocks_;
   std::int32_t boardCount_ = 0;
   std::int32_t backendKind_ = None;
 };

@@ -44,6 +44,11 @@ struct ErrorLogObject : LogObject {
 
 class LogBuffer {
  public:
+  // The most entries the buffer keeps: past it an append drops the oldest
+  // (the session log keeps every line). Also the most the window's log
+  // keeps.
+  static constexpr std::size_t kMaxEntries = 100000;
+
   // A type outside 0 to 4 appends nothing.
   void addLogEntry(int type, const std::string& text);
   void add(std::shared_ptr<const LogObject> entry);
@@ -51,8 +56,12 @@ class LogBuffer {
   // The oldest entry, removed; null when the buffer is empty.
   std::shared_ptr<const LogObject> takeFront();
   void clear();
+  std::size_t size() const;
 
  private:
+  // Appends under the lock, dropping the oldest when full.
+  void append(std::shared_ptr<const LogObject> entry);
+
   mutable std::mutex mutex_;  // guards entries_
   std::deque<std::shared_ptr<const LogObject>> entries_;
 };

@@ -13,6 +13,10 @@
 
 namespace korva_cal {
 
+// The answer for a channel without a record, and for a value that could not
+// be computed (not finite: no samples, the phase of a channel without AC).
+inline constexpr const char* kNoResultText = "No result";
+
 // A value form for the channels whose name contains `name` (an empty name
 // matches every channel).
 class Filter {

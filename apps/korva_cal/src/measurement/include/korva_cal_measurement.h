@@ -72,7 +72,7 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   std::int32_t stopBoards() override;
   void setBoardId(int board) override { setBoard(board); }
   std::int32_t setupMeasurement() override { return setup(); }
-  void parameterUpdated(int code, int value) override { onParameterUpdate(code, value); }
+  std::int32_t parameterUpdated(int code, int value) override { return onParameterUpdate(code, value); }
   // 100007 (ERR_PARAM_INVALID), the setting unchanged, for fewer than one
   // block or more scans than the measured board's ring can evaluate: all
   // of it but a tenth, at least one block.
@@ -81,8 +81,9 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   std::int32_t setFilterPoints(int points) override;
   std::int32_t setFilterTrigger(double level) override;
   // 515 (ERR_DAQ_NOT_STARTED) while no block has been evaluated since the
-  // last start.
-  std::int32_t resultText(const std::string& channel, const std::string& keyword, std::string& text) override;
+  // last start; "No result" for a board that is not the measured one.
+  std::int32_t resultText(int board, const std::string& channel, const std::string& keyword,
+                          std::string& text) override;
   // 0; `passed` is the board verdict of the check document.
   std::int32_t evaluateHardwareCheck(const std::string& document, bool& passed) override;
   // 0; the stored verdict of the check target, or "empty".
@@ -97,9 +98,13 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   // Polls the valid flag every 100 ms for a second and one whole
   // evaluation on top; whether it was seen.
   bool waitForValidResults();
-  // The same wait for any sign of results.
-  bool waitForResults(const std::function<bool()>& ready);
-  void onParameterUpdate(int command, int channel);
+  // The same wait for any sign of results; it ends early once `gone`
+  // (when given) answers true.
+  bool waitForResults(const std::function<bool()>& ready, const std::function<bool()>& gone = {});
+  // While measuring: 0 once an evaluation of scans taken after the update
+  // ended, 515 (ERR_DAQ_NOT_STARTED) when the measurement ended first,
+  // 2560 (ERR_TIMEOUT) when none ended in the wait.
+  std::int32_t onParameterUpdate(int command, int channel);
   bool measuring() const;
 
   // The jobs of the entries, in evaluation order; withEvaluators false for

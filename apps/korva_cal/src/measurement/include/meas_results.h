@@ -14,18 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "channel_result_formatter.h"
 #include "channel_results.h"
 #include "result_members.h"
 
 namespace korva_cal {
 
-class ChannelResultFormatter;
-
 class MeasResults {
  public:
   // The channel number of resetChannels that means every channel.
   static constexpr int kAllChannels = 100000;
-  static constexpr const char* kNoResult = "No result";
+  static constexpr const char* kNoResult = kNoResultText;
 
   MeasResults();
   ~MeasResults();

@@ -26,6 +26,9 @@ class MeasurementDevice : public CanFrameReader {
                                         std::string& text) = 0;
   // Empty when the board's descriptor cannot be had or understood.
   virtual std::vector<ScanEntry> readScanDescriptor(int board) = 0;
+  // The block size and count the server set the board up with (at its
+  // start and each reload); false where it set none.
+  virtual bool setUpBlocks(int board, std::int32_t& size, std::int32_t& count) = 0;
   virtual std::string errorText(std::int32_t code) = 0;
 };
 

@@ -48,6 +48,7 @@ class KorvaAccessDevice final : public MeasurementDevice, public PanelTestDevice
   std::int32_t getBoardString(int board, const char* target, const char* item, std::string& text) override;
   std::int32_t getChannelString(int board, const char* kind, int channel, const char* item, std::string& text) override;
   std::vector<ScanEntry> readScanDescriptor(int board) override;
+  bool setUpBlocks(int board, std::int32_t& size, std::int32_t& count) override;
   std::string errorText(std::int32_t code) override;
   int readCANNg(int board, BOARD_CAN_FD_FRAME_NG* frames, std::int32_t maxCount, std::int32_t& count) override;
   std::int32_t boardName(int board, std::string& name) override;

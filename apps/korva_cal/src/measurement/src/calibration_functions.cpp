@@ -60,6 +60,19 @@ std::int32_t CalibrationFunctions::readMeasDetails(int board) {
   return result;
 }
 
+std::int32_t CalibrationFunctions::readBlockGeometry(int board) {
+  std::int32_t size = 0;
+  std::int32_t count = 0;
+  std::int32_t result = access_->getParam_i32(board, CMD_BUFFER_BLOCK_SIZE, size);
+  if (result <= 0) result = access_->getParam_i32(board, CMD_BUFFER_BLOCK_COUNT, count);
+  // A board whose ring the library has not made yet (no used channel was
+  // updated) answers no geometry: the server's own set-up of it holds.
+  if (result > 0 && !access_->setUpBlocks(board, size, count)) return result;
+  details_->blockSize = size;
+  details_->blockCount = count;
+  return 0;
+}
+
 std::int32_t CalibrationFunctions::readBufferGeometry(int board) {
   std::int32_t result = 0;
   const auto read32 = [&](std::uint32_t command, std::int32_t& field) {

@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "struct_member.h"
 
@@ -27,8 +29,20 @@ const Filter* firstMatch(const FilterList& filters, const std::string& channel) 
   return at == filters.end() ? nullptr : at->get();
 }
 
+// "{:G}" of each value; "No result" when one of them could not be computed:
+// a NaN or an infinity is no measured value.
+std::string generalOrNoResult(const std::vector<double>& values, const char* separator) {
+  std::string text;
+  for (double value : values) {
+    if (!std::isfinite(value)) return kNoResultText;
+    if (!text.empty()) text += separator;
+    text += formatGeneral(value);
+  }
+  return text;
+}
+
 std::string byFilter(const Filter* filter, double value) {
-  return filter ? filter->format(value) : formatGeneral(value);
+  return filter ? filter->format(value) : generalOrNoResult({value}, "");
 }
 
 }  // namespace
@@ -45,24 +59,23 @@ std::string FilterT<unsigned>::format(double value) const {
 }
 
 std::string ChannelResultFormatterT<double>::format(const std::string&, const ChannelResults& record) const {
-  return formatGeneral(field(members_, record, field_));
+  return generalOrNoResult({field(members_, record, field_)}, "");
 }
 
 std::string ChannelResultFormatterPairT::format(const std::string&, const ChannelResults& record) const {
-  return formatGeneral(field(members_, record, first_)) + "; " + formatGeneral(field(members_, record, second_));
+  return generalOrNoResult({field(members_, record, first_), field(members_, record, second_)}, "; ");
 }
 
 std::string ChannelResultFormatterStringT<double>::format(const std::string&, const ChannelResults& record) const {
-  std::string text;
+  std::vector<double> values;
   std::size_t from = 0;
   while (true) {
     const std::size_t end = fields_.find(';', from);
-    text += formatGeneral(field(members_, record, fields_.substr(from, end - from))) + ";";
+    values.push_back(field(members_, record, fields_.substr(from, end - from)));
     if (end == std::string::npos) break;
     from = end + 1;
   }
-  text.pop_back();
-  return text;
+  return generalOrNoResult(values, ";");
 }
 
 std::string FilteredChannelResultFormatterT<double>::format(const std::string& channel,

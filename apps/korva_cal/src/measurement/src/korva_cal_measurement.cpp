@@ -38,11 +38,19 @@ const char* const kCanPath = "ChannelProperties/*[starts-with(local-name(), 'CAN
 // overwritten, so an evaluation leaves a tenth of the ring, at least one
 // block, for the thread to come round and copy (200 ms with the server's
 // blocks of a hundredth of a second in a ring of 200).
+std::int64_t evaluableOfRing(std::int64_t ring, std::int64_t blockSize) {
+  return std::max<std::int64_t>(ring - std::max<std::int64_t>(ring / 10, blockSize), 0);
+}
+
 std::int64_t evaluableScans(const MeasDetails& d, bool evaluation) {
   const std::int64_t ring = d.scanSize > 0 ? d.totalMemSize / d.scanSize : 0;
-  if (!evaluation) return ring;
-  return std::max<std::int64_t>(ring - std::max<std::int64_t>(ring / 10, d.blockSize), 0);
+  return evaluation ? evaluableOfRing(ring, d.blockSize) : ring;
 }
+
+// Before the first set-up no ring was read: the server set every board up
+// with its blocks (size and count) at its start and after each reload, and
+// the bounds follow from those.
+bool ringKnown(const MeasDetails& d) { return d.scanSize > 0 && d.totalMemSize > 0; }
 
 std::size_t countSelected(const pugi::xml_document& properties, const char* path) {
   return properties.document_element().select_nodes(path).size();
@@ -357,11 +365,11 @@ bool KorvaCalMeasurement::waitForValidResults() {
   return waitForResults([this] { return results_->isValid(); });
 }
 
-bool KorvaCalMeasurement::waitForResults(const std::function<bool()>& ready) {
+bool KorvaCalMeasurement::waitForResults(const std::function<bool()>& ready, const std::function<bool()>& gone) {
   const int limit = validPolls();
   int polls = 0;
   bool seen = false;
-  while (polls < limit && !seen) {
+  while (polls < limit && !seen && !(gone && gone())) {
     seen = ready();
     ++polls;
     std::this_thread::sleep_for(kValidPollPause);
@@ -371,25 +379,38 @@ bool KorvaCalMeasurement::waitForResults(const std::function<bool()>& ready) {
   return seen;
 }
 
-void KorvaCalMeasurement::onParameterUpdate(int command, int channel) {
+std::int32_t KorvaCalMeasurement::onParameterUpdate(int command, int channel) {
   // Answered once an evaluation of scans taken after the update ended:
   // until then the updated channels have no results.
   const std::uint64_t before = aiCalibration_->invalidate(command, channel);
-  if (measuring()) waitForResults([this, before] { return results_->evaluations() > before; });
+  if (!measuring()) return 0;
+  if (waitForResults([this, before] { return results_->evaluations() > before; }, [this] { return !measuring(); }))
+    return 0;
+  return measuring() ? ERR_TIMEOUT : ERR_DAQ_NOT_STARTED;
 }
 
 std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
   std::int32_t result = 0;
   aiCalibration_->withDetails([&](MeasDetails& d) {
+    std::int64_t limit = 0;
+    if (ringKnown(d)) {
+      limit = evaluableScans(d, true);
+    } else {
+      result = calibrationFunctions_->readBlockGeometry(board());
+      if (result > 0) {
+        log_(failure("AVG_BLOCK_COUNT " + std::to_string(count) + " not checked: the blocks of", board(), result));
+        return;
+      }
+      limit = evaluableOfRing(std::int64_t{d.blockSize} * d.blockCount, d.blockSize);
+    }
     const std::int64_t scans = std::int64_t{d.blockSize} * count;
-    // Before the first set-up the ring is unknown: the start checks again.
-    const std::int64_t limit = d.scanSize > 0 && d.totalMemSize > 0 ? evaluableScans(d, true) : std::int64_t{INT32_MAX};
     if (count < 1 || scans > limit) {
       log_("ERROR: AVG_BLOCK_COUNT " + std::to_string(count) + " refused: " + std::to_string(scans) +
            " scans, the ring can evaluate " + std::to_string(limit) + " [" + std::to_string(ERR_PARAM_INVALID) + "]");
       result = ERR_PARAM_INVALID;
       return;
     }
+    result = 0;
     d.avgBlockCount = count;
     evaluationScans_.store(scans);
   });
@@ -399,12 +420,20 @@ std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
 std::int32_t KorvaCalMeasurement::setFilterPoints(int points) {
   std::int32_t result = 0;
   aiCalibration_->withDetails([&](MeasDetails& d) {
+    if (!ringKnown(d)) {
+      result = calibrationFunctions_->readBlockGeometry(board());
+      if (result > 0) {
+        log_(failure("FILTER_POINTS " + std::to_string(points) + " not checked: the blocks of", board(), result));
+        return;
+      }
+    }
     if (points < 0 || std::int64_t{points} > std::int64_t{d.blockSize} + 1) {
       log_("ERROR: FILTER_POINTS " + std::to_string(points) + " refused: a block holds " + std::to_string(d.blockSize) +
            " scans [" + std::to_string(ERR_PARAM_INVALID) + "]");
       result = ERR_PARAM_INVALID;
       return;
     }
+    result = 0;
     d.filterPoints = points;
   });
   return result;
@@ -415,9 +444,15 @@ std::int32_t KorvaCalMeasurement::setFilterTrigger(double level) {
   return 0;
 }
 
-std::int32_t KorvaCalMeasurement::resultText(const std::string& channel, const std::string& keyword,
+std::int32_t KorvaCalMeasurement::resultText(int board, const std::string& channel, const std::string& keyword,
                                              std::string& text) {
   if (!results_->isValid()) return ERR_DAQ_NOT_STARTED;
+  // The results are kept by channel name: another board's channel of the
+  // same name was not measured.
+  if (board != aiCalibration_->getBoard()) {
+    text = MeasResults::kNoResult;
+    return 0;
+  }
   text = keyword == "FILT" ? results_->specialSamplesText(channel) : results_->resultText(channel, keyword);
   return 0;
 }

@@ -42,6 +42,10 @@ std::int32_t KorvaAccessDevice::getParam_i32(int board, std::uint32_t command, s
   return access_->getParam_i32(static_cast<std::uint32_t>(board), command, value);
 }
 
+bool KorvaAccessDevice::setUpBlocks(int board, std::int32_t& size, std::int32_t& count) {
+  return access_->acquisitionBlocks(board, size, count);
+}
+
 std::int32_t KorvaAccessDevice::getParam_i64(int board, std::uint32_t command, std::int64_t& value) {
   return access_->getParam_i64(static_cast<std::uint32_t>(board), command, value);
 }

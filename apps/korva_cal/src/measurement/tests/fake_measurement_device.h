@@ -63,6 +63,14 @@ class FakeDevice : public korva_cal::MeasurementDevice {
     for (int i = 0; i < boards; ++i) boards_.emplace_back(scans);
   }
 
+  // The geometry its rings were made with.
+  bool setUpBlocks(int b, std::int32_t& size, std::int32_t& count) override {
+    Board held = board(b);
+    size = held->blockSize;
+    count = held->scans() / held->blockSize;
+    return true;
+  }
+
   // Holds the device's lock while it lives.
   struct Board {
     FakeBoard& operator*() { return board; }

@@ -59,7 +59,7 @@ class Facade : public ::testing::Test {
   }
   double act(const std::string& channel) {
     std::string text;
-    EXPECT_EQ(measurement->resultText(channel, "ACT", text), 0);
+    EXPECT_EQ(measurement->resultText(measurement->board(), channel, "ACT", text), 0);
     return std::stod(text);
   }
   // Board 0's next availability poll fails: the thread logs it and ends.
@@ -82,7 +82,7 @@ TEST_F(Facade, SlavesStartBeforeMastersAndTheStopReachesEveryBoard) {
   useBoards(6, {"Slave", "MASTER", "Master ", "master", "Master", ""});
   ASSERT_EQ(measurement->setup(), 0);
   std::string text;
-  EXPECT_EQ(measurement->resultText("AI0", "ACT", text), ERR_DAQ_NOT_STARTED);
+  EXPECT_EQ(measurement->resultText(measurement->board(), "AI0", "ACT", text), ERR_DAQ_NOT_STARTED);
   device->clearCalls();
   EXPECT_EQ(measurement->startBoards(0), 0);
   EXPECT_TRUE(measurement->measuring());
@@ -91,7 +91,7 @@ TEST_F(Facade, SlavesStartBeforeMastersAndTheStopReachesEveryBoard) {
             (std::vector<std::string>{"start 0", "start 2", "start 5", "start 1", "start 3", "start 4"}));
   EXPECT_EQ(logged("waitForValidResults()").size(), 1u);
   EXPECT_EQ(logged("INFO: waitForValidResults() valid after: ").size(), 1u);
-  EXPECT_EQ(measurement->resultText("AI9", "ACT", text), 0);
+  EXPECT_EQ(measurement->resultText(measurement->board(), "AI9", "ACT", text), 0);
   EXPECT_EQ(text, MeasResults::kNoResult);
   device->clearCalls();
   EXPECT_EQ(measurement->stopBoards(), 0);
@@ -320,7 +320,8 @@ TEST_F(Facade, AnUpdateWhileMeasuringResetsItsKindAndWaitsForNewResults) {
   measurement->onParameterUpdate(CMD_UPDATE_PARAM_CHN_ALL, 0);
   EXPECT_LT(Clock::now() - idle, 100ms);
   std::string text;
-  EXPECT_EQ(measurement->resultText("AI0", "ACT", text), ERR_DAQ_NOT_STARTED) << "a restart empties the results";
+  EXPECT_EQ(measurement->resultText(measurement->board(), "AI0", "ACT", text), ERR_DAQ_NOT_STARTED)
+      << "a restart empties the results";
 }
 
 class JobSetup : public Facade {

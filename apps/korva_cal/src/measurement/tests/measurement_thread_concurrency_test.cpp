@@ -44,8 +44,8 @@ TEST(MeasurementThreadConcurrency, TheWorkersCommandsBesideARunningMeasurement) 
     measurement.onParameterUpdate(CMD_UPDATE_PARAM_AI, MeasResults::kAllChannels);
     measurement.onParameterUpdate(CMD_UPDATE_PARAM_CNT, 0);
     std::string text;
-    EXPECT_EQ(measurement.resultText("AI0", "ACT", text), 0);
-    EXPECT_EQ(measurement.resultText("CNT0", "MAX", text), 0);
+    EXPECT_EQ(measurement.resultText(round % 2, "AI0", "ACT", text), 0);
+    EXPECT_EQ(measurement.resultText(round % 2, "CNT0", "MAX", text), 0);
     if (round % 2) measurement.stopBoards();
   }
   EXPECT_EQ(measurement.stopBoards(), 0);

@@ -44,7 +44,11 @@ TEST(ResultText, KeywordsAnswerInTheirChannelsForms) {
       {"AI1", "DIFF_FIRST", [](ChannelResults& r) { r.DIFF1_first = -2, r.DIFF2_first = 1e-7; }, "-2; 1E-07"},
       {"AI1", "MIN", [](ChannelResults& r) { r.MIN = 1234567.0; }, "1.23457E+06"},
       {"AI1", "MAX", [](ChannelResults& r) { r.MAX = 0.0; }, "0"},
-      {"AI1", "RMS", [](ChannelResults& r) { r.RMS = std::numeric_limits<double>::quiet_NaN(); }, "NAN"},
+      {"AI1", "RMS", [](ChannelResults& r) { r.RMS = std::numeric_limits<double>::quiet_NaN(); }, "No result"},
+      // A value that could not be computed is no number to answer.
+      {"AI2", "PHASE", [](ChannelResults& r) { r.PHASE = -std::numeric_limits<double>::quiet_NaN(); }, "No result"},
+      {"AI2", "ACRMS", [](ChannelResults& r) { r.ACRMS = std::numeric_limits<double>::infinity(); }, "No result"},
+      {"AI3", "DIFF_FIRST", [](ChannelResults& r) { r.DIFF1_first = 1, r.DIFF2_first = std::nan(""); }, "No result"},
       {"AI1", "TRIG",
        [](ChannelResults& r) { r.DIFF1_trigger = 1, r.DIFF2_trigger = 2.5, r.DIFF_length = 4294967295u; },
        "1;2.5;4.29497E+09"},

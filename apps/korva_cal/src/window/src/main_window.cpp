@@ -288,6 +288,7 @@ bool MainWindow::initialize() {
 
   m_lst_versions->setModel(m_versions_model);
   m_lst_com_log->setModel(m_log_model);
+  m_keep_log = !commandLineMode();
   m_log_timer->setTimerType(Qt::PreciseTimer);
   m_log_timer->start(20);
   connect(m_log_timer, &QTimer::timeout, this, &MainWindow::updateLog);
@@ -322,8 +323,11 @@ void MainWindow::connectSignals() {
   m_connections << connect(actionExit, &QAction::triggered, this, &MainWindow::appQuit);
   m_connections << connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
   m_connections << connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::helpAboutQt);
-  if (m_app)
+  if (m_app) {
     m_connections << connect(m_app, &korva_cal::KorvaCalApplication::workerEnded, this, &MainWindow::workerEnded);
+    m_connections << connect(m_app, &korva_cal::KorvaCalApplication::settingsStateChanged, this,
+                             &MainWindow::updateControls);
+  }
 }
 
 void MainWindow::disconnectSignals() {
@@ -368,7 +372,15 @@ void MainWindow::updateControls() {
     m_lbl_status->setText(m_running ? tr("KORVA_CAL calibration started, listening ...")
                                     : tr("KORVA_CAL calibration mode ready to start ..."));
   }
+  // Accepted settings wait for the running command: no second change
+  // until they took effect.
+  const bool settingsWait = m_app && m_app->settingsWaiting();
+  actionSettings->setEnabled(!settingsWait);
+  if (settingsWait)
+    m_lbl_status->setText(tr("KORVA_CAL settings: the boards are opened anew once the running command has ended ..."));
   if (ending) m_lbl_status->setText(tr("KORVA_CAL stopping: the running command ends first ..."));
+  if (m_quit_pending)
+    m_lbl_status->setText(tr("KORVA_CAL quitting: the program ends once the running command has ended ..."));
 }
 
 void MainWindow::btStartStopClicked() {

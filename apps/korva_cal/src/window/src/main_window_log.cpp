@@ -49,6 +49,12 @@ void MainWindow::scrollLogIfAuto() {
 }
 
 void MainWindow::updateLog() {
+  // In command-line mode the window is never shown: what arrives has gone
+  // to the session log already, and nothing keeps it here.
+  if (!m_keep_log) {
+    m_log_buffer->clear();
+    return;
+  }
   // One tick of the pump works for at most kPumpSliceMs, however many
   // entries wait: a flood that arrived while the window was busy reaches
   // the view over the next ticks, and the events between them (a click,
@@ -61,6 +67,7 @@ void MainWindow::updateLog() {
     m_log_entries.append(std::move(entry));
     if (taken % kPumpChunk == 0 && slice.elapsed() >= kPumpSliceMs / 2) break;
   }
+  trimLog();
   // The view takes what arrived at most every kViewPause: a line a few
   // milliseconds apart from the last costs no layout and paint of its own.
   // Lines left over from the last tick's slice go on at once.
@@ -89,6 +96,19 @@ void MainWindow::flushLogView(const QElapsedTimer& slice, qint64 sliceMs) {
   }
   m_view_behind = !m_pending_lines.isEmpty();
   scrollLogIfAuto();
+}
+
+void MainWindow::trimLog() {
+  // The oldest entries and rows go a tenth of the bound at a time: the view
+  // lays its rows out once for the batch, not once per line.
+  constexpr int kKept = static_cast<int>(korva_cal::logging::LogBuffer::kMaxEntries);
+  constexpr int kBatch = kKept / 10;
+  if (m_log_entries.size() > kKept + kBatch)
+    m_log_entries.erase(m_log_entries.begin(), m_log_entries.begin() + (m_log_entries.size() - kKept));
+  if (m_pending_lines.size() > kKept) m_pending_lines.erase(m_pending_lines.begin(), m_pending_lines.end() - kKept);
+  const int rows = m_log_model->rowCount();
+  if (rows + m_pending_lines.size() > kKept + kBatch)
+    m_log_model->removeRows(0, std::min(rows, rows + static_cast<int>(m_pending_lines.size()) - kKept));
 }
 
 void MainWindow::cmbLogFilterChanged(int current) {

@@ -86,6 +86,7 @@ void MainWindow::quit() {
   // The worker's running command (a long wait too) ends and is answered
   // first; the window goes on answering meanwhile and quits once it has.
   if (m_app && m_app->stopWorker()) {
+    if (!m_quit_pending) addStatus("Quit taken: KORVA_CAL ends once the running command has ended");
     m_quit_pending = true;
     updateControls();
     return;

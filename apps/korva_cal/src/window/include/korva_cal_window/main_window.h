@@ -137,6 +137,9 @@ class MainWindow : public QMainWindow {
   void flushLogView();
   void flushLogView(const QElapsedTimer& slice, qint64 sliceMs);
   void scrollLogIfAuto();
+  // Keeps the newest LogBuffer::kMaxEntries entries and rows (in and on
+  // their way to the view); the session log holds every line.
+  void trimLog();
   void saveLogToFile(const QString& path);
   QString logFolder() const;
   bool commandLineMode() const;
@@ -199,6 +202,8 @@ class MainWindow : public QMainWindow {
   std::string m_script_file;
   bool m_script_valid = false;
   bool m_log_visible = false;
+  // False in command-line mode: the log is never shown, the pump drops it.
+  bool m_keep_log = true;
   QSettings m_settings;
   WindowSettings m_window_settings;
   WindowSettings m_saved_settings;
