@@ -173,6 +173,10 @@ class SystemModel : public IfSystemModel {
   // forgets its settings at every stop, so the choice goes with every start.
   void setEmulatedTimes(bool emulated) { emulatedTimes_ = emulated; }
   bool emulatedTimes() const { return emulatedTimes_; }
+  // Why the local hardware could not be taken when it is not another
+  // program that holds it (the library's data folder cannot be written);
+  // empty otherwise.
+  const std::string& hardwareRefusal() const { return hardwareRefusal_; }
   // Mode 0: the local node; mode 1: a node of the network client, held
   // with it, so that a node the client drops lives until the model lets
   // go. The connect result, else 0.
@@ -379,6 +383,7 @@ class SystemModel : public IfSystemModel {
   std::shared_ptr<korvanet_api::KORVANetLocalClientNode> localNode_;
   bool boardsOpened_ = false;
   bool emulatedTimes_ = true;
+  std::string hardwareRefusal_;
   std::shared_ptr<korvanet_api::KORVANetClientNode> currentRemoteNode_;
   std::shared_ptr<KorvaNodeUtilWrapper> localLayer_;
   std::shared_ptr<KorvaNodeUtilWrapper> currentLayer_;
