@@ -191,3 +191,11 @@ bool VxMainWindow::saveApiConfigurationInPlace() {
   ui_.m_MainStatus->showMessage(tr("API configuration saved."));
   return true;
 }
+
+void VxMainWindow::writeSettings() {
+  const std::string problem = appData_.writeSettings();
+  if (problem.empty()) return;
+  UNI_LOG(olv, error) << "The settings were not saved: " << problem;
+  vema2explorer::showErrorMessage(
+      "System", tr("The settings were not saved.\n%1.").arg(QString::fromStdString(problem)).toStdString(), this);
+}

@@ -82,6 +82,7 @@ int VxMainWindow::hdl_HardwareSettings() {
     resetKorvaNetNodes();
   }
   appData_.saveGeneralSettings();
+  writeSettings();
   return 0;
 }
 

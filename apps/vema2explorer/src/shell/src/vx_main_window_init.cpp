@@ -558,6 +558,7 @@ void VxMainWindow::quit(QCloseEvent* ev) {
   appData_.setWindowState(saveState());
   appData_.saveWindowSettings();
   appData_.saveNetworkSettings();
+  writeSettings();
   disconnectSelectedNode();
   QCoreApplication::quit();
 }

@@ -87,6 +87,18 @@ class FailedSavesTest : public DemoWindowTest {
     clickAdd();
     ASSERT_EQ(kindAt(slotRow(slot)), exq::item_type::kBoard);
   }
+  // The window closed from the program's event loop: its exit code, or 99
+  // when the close did not end the loop.
+  int closeInTheEventLoop() {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    const int code = QApplication::exec();
+    guard.stop();
+    return code;
+  }
   // What the close would ask about (the logger settings are left alone).
   bool unsaved() { return window_->configurationChanged() || model().isDemoModified(); }
   // What a save told, "title|text" each.
@@ -200,22 +212,35 @@ TEST_F(FailedSavesTest, AFailedSaveAtTheCloseKeepsTheWindowOpen) {
   EXPECT_TRUE(unsaved());
   EXPECT_EQ(fileContents(configFile()), before);
 
-  // The close as the program's event loop meets it: the loop ends with 0
-  // (a close that stayed open would end it by the guard's 99).
+  // The close as the program's event loop meets it: the loop ends.
   mount_.release();
   ModalAnswers answers;
   answers.then(press("m_Btn_OK"));
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  guard.start(20000);
-  QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
-  EXPECT_EQ(QApplication::exec(), 0);
-  guard.stop();
+  EXPECT_EQ(closeInTheEventLoop(), 0);
   EXPECT_TRUE(answers.allUsed());
   EXPECT_EQ(answers.messages.size(), 1u);
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(savedBoards(configFile()), 3);
+}
+
+// The program's settings file read-only: the close says which file could
+// not be written and why, and still ends (the window's place and the
+// chosen interface are no work of the user's); the file is as it was.
+TEST_F(FailedSavesTest, ASettingsFileThatCannotBeWrittenIsTold) {
+  REQUIRE_PRIVATE_MOUNTS();
+  ASSERT_NO_FATAL_FAILURE(start());
+  QSettings& settings = appData_->settings();
+  settings.setValue("Settings/Written", true);
+  settings.sync();
+  const fs::path file = settings.fileName().toStdString();
+  const std::string before = fileContents(file);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(mount_.readOnlyView(file), "");
+  ModalAnswers answers;
+  EXPECT_EQ(closeInTheEventLoop(), 0);
+  EXPECT_EQ(answers.messages, std::vector<std::string>{"System|The settings were not saved.\n'" + file.string() +
+                                                       "' could not be written: not allowed to write."});
+  EXPECT_EQ(fileContents(file), before);
 }
 
 // A demo file whose simulation mode the configuration check refuses (the

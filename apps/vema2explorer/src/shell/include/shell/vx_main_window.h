@@ -363,6 +363,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // Save carried out: true when the step may go on (saved, discarded or
   // nothing to lose), false for Cancel or a save that failed.
   bool settleUnsavedChanges();
+  // The application's settings written, a failure told with the file and
+  // the cause.
+  void writeSettings();
   void setItemSimType(const exq::SystemTreeItemPtr& item, const std::string& value);
   std::function<void()> demoEditHook_;
   // ---- end of demo editing and configuration files ----
