@@ -204,13 +204,15 @@ std::int32_t SystemModel::writeSystemReport(std::ostream& out, std::int32_t bran
 }
 
 std::int32_t SystemModel::saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) {
+  reportProblem_.clear();
   if (fileName.empty()) return kReportFileFailed;
   std::ostringstream report;
   if (const std::int32_t result = writeSystemReport(report, branch, detailed); result != 0) return result;
   // Beside the file and renamed over it: an older report stays whole when
   // the new one cannot be written.
   if (const std::error_code error = uni::replaceFileContent(fileName, report.str())) {
-    UNI_LOG(EXQ, error) << "saveSystemReport: " << uni::saveFailureText(fileName, error);
+    reportProblem_ = uni::saveFailureText(fileName, error);
+    UNI_LOG(EXQ, error) << "saveSystemReport: " << reportProblem_;
     return kReportFileFailed;
   }
   return 0;

@@ -281,6 +281,9 @@ class SystemModel : public IfSystemModel {
   std::int32_t getResetSelfCalResult(std::int32_t board) override;
   std::int32_t writeSystemReport(std::ostream& out, std::int32_t branch, bool detailed) override;
   std::int32_t saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) override;
+  // Why the last system report could not be saved, naming the file; empty
+  // after one that was.
+  const std::string& reportProblem() const { return reportProblem_; }
   std::string getConfigFolder() override;
   std::string getTestResultsFolder() override;
   std::vector<EnclosureKeyEntry> getEnclosureKeyNames() override;
@@ -384,6 +387,7 @@ class SystemModel : public IfSystemModel {
   bool boardsOpened_ = false;
   bool emulatedTimes_ = true;
   std::string hardwareRefusal_;
+  std::string reportProblem_;
   std::shared_ptr<korvanet_api::KORVANetClientNode> currentRemoteNode_;
   std::shared_ptr<KorvaNodeUtilWrapper> localLayer_;
   std::shared_ptr<KorvaNodeUtilWrapper> currentLayer_;
