@@ -87,6 +87,12 @@ std::error_code replaceFileContent(const std::string& requested, std::string_vie
   if (fd < 0) return lastError();
   error = writeAll(fd, content);
   if (!error && exists && ::fchmod(fd, old.st_mode & 07777) != 0) error = lastError();
+  // The owner too where this process may give it: a save run with more
+  // rights leaves the user's file the user's.
+  const bool otherOwner = exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid());
+  if (!error && otherOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Not allowed here: the file is the saver's, as any new file is.
+  }
   if (!error && ::fsync(fd) != 0) error = lastError();
   if (::close(fd) != 0 && !error) error = lastError();
   if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = lastError();

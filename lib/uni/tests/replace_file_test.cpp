@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -24,7 +25,7 @@ using korva_test::folderNames;
 
 class ReplaceFileTest : public korva_test::PlatRootFixture {};
 
-TEST_F(ReplaceFileTest, ANewFileAndAReplacedOneHoldTheContentAndKeepTheirMode) {
+TEST_F(ReplaceFileTest, ANewFileAndAReplacedOneHoldTheContentAndKeepTheirModeAndOwner) {
   const fs::path file = root() / "settings.xml";
   ASSERT_FALSE(uni::replaceFileContent(file.string(), "first"));
   EXPECT_EQ(fileContents(file), "first");
@@ -35,6 +36,13 @@ TEST_F(ReplaceFileTest, ANewFileAndAReplacedOneHoldTheContentAndKeepTheirMode) {
   struct stat status {};
   ASSERT_EQ(::stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  // Another owner's file stays theirs where this process may give it.
+  if (::chown(file.c_str(), 4321, 4321) == 0) {
+    ASSERT_FALSE(uni::replaceFileContent(file.string(), "theirs"));
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4321u);
+  }
   ASSERT_FALSE(uni::replaceFileContent(file.string(), ""));
   EXPECT_EQ(fileContents(file), "");
   EXPECT_EQ(folderNames(root()), std::vector<std::string>{"settings.xml"});

@@ -543,8 +543,9 @@ bool VxMainWindow::settleUnsavedChanges() {
   const int answer = question.getResultCode();
   if (answer == kCancelled) return false;
   // A save that did not happen (declined or failed, and told) keeps the
-  // window where it was, the changes still marked.
-  return answer != kSave || saveApiConfigurationInPlace();
+  // window where it was, the changes still marked; without a system model
+  // there is nothing to write.
+  return answer != kSave || !appData_.systemModel() || saveApiConfigurationInPlace();
 }
 
 void VxMainWindow::quit(QCloseEvent* ev) {
