@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "HostLibrary.h"
-#ifdef KORVANET_TEST_PRIVATE_NETWORK
+#if defined(KORVANET_TEST_PRIVATE_NETWORK) || defined(KORVANET_TEST_PRIVATE_MOUNTS)
 #include "private_network.h"
 #endif
 
@@ -62,6 +62,13 @@ int runWithPrivateLibrary(int argc, char** argv) {
 #ifdef KORVANET_TEST_PRIVATE_NETWORK
   // Its tests use this computer's fixed node ports: in a network of its own.
   korvanet_test::NetworkStart start = korvanet_test::privateNetworkStart(program, arguments);
+  program = start.binary;
+  arguments = start.arguments;
+  environment.push_back(start.environment);
+#elif defined(KORVANET_TEST_PRIVATE_MOUNTS)
+  // Its tests mount small or read-only file systems: where only it sees
+  // them.
+  korvanet_test::NetworkStart start = korvanet_test::privateMountStart(program, arguments);
   program = start.binary;
   arguments = start.arguments;
   environment.push_back(start.environment);

@@ -1,6 +1,7 @@
 // The private network namespace of a test program: "unshare -rn" (a user
 // namespace whose root may set up the network namespace made with it), then
-// the loopback interface brought up from inside.
+// the loopback interface brought up from inside; and the private mount
+// namespace, "unshare -rm", the same way.
 #include "private_network.h"
 
 #include <net/if.h>
@@ -36,18 +37,38 @@ std::string onPath(const std::string& name) {
   return {};
 }
 
+// `program` under "unshare <flags>" where the system allows it; `variable`
+// tells the started program which it got.
+NetworkStart namespaceStart(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& flags, const std::string& variable, const std::string& kind) {
+  const std::string unshare = onPath("unshare");
+  if (unshare.empty()) return {program, arguments, variable + "=no unshare program to make a " + kind + " with"};
+  if (korva_host::runProcess(unshare, {flags, "true"}, {}) != 0)
+    return {program, arguments, variable + "=no " + kind + " allowed here (unshare " + flags + " refused)"};
+  std::vector<std::string> wrapped{flags, program};
+  wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+  return {unshare, wrapped, variable + "=" + kPrivate};
+}
+
+std::string refusalOf(const char* variable, const char* kind) {
+  const char* state = std::getenv(variable);
+  if (!state || !*state) return std::string("the test program was not started in a ") + kind + " of its own";
+  return std::strcmp(state, kPrivate) == 0 ? std::string() : std::string(state);
+}
+
+constexpr const char* kMountVariable = "KORVA_TEST_MOUNTS";
+
 }  // namespace
 
 NetworkStart privateNetworkStart(const std::string& program, const std::vector<std::string>& arguments) {
-  const std::string unshare = onPath("unshare");
-  if (unshare.empty())
-    return {program, arguments, std::string(kVariable) + "=no unshare program to make a network namespace with"};
-  if (korva_host::runProcess(unshare, {"-rn", "true"}, {}) != 0)
-    return {program, arguments, std::string(kVariable) + "=no network namespace allowed here (unshare -rn refused)"};
-  std::vector<std::string> wrapped{"-rn", program};
-  wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
-  return {unshare, wrapped, std::string(kVariable) + "=" + kPrivate};
+  return namespaceStart(program, arguments, "-rn", kVariable, "network namespace");
 }
+
+NetworkStart privateMountStart(const std::string& program, const std::vector<std::string>& arguments) {
+  return namespaceStart(program, arguments, "-rm", kMountVariable, "mount namespace");
+}
+
+std::string privateMountRefusal() { return refusalOf(kMountVariable, "mount namespace"); }
 
 void prepareStartedNetwork() {
   const char* state = std::getenv(kVariable);
@@ -67,10 +88,6 @@ void prepareStartedNetwork() {
     ::setenv(kVariable, ("the private network namespace's loopback did not come up: " + failure).c_str(), 1);
 }
 
-std::string privateNetworkRefusal() {
-  const char* state = std::getenv(kVariable);
-  if (!state || !*state) return "the test program was not started in a network namespace of its own";
-  return std::strcmp(state, kPrivate) == 0 ? std::string() : std::string(state);
-}
+std::string privateNetworkRefusal() { return refusalOf(kVariable, "network namespace"); }
 
 }  // namespace korvanet_test

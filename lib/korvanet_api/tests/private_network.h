@@ -28,4 +28,10 @@ void prepareStartedNetwork();
 // up; otherwise why not.
 std::string privateNetworkRefusal();
 
+// The same for a mount namespace of its own ("unshare -rm"), where a test
+// may mount a small file system or a read-only view of a folder that no
+// other program on this computer sees.
+NetworkStart privateMountStart(const std::string& program, const std::vector<std::string>& arguments);
+std::string privateMountRefusal();
+
 }  // namespace korvanet_test

@@ -6,16 +6,15 @@
 // copy of the old content and the calibration of a board whose model stays.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "exq/korva_node_util_wrapper.h"
 #include "exq_logger.h"
 #include "korvanet_api/client_node_wrapper.h"
+#include "uni/replace_file.h"
 #include "vmpxi_api_codes.h"
 #include "xpugi/text.h"
 
@@ -143,21 +142,11 @@ const EepromKind kConEeprom{"ConEEPROM",
                             CMD_BOARD_CONEEPROM_WRITE,
                             kConEepromCommitFailed};
 
-// Written, flushed and closed, or removed again: a backup the user may
-// erase the EEPROM after must be whole.
+// Written beside its name and renamed over it, or not at all: a backup the
+// user may erase the EEPROM after must be whole.
 bool writeBackupFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::out | std::ios::trunc);
-  if (!out) {
-    UNI_LOG(EXQ, error) << "backup: '" << path.string() << "' cannot be opened (" << std::strerror(errno) << ")";
-    return false;
-  }
-  out << content << '\n';
-  out.flush();
-  out.close();
-  if (!out) {
-    UNI_LOG(EXQ, error) << "backup: '" << path.string() << "' could not be written; removed";
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+  if (const std::error_code error = uni::replaceFileContent(path.string(), content + '\n')) {
+    UNI_LOG(EXQ, error) << "backup: " << uni::saveFailureText(path.string(), error);
     return false;
   }
   return true;

@@ -182,6 +182,7 @@ KorvaCfgCheck::KorvaCfgCheck() {
 
 bool KorvaCfgCheck::check(const pugi::xml_node& node) {
   valid_ = true;
+  refusal_.clear();
   KorvaCfgNodeFilter filter;
   xpugi::Traversal::FilterTreeWalker walker(0x02, &filter, [this](pugi::xml_node& element) { checkElement(element); });
   pugi::xml_node start = node;
@@ -191,7 +192,12 @@ bool KorvaCfgCheck::check(const pugi::xml_node& node) {
 
 void KorvaCfgCheck::checkElement(pugi::xml_node& element) {
   const auto found = registry_.find(element.name());
-  if (found != registry_.end() && !found->second->check(element)) valid_ = false;
+  if (found == registry_.end() || found->second->check(element)) return;
+  if (valid_) {
+    const std::string text = xpugi::getChildText(element);
+    refusal_ = element.path() + (text.empty() ? " lacks what it must hold" : " holds '" + text + "'");
+  }
+  valid_ = false;
 }
 
 }  // namespace exq

@@ -4,12 +4,16 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "exq_logger.h"
+#include "uni/replace_file.h"
 #include "xpugi/copy.h"
 #include "xpugi/serialize.h"
 #include "xpugi/text.h"
@@ -77,8 +81,25 @@ std::pair<std::string, std::string> logFileNames(const std::string& cmdLogFile) 
   return {command.string(), developer.string()};
 }
 
-bool saveTabIndented(const pugi::xml_document& document, const std::string& path) {
-  return document.save_file(path.c_str(), "\t", pugi::format_indent, pugi::encoding_auto);
+// Tab-indented, through a temporary renamed over the file: a save that
+// fails leaves the file as it was. Empty, or the failure as a user reads it.
+std::string saveTabIndented(const pugi::xml_document& document, const std::string& path) {
+  std::ostringstream text;
+  document.save(text, "\t", pugi::format_indent, pugi::encoding_auto);
+  if (const std::error_code error = uni::replaceFileContent(path, text.str())) return uni::saveFailureText(path, error);
+  return {};
+}
+
+// A copy of the file through a temporary as well, so that an older backup
+// stays whole until the new one is.
+std::string backUp(const std::string& file, const std::string& backup) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "'" + file + "' could not be read to keep it as '" + backup + "'";
+  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return "'" + file + "' could not be read to keep it as '" + backup + "'";
+  if (const std::error_code error = uni::replaceFileContent(backup, content))
+    return uni::saveFailureText(backup, error);
+  return {};
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -193,20 +214,23 @@ bool KorvaCfgHandler::loadConfiguration(const std::string& path) {
 }
 
 bool KorvaCfgHandler::saveConfiguration(const std::string& path) {
+  problem_.clear();
   if (!unacceptedFile_.empty() && sameFile(path, unacceptedFile_)) {
     const std::string backup = unacceptedFile_ + ".bak";
-    std::error_code ec;
-    fs::copy_file(unacceptedFile_, backup, fs::copy_options::overwrite_existing, ec);
     // A file that has gone since the load has nothing left to keep.
-    if (ec && fs::exists(unacceptedFile_)) {
-      UNI_LOG(EXQ, error) << "saveConfiguration: '" << unacceptedFile_ << "' could not be kept as '" << backup << "' ("
-                          << ec.message() << "); nothing is written";
-      return false;
+    if (std::error_code ec; fs::exists(unacceptedFile_, ec)) {
+      problem_ = backUp(unacceptedFile_, backup);
+      if (!problem_.empty()) {
+        UNI_LOG(EXQ, error) << "saveConfiguration: " << problem_ << "; nothing is written";
+        return false;
+      }
+      UNI_LOG(EXQ, warning) << "saveConfiguration: the file it replaces is kept as '" << backup << "'";
     }
-    if (!ec) UNI_LOG(EXQ, warning) << "saveConfiguration: the file it replaces is kept as '" << backup << "'";
     unacceptedFile_.clear();
   }
-  return saveTabIndented(document_, path);
+  problem_ = saveTabIndented(document_, path);
+  if (!problem_.empty()) UNI_LOG(EXQ, error) << "saveConfiguration: " << problem_;
+  return problem_.empty();
 }
 
 bool KorvaCfgHandler::getLoggerConfig(LoggerSettings* settings) const {
@@ -248,16 +272,18 @@ bool KorvaCfgHandler::setLoggerConfig(const LoggerSettings* settings) {
 }
 
 bool KorvaCfgHandler::loadSimulationConfig(const std::string& path) {
+  problem_.clear();
   pugi::xml_document demo;
   const pugi::xml_parse_result parsed = demo.load_file(path.c_str());
   if (!parsed) {
-    UNI_LOG(EXQ, warning) << "loadSimulationConfig: '" << path << "': " << parsed.description();
+    problem_ = "'" + path + "' cannot be read: " + parsed.description();
+    UNI_LOG(EXQ, warning) << "loadSimulationConfig: " << problem_;
     return false;
   }
   const pugi::xml_node demoRoot = demo.document_element();
   if (std::string_view(demoRoot.name()) != "Simulation") {
-    UNI_LOG(EXQ, warning) << "loadSimulationConfig: '" << path << "' has the root '" << demoRoot.name()
-                          << "', not Simulation";
+    problem_ = "'" + path + "' holds no demo system (its root is '" + demoRoot.name() + "', not Simulation)";
+    UNI_LOG(EXQ, warning) << "loadSimulationConfig: " << problem_;
     return false;
   }
   pugi::xml_node simulation = configurationSection(document_, "Simulation");
@@ -283,7 +309,13 @@ bool KorvaCfgHandler::loadSimulationConfig(const std::string& path) {
     if (!simulation.child(section)) simulation.append_child(section);
   pugi::xml_node boards = simulation.child("SimulatedBoards");
   if (scale && !boards.child("AIScale")) boards.prepend_copy(kept.child("AIScale"));
-  checkAfterChange("loadSimulationConfig");
+  // What the check refuses here the next start would refuse as a whole:
+  // the document stays as it was and the refusal is told.
+  if (!checker_.check(document_)) {
+    problem_ = "'" + path + "' cannot be used: " + checker_.refusal();
+    UNI_LOG(EXQ, warning) << "loadSimulationConfig: " << problem_;
+    return false;
+  }
   return true;
 }
 
@@ -294,8 +326,11 @@ bool KorvaCfgHandler::saveSimulationConfig(const std::string& path, std::string*
   for (const char* section : {"SimulatedEnclosures", "SimulatedBoards"})
     if (pugi::xml_node found = simulation.child(section)) root.append_copy(found);
   if (text) *text = xpugi::documentToString(demo, false);
+  problem_.clear();
   if (path.empty()) return true;
-  return saveTabIndented(demo, path);
+  problem_ = saveTabIndented(demo, path);
+  if (!problem_.empty()) UNI_LOG(EXQ, error) << "saveSimulationConfig: " << problem_;
+  return problem_.empty();
 }
 
 std::unique_ptr<pugi::xml_document> KorvaCfgHandler::keepSimulationSection() const {

@@ -1,6 +1,9 @@
 // The start of the device library on this computer: once in forced
 // simulation for the demo system the configuration describes, once in the
 // user's mode for the local hardware.
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -10,6 +13,8 @@
 #include "exq/system_model.h"
 #include "exq_logger.h"
 #include "korvanet_api/local_client_node.h"
+#include "plat/system.h"
+#include "uni/replace_file.h"
 #include "vmpxi_api_codes.h"
 
 namespace exq {
@@ -22,6 +27,9 @@ constexpr const char* kOff = "SIMMODE_OFF";
 // and what its open-all answers when the boards cannot be opened.
 constexpr std::int32_t kHardwareInUse = 1;
 constexpr std::int32_t kOpenFailed = 10;
+// The file in the library's data folder that reserves the local hardware
+// for one program.
+constexpr const char* kLockFileName = "_VelmarisKorvaAPI.lock_file";
 
 struct Tuning {
   const char* target;
@@ -43,6 +51,24 @@ bool readMajorMinor(const std::string& text, std::uint32_t& major, std::uint32_t
   major = static_cast<std::uint32_t>(std::stoul(parts[0]));
   minor = static_cast<std::uint32_t>(std::stoul(parts[1]));
   return true;
+}
+
+// The library answers "in use" also when it cannot make its lock file: a
+// data folder this program may not write is named with that file, so that
+// the user is not sent looking for another program.
+std::string lockFolderRefusal() {
+  char documents[260] = {};
+  if (plat::SHGetFolderPathA(plat::CSIDL_COMMON_DOCUMENTS, documents) != plat::S_OK) return {};
+  const std::filesystem::path folder = std::filesystem::path(documents) / "Velmaris" / "Korva";
+  const std::string probe = (folder / (".write-check-" + std::to_string(::getpid()))).string();
+  const std::error_code error = uni::replaceFileContent(probe, "");
+  if (!error) {
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return {};
+  }
+  return "The folder '" + folder.string() + "' cannot be written (" + uni::saveErrorText(error) + "): the lock file '" +
+         kLockFileName + "' that reserves the local KORVA hardware cannot be made there.";
 }
 
 }  // namespace
@@ -72,6 +98,8 @@ std::int32_t SystemModel::startLibrary(const char* mode, bool sendTuning) {
   const std::int32_t result = localNode_->initDriver(boards);
   if (result == kHardwareInUse) {
     boardsOpened_ = false;
+    hardwareRefusal_ = lockFolderRefusal();
+    if (!hardwareRefusal_.empty()) UNI_LOG(EXQ, error) << "initLocalSystem: " << hardwareRefusal_;
     return model_result::kHardwareUnusable;
   }
   // Any other failure (the data folders missing, say) means the library is

@@ -1,7 +1,6 @@
 // The system model's side of the interface the main window and the dialogs
 // call: the maintenance actions handed to the current-system command layer,
 // the firmware, enclosure and configuration listings, and the system report.
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -9,6 +8,7 @@
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/system_model.h"
 #include "exq_logger.h"
+#include "uni/replace_file.h"
 #include "vmpxi_api_codes.h"
 
 namespace exq {
@@ -204,16 +204,18 @@ std::int32_t SystemModel::writeSystemReport(std::ostream& out, std::int32_t bran
 }
 
 std::int32_t SystemModel::saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) {
+  reportProblem_.clear();
   if (fileName.empty()) return kReportFileFailed;
-  std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-  if (!file) {
-    UNI_LOG(EXQ, error) << "saveSystemReport: '" << fileName << "' cannot be created";
+  std::ostringstream report;
+  if (const std::int32_t result = writeSystemReport(report, branch, detailed); result != 0) return result;
+  // Beside the file and renamed over it: an older report stays whole when
+  // the new one cannot be written.
+  if (const std::error_code error = uni::replaceFileContent(fileName, report.str())) {
+    reportProblem_ = uni::saveFailureText(fileName, error);
+    UNI_LOG(EXQ, error) << "saveSystemReport: " << reportProblem_;
     return kReportFileFailed;
   }
-  const std::int32_t result = writeSystemReport(file, branch, detailed);
-  file.flush();
-  file.close();
-  return result;
+  return 0;
 }
 
 std::string SystemModel::getConfigFolder() { return configFolderOf(configurationPath_); }

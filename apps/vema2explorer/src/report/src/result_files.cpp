@@ -1,35 +1,23 @@
 // The result files: written in full or reported as failed.
 #include "report/result_files.h"
 
-#include <filesystem>
-#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "report_logger.h"
+#include "uni/replace_file.h"
 
 UNI_DEFINE_CHANNEL_LOGGER(EXPLORER_REPORT);
 
 namespace {
 
-// Written and closed, each step checked: a full disk shows only at the
-// write or the close, after the open succeeded.
+// Written beside the file and renamed over it: a full disk leaves an older
+// file whole and no part of the new one behind.
 std::int32_t writeFile(const std::string& fileName, const std::string& content) {
   if (fileName.empty()) return kResultFileFailed;
-  std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) {
-    UNI_LOG(EXPLORER_REPORT, error) << "The result file '" << fileName << "' cannot be opened for writing";
-    return kResultFileFailed;
-  }
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.flush();
-  out.close();
-  if (!out.fail()) return 0;
-  UNI_LOG(EXPLORER_REPORT, error) << "The result file '" << fileName << "' could not be written";
-  // A device such as /dev/full is left as it is; a regular file would hold
-  // only a part.
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(fileName, ec)) std::filesystem::remove(fileName, ec);
+  const std::error_code error = uni::replaceFileContent(fileName, content);
+  if (!error) return 0;
+  UNI_LOG(EXPLORER_REPORT, error) << "The result file " << uni::saveFailureText(fileName, error);
   return kResultFileFailed;
 }
 

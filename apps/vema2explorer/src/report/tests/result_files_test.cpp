@@ -12,6 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "korva_test/file_checks.h"
 
 namespace {
 
@@ -95,26 +98,28 @@ TEST_F(ResultFilesTest, AFileThatCannotBeWrittenIsAFailure) {
 }
 
 // A file size limit makes the write of a regular file fail half-way, as a
-// full disk does.
+// full disk does: a new file is not left behind, an older one stays whole.
 TEST_F(ResultFilesTest, AHalfWrittenFileIsNotLeftBehind) {
   const std::string file = path("part.xml");
+  const std::string older = path("older.xml");
+  ASSERT_EQ(saveResultFile("<HardwareCheck/>", older), 0);
   const std::string content = "<HardwareCheck>" + std::string(64 * 1024, 'x') + "</HardwareCheck>";
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = before;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const std::int32_t one = saveResultFile(content, file);
-  const bool leftAfterOne = fs::exists(file);
-  const std::int32_t all = saveAllResults({content, content}, file);
-  const bool leftAfterAll = fs::exists(file);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  std::int32_t one = 0, all = 0, over = 0;
+  bool leftAfterOne = true, leftAfterAll = true;
+  ASSERT_TRUE(korva_test::withFileSizeLimit(4096, [&] {
+    one = saveResultFile(content, file);
+    leftAfterOne = fs::exists(file);
+    all = saveAllResults({content, content}, file);
+    leftAfterAll = fs::exists(file);
+    over = saveResultFile(content, older);
+  }));
   EXPECT_EQ(one, kResultFileFailed);
   EXPECT_FALSE(leftAfterOne);
   EXPECT_EQ(all, kResultFileFailed);
   EXPECT_FALSE(leftAfterAll);
+  EXPECT_EQ(over, kResultFileFailed);
+  EXPECT_EQ(contents(older), "<HardwareCheck/>");
+  EXPECT_EQ(korva_test::folderNames(folder_), std::vector<std::string>{"older.xml"});
 }
 
 }  // namespace

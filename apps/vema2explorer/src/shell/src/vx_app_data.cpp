@@ -16,6 +16,7 @@
 #include "support/translation_manager.h"
 #include "uni/net_if_monitor.h"
 #include "uni/network_interfaces.h"
+#include "uni/replace_file.h"
 #include "views/tr_devices.h"
 
 namespace {
@@ -183,6 +184,18 @@ void VxAppData::saveGeneralSettings() {
   settings_.setValue("FactoryMenu", showFactoryMenu_);
   settings_.setValue("Language", language_);
   settings_.endGroup();
+}
+
+std::string VxAppData::writeSettings() {
+  settings_.sync();
+  if (settings_.status() == QSettings::NoError) return {};
+  // Qt tells only that the file was not written; the same save of the
+  // file's own bytes tells why.
+  const std::string file = settings_.fileName().toStdString();
+  std::string held;
+  if (QFile old(settings_.fileName()); old.open(QIODevice::ReadOnly)) held = old.readAll().toStdString();
+  if (const std::error_code error = uni::replaceFileContent(file, held)) return uni::saveFailureText(file, error);
+  return "'" + file + "' could not be written";
 }
 
 void VxAppData::selectColorTheme(const QString& color_theme) {

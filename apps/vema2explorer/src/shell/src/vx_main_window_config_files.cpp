@@ -72,7 +72,12 @@ int VxMainWindow::hdl_LoadDemo() {
   });
   finishDemoReload(result);
   if (result != 0) {
-    vema2explorer::showStatusMessage("System", kLoadFailedStatus, this);
+    const std::string& problem = model->getConfigurationHandler()->problem();
+    if (problem.empty())
+      vema2explorer::showStatusMessage("System", kLoadFailedStatus, this);
+    else
+      vema2explorer::showErrorMessage("System",
+                                      vema2explorer::statusMessageText(kLoadFailedStatus) + "\n" + problem + ".", this);
     ui_.m_MainStatus->showMessage(tr("Error loading demo configuration."));
   }
   return 0;
@@ -124,8 +129,14 @@ int VxMainWindow::saveSimulationFile(bool hardware) {
     }
     const std::int32_t result =
         hardware ? model->saveSystemConfiguration(fileName) : model->saveDemoConfiguration(fileName);
-    if (result != 0)
+    if (result != 0) {
       UNI_LOG(olv, error) << "The simulation file '" << fileName << "' was not written (" << result << ")";
+      const std::string& problem = model->getConfigurationHandler()->problem();
+      vema2explorer::showErrorMessage(
+          "System", tr("The simulation file was not saved.\n%1.").arg(QString::fromStdString(problem)).toStdString(),
+          this);
+      ui_.m_MainStatus->showMessage(tr("Simulation file not saved."));
+    }
     return 0;
   }
 }
@@ -135,9 +146,14 @@ int VxMainWindow::hdl_SaveDemo() { return saveSimulationFile(false); }
 int VxMainWindow::hdl_SaveSystem() { return saveSimulationFile(true); }
 
 int VxMainWindow::hdl_SaveConfiguration() {
+  saveApiConfigurationInPlace();
+  return 0;
+}
+
+bool VxMainWindow::saveApiConfigurationInPlace() {
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
-  if (!logger) return 0;
+  if (!logger) return false;
   // A document that could not be used is rebuilt from the built-in
   // defaults: the user decides before it is written over.
   const std::shared_ptr<exq::KorvaCfgHandler>& handler = model->getConfigurationHandler();
@@ -146,7 +162,7 @@ int VxMainWindow::hdl_SaveConfiguration() {
         tr("The configuration '%1' could not be used (%2).\nSaving writes the built-in defaults with your logger "
            "settings and demo system there and keeps the old file as '%1.bak'.\nSave the configuration?")
             .arg(QString::fromStdString(handler->path()), QString::fromStdString(handler->fallbackReason()));
-    if (vema2explorer::askYesNo("System", question.toStdString(), this) != kYes) return 0;
+    if (vema2explorer::askYesNo("System", question.toStdString(), this) != kYes) return false;
   }
   const LoggerSettingsSnapshot& kept = loggerSettingsSnapshot_;
   logger->cmdLogFile = kept.cmdLogFile;
@@ -158,11 +174,28 @@ int VxMainWindow::hdl_SaveConfiguration() {
   logger->cmdLogFileRotationSize = kept.cmdLogFileRotationSize;
   const std::int32_t result = model->saveApiConfiguration(std::string());
   if (result != 0) {
-    // The changes stay marked: the close still offers to save them.
-    vema2explorer::showStatusMessage("System", result, this);
-    return 0;
+    // The changes stay marked, the logger settings' too now that the
+    // model holds them: the close still offers to save them.
+    configurationChanged_ = true;
+    const std::string problem = handler ? handler->problem() : std::string();
+    if (problem.empty())
+      vema2explorer::showStatusMessage("System", result, this);
+    else
+      vema2explorer::showErrorMessage(
+          "System", tr("The API configuration was not saved.\n%1.").arg(QString::fromStdString(problem)).toStdString(),
+          this);
+    ui_.m_MainStatus->showMessage(tr("API configuration not saved."));
+    return false;
   }
   configurationChanged_ = false;
   ui_.m_MainStatus->showMessage(tr("API configuration saved."));
-  return 0;
+  return true;
+}
+
+void VxMainWindow::writeSettings() {
+  const std::string problem = appData_.writeSettings();
+  if (problem.empty()) return;
+  UNI_LOG(olv, error) << "The settings were not saved: " << problem;
+  vema2explorer::showErrorMessage(
+      "System", tr("The settings were not saved.\n%1.").arg(QString::fromStdString(problem)).toStdString(), this);
 }

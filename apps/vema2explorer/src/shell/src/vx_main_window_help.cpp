@@ -59,23 +59,30 @@ int VxMainWindow::hdl_HardwareSettings() {
   const int result = dialog.exec();
   for (const QMetaObject::Connection& connection : connections) disconnect(connection);
   if (result != 1) return 0;
+  const bool optionsChanged =
+      dialog.simAsHardware() != appData_.simAsHardware() || dialog.showFactoryMenu() != appData_.showFactoryMenu();
+  // The new start reads the configuration from its file again: what is not
+  // saved is asked about first, as the close does, and a Cancel (or a save
+  // that failed) leaves everything as it was.
+  if (optionsChanged && !settleUnsavedChanges()) return 0;
 
   NetInterfaces chosen;
   dialog.networkInterface(chosen);
   appData_.setNetworkSettings({chosen.mode, chosen.index, chosen.address, chosen.netmask, chosen.name});
   selectLocalSystemLocked();
-  const bool optionsChanged =
-      dialog.simAsHardware() != appData_.simAsHardware() || dialog.showFactoryMenu() != appData_.showFactoryMenu();
   appData_.setSimAsHardware(dialog.simAsHardware());
   appData_.setShowFactoryMenu(dialog.showFactoryMenu());
   if (optionsChanged) {
     appData_.saveNetworkSettings();
     // A new system model with the new simulation choice.
     accessLocalDevices();
+    // The window shows the saved configuration again.
+    configurationChanged_ = false;
   } else {
     resetKorvaNetNodes();
   }
   appData_.saveGeneralSettings();
+  writeSettings();
   return 0;
 }
 

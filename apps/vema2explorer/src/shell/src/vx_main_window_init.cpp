@@ -48,7 +48,6 @@ constexpr std::int32_t kLibraryMissing = exq::model_result::kLibraryNotLoaded;
 constexpr int kLibraryMissingExit = 1;
 constexpr int kCancelled = 1;
 constexpr int kSave = 3;
-constexpr int kNoQuestion = 4;
 constexpr int kRedTypeLine = Qt::red;
 constexpr int kBlackTypeLine = Qt::black;
 
@@ -139,7 +138,14 @@ void VxMainWindow::onAppInit() {
 }
 
 void VxMainWindow::showLocalStatus(const QString& title, std::int32_t code) {
-  vema2explorer::showStatusMessage(title.toStdString(), code, this);
+  const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
+  const std::string refusal = code == kHardwareInUse && model ? model->hardwareRefusal() : std::string();
+  if (refusal.empty())
+    vema2explorer::showStatusMessage(title.toStdString(), code, this);
+  else
+    vema2explorer::showNotifyMessage(
+        title.toStdString(),
+        refusal + "\r\n" + tr("VELMARIS Explorer will not be able to display local KORVA boards.").toStdString(), this);
   // Without the device library nothing works; the program ends once the
   // user has read why.
   if (code == kLibraryMissing) QCoreApplication::exit(kLibraryMissingExit);
@@ -519,40 +525,41 @@ void VxMainWindow::closeEvent(QCloseEvent* event) {
   quit(event);
 }
 
-void VxMainWindow::quit(QCloseEvent* ev) {
-  ui_.m_Tree_DemoView->repaint();
+bool VxMainWindow::hasUnsavedChanges() const {
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
-  exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
+  const exq::LoggerSettings* logger = model ? model->getLoggerSettings() : nullptr;
   const LoggerSettingsSnapshot& kept = loggerSettingsSnapshot_;
   const bool loggerChanged = logger && (kept.cmdLogFile != logger->cmdLogFile || kept.logLevel != logger->logLevel ||
                                         kept.logType != logger->logType || kept.logAppend != logger->logAppend ||
                                         kept.logFileRotationSize != logger->logFileRotationSize ||
                                         kept.cmdLogFileRotationSize != logger->cmdLogFileRotationSize);
-  const bool unsaved = loggerChanged || configurationChanged_ || (model && model->isDemoModified());
-  int answer = kNoQuestion;
-  if (unsaved) {
-    CDecisionDialog question("", "There are unsaved changes.\n\rDo you want to save the configuration?", true, this);
-    question.exec();
-    answer = question.getResultCode();
-  }
-  if (answer == kCancelled) {
+  return loggerChanged || configurationChanged_ || (model && model->isDemoModified());
+}
+
+bool VxMainWindow::settleUnsavedChanges() {
+  if (!hasUnsavedChanges()) return true;
+  CDecisionDialog question("", "There are unsaved changes.\n\rDo you want to save the configuration?", true, this);
+  question.exec();
+  const int answer = question.getResultCode();
+  if (answer == kCancelled) return false;
+  // A save that did not happen (declined or failed, and told) keeps the
+  // window where it was, the changes still marked; without a system model
+  // there is nothing to write.
+  return answer != kSave || !appData_.systemModel() || saveApiConfigurationInPlace();
+}
+
+void VxMainWindow::quit(QCloseEvent* ev) {
+  ui_.m_Tree_DemoView->repaint();
+  if (!settleUnsavedChanges()) {
     if (ev) ev->ignore();
     return;
   }
   if (ev) ev->accept();
-  if (answer == kSave && logger) {
-    logger->cmdLogFile = kept.cmdLogFile;
-    logger->logLevel = kept.logLevel;
-    logger->logType = kept.logType;
-    logger->logAppend = kept.logAppend;
-    logger->logFileRotationSize = kept.logFileRotationSize;
-    logger->cmdLogFileRotationSize = kept.cmdLogFileRotationSize;
-    model->saveApiConfiguration("");
-  }
   appData_.setWindowGeometry(saveGeometry());
   appData_.setWindowState(saveState());
   appData_.saveWindowSettings();
   appData_.saveNetworkSettings();
+  writeSettings();
   disconnectSelectedNode();
   QCoreApplication::quit();
 }

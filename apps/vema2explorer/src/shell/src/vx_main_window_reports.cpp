@@ -152,7 +152,12 @@ void VxMainWindow::saveSystemReport(const exq::SystemTreeItemPtr& item) {
       this, tr("Select File to Save"), QString::fromStdString(model->getConfigFolder()), tr("Config Files (*.txt)"));
   if (file.isEmpty()) return;
   const std::int32_t result = model->saveSystemReport(file.toStdString(), item->getBranch(), extended);
-  if (result != 0) UNI_LOG(olv, warning) << "The system report was not written to " << file.toStdString();
+  if (result == 0) return;
+  UNI_LOG(olv, warning) << "The system report was not written to " << file.toStdString();
+  const std::string& problem = model->reportProblem();
+  if (!problem.empty())
+    vema2explorer::showErrorMessage(
+        "System", tr("The system report was not saved.\n%1.").arg(QString::fromStdString(problem)).toStdString(), this);
 }
 
 void VxMainWindow::updateTemperatures(const exq::SystemTreeItemPtr& item) {

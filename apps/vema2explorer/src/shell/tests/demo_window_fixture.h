@@ -154,6 +154,17 @@ class DemoWindowTest : public shell_test::ExplorerWindowTest {
     const exq::SystemTreeItemPtr item = itemAt(index);
     return item ? item->getType() : -1;
   }
+  QModelIndex enclosureRow(int row = 0) { return tree().index(row, 0, demoRoot()); }
+  // The enclosure's row of that slot number.
+  QModelIndex slotRow(int slot, int enclosure = 0) {
+    const QModelIndex parent = enclosureRow(enclosure);
+    for (int row = 0; row < tree().rowCount(parent); ++row) {
+      const QModelIndex at = tree().index(row, 0, parent);
+      const auto slotItem = std::dynamic_pointer_cast<exq::SlotItem>(itemAt(at));
+      if (slotItem && slotItem->getSlot() == slot) return at;
+    }
+    return QModelIndex();
+  }
   // The first row below `parent` whose item is of that kind (and name).
   QModelIndex firstOfKind(const QModelIndex& parent, std::int32_t kind, const std::string& name = "") {
     for (int row = 0; row < tree().rowCount(parent); ++row) {

@@ -188,13 +188,22 @@ TEST_F(ConfigFilesTest, AFileThatIsNoConfigurationIsToldAndTheDemoStays) {
   std::ofstream(other_ / "broken.xml") << "<Simulation><SimulatedBoards>\n";
   const QStringList before = demoRows(tree(), QModelIndex());
   ASSERT_EQ(boardRows(), 2) << before.join("\n").toStdString();
-  for (const char* name : {"notes.xml", "broken.xml"}) {
+  const struct {
+    const char* name;
+    std::string why;
+  } files[] = {
+      {"notes.xml", "holds no demo system (its root is 'notes', not Simulation)"},
+      {"broken.xml", "cannot be read: Start-end tags mismatch"},
+  };
+  for (const auto& [name, why] : files) {
     SCOPED_TRACE(name);
     window_->setConfigurationChanged(false);
     ModalAnswers answers;
     answers.then(answerFile((other_ / name).string()));
     ui().action_Load_Demo_System_from_File->trigger();
-    EXPECT_EQ(answers.messages, std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501)});
+    // The file and why it cannot be used.
+    EXPECT_EQ(answers.messages, std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501) + "\n'" +
+                                                         (other_ / name).string() + "' " + why + "."});
     EXPECT_EQ(ui().m_MainStatus->currentMessage(), "Error loading demo configuration.");
     EXPECT_TRUE(window_->configurationChanged());
     // The click handling ran on the first row.
@@ -205,15 +214,6 @@ TEST_F(ConfigFilesTest, AFileThatIsNoConfigurationIsToldAndTheDemoStays) {
   }
 
   // A board added to the rack's empty slot and removed again.
-  const auto slotRow = [this](std::int32_t number) {
-    const QModelIndex rack = tree().index(0, 0, demoRoot());
-    for (int row = 0; row < tree().rowCount(rack); ++row) {
-      const QModelIndex at = tree().index(row, 0, rack);
-      const auto slot = std::dynamic_pointer_cast<exq::SlotItem>(itemAt(at));
-      if (slot && slot->getSlot() == number) return at;
-    }
-    return QModelIndex();
-  };
   {
     ModalAnswers answers;
     click(slotRow(5));

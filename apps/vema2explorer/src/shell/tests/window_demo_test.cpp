@@ -30,17 +30,6 @@ class DemoEditTest : public DemoWindowTest {
     dialog_host::configureEnclosures({2});
     start();
   }
-  QModelIndex enclosureRow(int row = 0) { return tree().index(row, 0, demoRoot()); }
-  // The enclosure's row of that slot number.
-  QModelIndex slotRow(int slot, int enclosure = 0) {
-    const QModelIndex parent = enclosureRow(enclosure);
-    for (int row = 0; row < tree().rowCount(parent); ++row) {
-      const QModelIndex at = tree().index(row, 0, parent);
-      const auto slotItem = std::dynamic_pointer_cast<exq::SlotItem>(itemAt(at));
-      if (slotItem && slotItem->getSlot() == slot) return at;
-    }
-    return QModelIndex();
-  }
   std::vector<std::int32_t> slotKinds(int enclosure = 0) {
     std::vector<std::int32_t> kinds;
     for (int slot = 2; slot <= 9; ++slot) kinds.push_back(kindAt(slotRow(slot, enclosure)));

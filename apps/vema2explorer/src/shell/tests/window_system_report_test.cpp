@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
@@ -218,9 +220,26 @@ TEST_F(SystemReportTest, TheReportFileHoldsTheRecordsOfTheItemsSystem) {
   EXPECT_GT(written[1].size(), written[0].size());
 
   // Cancelled: nothing written.
-  ModalScript cancel({[](QWidget& modal) { static_cast<QDialog&>(modal).reject(); }});
+  {
+    ModalScript cancel({[](QWidget& modal) { static_cast<QDialog&>(modal).reject(); }});
+    window_->form().action_save_sys_report->trigger();
+    EXPECT_TRUE(cancel.done());
+  }
+
+  // A name that is no file a report can replace: the window says which
+  // and why.
+  QStringList asked;
+  QString told;
+  ModalScript refused({typeFileName("/dev/full", asked),
+                       [](QWidget& replace) { static_cast<QMessageBox&>(replace).button(QMessageBox::Yes)->click(); },
+                       [&told](QWidget& message) {
+                         if (const auto* text = message.findChild<QLabel*>("m_Text")) told = text->text();
+                         static_cast<QDialog&>(message).reject();
+                       }});
   window_->form().action_save_sys_report->trigger();
-  EXPECT_TRUE(cancel.done());
+  EXPECT_TRUE(refused.done());
+  EXPECT_EQ(told.toStdString(),
+            "The system report was not saved.\n'/dev/full' could not be written: not a file that can be written.");
 }
 
 // The fixture's 4130 LV boards report their base board temperature only

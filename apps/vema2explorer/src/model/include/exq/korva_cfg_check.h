@@ -84,12 +84,17 @@ class KorvaCfgCheck {
   KorvaCfgCheck();
   // Whether every element below the node passed its checker.
   bool check(const pugi::xml_node& node);
+  // The first element the last check refused, by its path and text
+  // ("/vmpxi_api_config/Configuration/Simulation/SimulationMode holds
+  // 'simmode_force'"); empty when it passed.
+  const std::string& refusal() const { return refusal_; }
   // The walker's per-element step.
   void checkElement(pugi::xml_node& element);
 
  private:
   std::map<std::string, std::shared_ptr<IfElementCheck>> registry_;
   bool valid_ = true;
+  std::string refusal_;
 };
 
 // A whole-text decimal number with an optional sign inside the signed 32-bit

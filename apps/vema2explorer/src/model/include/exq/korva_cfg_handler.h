@@ -47,9 +47,11 @@ class KorvaCfgHandler {
   // every value it holds kept. The path is kept either way; false only when
   // the template itself does not load.
   bool loadConfiguration(const std::string& path);
-  // Writes the document, tab-indented. The first save over a file that was
-  // there but not accepted copies it to "<name>.bak" beside it first (an
-  // older backup is replaced); when that copy fails nothing is written.
+  // Writes the document, tab-indented, through a temporary beside the file
+  // renamed over it (a failed save leaves the file as it was). The first
+  // save over a file that was there but not accepted copies it to
+  // "<name>.bak" beside it first, the same way; when that copy fails
+  // nothing is written. A failure is told by problem().
   bool saveConfiguration(const std::string& path);
 
   bool getLoggerConfig(LoggerSettings* settings) const;
@@ -57,10 +59,12 @@ class KorvaCfgHandler {
 
   // A demo file (root Simulation) in place of the document's simulated
   // system; the simulation mode, the old switch and the signal scale of the
-  // document stay unless the file brings its own.
+  // document stay unless the file brings its own. A file whose content the
+  // check refuses is not taken (the caller restores the section) and
+  // problem() names the refusal.
   bool loadSimulationConfig(const std::string& path);
   // The simulated system as a demo document: into `text` when given, into
-  // the file unless the path is empty.
+  // the file unless the path is empty (as saveConfiguration writes it).
   bool saveSimulationConfig(const std::string& path, std::string* text);
   // The simulated system section as it is now, and put back as it was: a
   // change that is given up (a demo file that cannot be used) leaves the
@@ -83,6 +87,10 @@ class KorvaCfgHandler {
   pugi::xml_document& document() { return document_; }
   // Why the last load took the template; empty when it took the file.
   const std::string& fallbackReason() const { return fallbackReason_; }
+  // Why the last save, or the last demo file's load, failed, naming the
+  // file ("'<path>' could not be written: no space left on the device");
+  // empty after one that succeeded.
+  const std::string& problem() const { return problem_; }
   // The next save writes the template over a file that was there and could
   // not be used (keeping it as "<name>.bak").
   bool savingReplacesAFile() const { return !fallbackReason_.empty() && !unacceptedFile_.empty(); }
@@ -102,6 +110,7 @@ class KorvaCfgHandler {
   pugi::xml_document document_;
   KorvaCfgCheck checker_;
   std::string fallbackReason_;
+  std::string problem_;
   // The file that was there at the path but not accepted, until a save has
   // backed it up.
   std::string unacceptedFile_;

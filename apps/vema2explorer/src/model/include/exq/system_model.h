@@ -173,6 +173,10 @@ class SystemModel : public IfSystemModel {
   // forgets its settings at every stop, so the choice goes with every start.
   void setEmulatedTimes(bool emulated) { emulatedTimes_ = emulated; }
   bool emulatedTimes() const { return emulatedTimes_; }
+  // Why the local hardware could not be taken when it is not another
+  // program that holds it (the library's data folder cannot be written);
+  // empty otherwise.
+  const std::string& hardwareRefusal() const { return hardwareRefusal_; }
   // Mode 0: the local node; mode 1: a node of the network client, held
   // with it, so that a node the client drops lives until the model lets
   // go. The connect result, else 0.
@@ -277,6 +281,9 @@ class SystemModel : public IfSystemModel {
   std::int32_t getResetSelfCalResult(std::int32_t board) override;
   std::int32_t writeSystemReport(std::ostream& out, std::int32_t branch, bool detailed) override;
   std::int32_t saveSystemReport(std::string fileName, std::int32_t branch, bool detailed) override;
+  // Why the last system report could not be saved, naming the file; empty
+  // after one that was.
+  const std::string& reportProblem() const { return reportProblem_; }
   std::string getConfigFolder() override;
   std::string getTestResultsFolder() override;
   std::vector<EnclosureKeyEntry> getEnclosureKeyNames() override;
@@ -379,6 +386,8 @@ class SystemModel : public IfSystemModel {
   std::shared_ptr<korvanet_api::KORVANetLocalClientNode> localNode_;
   bool boardsOpened_ = false;
   bool emulatedTimes_ = true;
+  std::string hardwareRefusal_;
+  std::string reportProblem_;
   std::shared_ptr<korvanet_api::KORVANetClientNode> currentRemoteNode_;
   std::shared_ptr<KorvaNodeUtilWrapper> localLayer_;
   std::shared_ptr<KorvaNodeUtilWrapper> currentLayer_;

@@ -112,6 +112,9 @@ class VxAppData : public QObject {
   void saveWindowSettings();
   void saveNetworkSettings();
   void saveGeneralSettings();
+  // The settings written to their file now (Qt writes it beside itself
+  // and renames it over the old one); empty, or the file and the cause.
+  std::string writeSettings();
 
  public slots:
   // The style sheet ":/<theme>.qss" (empty when there is none).

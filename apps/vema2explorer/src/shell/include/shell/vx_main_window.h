@@ -306,6 +306,9 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void fillDemoContextMenu(QMenu& menu, const exq::SystemTreeItemPtr& item);
   void refreshCurrentDemoItem();
   bool configurationChanged() const { return configurationChanged_; }
+  // Unsaved changes (logger settings, configuration, demo system): what
+  // the close and a new start ask about.
+  bool hasUnsavedChanges() const;
   // Runs on the worker of every demo change right before its model call
   // (tests slow the call down with it); set on the GUI thread while no
   // change runs.
@@ -351,6 +354,18 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   // its first row clicked, the configuration marked changed.
   void finishDemoReload(std::int32_t result);
   int saveSimulationFile(bool hardware);
+  // The API configuration saved in place with the window's logger
+  // settings, after the question when it replaces a file that could not be
+  // used. False when the user declined or the save failed; a failure is
+  // told, naming the file and the cause, and the changes stay marked.
+  bool saveApiConfigurationInPlace();
+  // "There are unsaved changes." asked before they would be lost, and a
+  // Save carried out: true when the step may go on (saved, discarded or
+  // nothing to lose), false for Cancel or a save that failed.
+  bool settleUnsavedChanges();
+  // The application's settings written, a failure told with the file and
+  // the cause.
+  void writeSettings();
   void setItemSimType(const exq::SystemTreeItemPtr& item, const std::string& value);
   std::function<void()> demoEditHook_;
   // ---- end of demo editing and configuration files ----
