@@ -598,6 +598,9 @@ TEST_P(BoardGoneBeforeAnyAcquisition, EveryCallAnswersNotAvailableAtOnceAndTheDr
                    }});
   calls.push_back(
       {"CMD_BUFFER_0_SAMPLE_COUNT", [] { return api().GetParam_i32(0, CMD_BUFFER_0_SAMPLE_COUNT, &g_narrow); }});
+  calls.push_back(
+      {"CMD_UPDATE_PARAM_ACQ_BUFFER", [] { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0); }});
+  calls.push_back({"CMD_START_ACQUISITION", [] { return api().SetParam_i32(0, CMD_START_ACQUISITION, 0); }});
   if (b.before == EarlyVanish::CanFdStarted) {
     calls.push_back({"VeMaWriteCANEx", [] {
                        BOARD_CAN_FD_FRAME frame = fdFrame(0x123, false, 8, BOARD_CAN_FLAG_FD);
