@@ -561,5 +561,79 @@ INSTANTIATE_TEST_SUITE_P(Boards, VanishedBoardOnTheDriver,
                                          VanishingBoard{"CanFd", kCanFdEntry, 4, true}),
                          [](const testing::TestParamInfo<VanishingBoard>& info) { return info.param.name; });
 
+// A board that vanishes before any acquisition ran on it: an ACC-4 after
+// the library's start and after its open, a CAN FD board with its frame
+// channel started. No ring runs that could find the board gone, so the
+// first request that reads it must: each call of the host then hears at
+// once that the board is not available (not a timeout of the register and
+// I2C steps that ends in ERR_SET_VALUE), and the driver says once why.
+struct EarlyVanish {
+  const char* name;
+  const char* entry;
+  int dev;
+  enum { Started, Opened, CanFdStarted } before;
+};
+
+class BoardGoneBeforeAnyAcquisition : public AvalonOnTheDriver, public testing::WithParamInterface<EarlyVanish> {};
+
+TEST_P(BoardGoneBeforeAnyAcquisition, EveryCallAnswersNotAvailableAtOnceAndTheDriverSaysWhyOnce) {
+  const EarlyVanish& b = GetParam();
+  useDriver(b.entry, b.dev);
+  ASSERT_EQ(start().boards, 1);
+  if (b.before != EarlyVanish::Started) ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  if (b.before == EarlyVanish::CanFdStarted) {
+    ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
+    ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+    ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
+  }
+  ASSERT_TRUE(setBoardGone(true));
+
+  std::vector<HostCall> calls;
+  if (b.before == EarlyVanish::Started)
+    calls.push_back({"CMD_OPEN_BOARD", [] { return api().SetParam_i32(0, CMD_OPEN_BOARD, 0); }});
+  calls.push_back({"CMD_UPDATE_PARAM_ALL", [] {
+                     (void)setText(boardTarget("AcqProp"), "SampleRate", std::to_string(kSampleRate));
+                     return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
+                   }});
+  calls.push_back(
+      {"CMD_BUFFER_0_SAMPLE_COUNT", [] { return api().GetParam_i32(0, CMD_BUFFER_0_SAMPLE_COUNT, &g_narrow); }});
+  calls.push_back(
+      {"CMD_UPDATE_PARAM_ACQ_BUFFER", [] { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0); }});
+  calls.push_back({"CMD_START_ACQUISITION", [] { return api().SetParam_i32(0, CMD_START_ACQUISITION, 0); }});
+  if (b.before == EarlyVanish::CanFdStarted) {
+    calls.push_back({"VeMaWriteCANEx", [] {
+                       BOARD_CAN_FD_FRAME frame = fdFrame(0x123, false, 8, BOARD_CAN_FLAG_FD);
+                       return api().WriteCANEx(0, &frame, 1, &g_narrow);
+                     }});
+    calls.push_back({"VeMaReadCANNg", [] {
+                       BOARD_CAN_FD_FRAME_NG records[8] = {};
+                       return api().ReadCANNg(0, records, 8, &g_narrow);
+                     }});
+    calls.push_back({"VeMaStopCAN", [] { return api().StopCAN(0, -1); }});
+    calls.push_back({"VeMaCloseCAN", [] { return api().CloseCAN(0); }});
+  }
+  calls.push_back({"CMD_CLOSE_BOARD", [] { return api().SetParam_i32(0, CMD_CLOSE_BOARD, 0); }});
+
+  const std::string lines = standardErrorOf(root() / "gone.txt", [&calls] {
+    for (const HostCall& c : calls) {
+      const auto called = std::chrono::steady_clock::now();
+      EXPECT_EQ(c.call(), ERR_BOARD_NOT_AVAILABLE) << c.name;
+      EXPECT_LT(std::chrono::steady_clock::now() - called, std::chrono::seconds(1)) << c.name;
+    }
+  });
+  EXPECT_EQ(occurrences(lines, "device failed: "), 1u) << lines;
+  EXPECT_EQ(occurrences(lines, "the board is gone"), 1u) << lines;
+  ASSERT_TRUE(setBoardGone(false));
+  stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BoardGoneBeforeAnyAcquisition,
+                         testing::Values(EarlyVanish{"Acc4BeforeItsOpen", kAcc43xxEntry, 2, EarlyVanish::Started},
+                                         EarlyVanish{"Acc4Opened", kAcc43xxEntry, 2, EarlyVanish::Opened},
+                                         EarlyVanish{"CanFdWithItsChannelStarted", kCanFdEntry, 4,
+                                                     EarlyVanish::CanFdStarted}),
+                         [](const testing::TestParamInfo<EarlyVanish>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace korva_host

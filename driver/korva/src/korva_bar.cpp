@@ -61,6 +61,13 @@ bool word_fits(const t_bar* bar, std::uint32_t offset) {
   return std::uint64_t{offset} + 4 <= bar->length;
 }
 
+void notice_gone_register(t_bar* bar, std::uint32_t offset) {
+  if (korva_device_failed(bar->device)) return;
+  char what[64];
+  format(what, sizeof what, "BAR%u+0x%x reads all ones and so does the vendor ID", bar->index, offset);
+  t_bar_notice_gone(bar, what);
+}
+
 }  // namespace
 
 t_bar* t_bar_new(KORVA_DEVICE_OBJECT* device, t_power_list* powers, const t_log* log, std::uint32_t index) {
@@ -84,7 +91,23 @@ void t_bar_delete(t_bar* bar) {
 bool t_bar_read32(t_bar* bar, std::uint32_t offset, std::uint32_t* value) {
   if (!word_fits(bar, offset)) return false;
   *value = kos::readRegisterUlong(reinterpret_cast<volatile std::uint32_t*>(bar->base + offset));
+  if (*value == 0xFFFFFFFFu) notice_gone_register(bar, offset);
   return true;
+}
+
+// All ones is what a read of a board that left the bus answers, but a
+// board that is there may hold all ones in a register: its configuration
+// space decides, whose vendor ID reads all ones too once the board is
+// gone. The interrupt service judges nothing (configuration access is not
+// open at its level); the next request that reads the board does.
+void t_bar_notice_gone(t_bar* bar, const char* what) {
+  KORVA_DEVICE_OBJECT* device = bar->device;
+  if (!device || !device->device || korva_device_failed(device) || kos::currentIrql() > kos::Irql::Dispatch) return;
+  std::uint16_t vendor = 0;
+  if (kos::readBusConfig(device->device, 0, &vendor, sizeof vendor) != sizeof vendor || vendor != 0xFFFF) return;
+  char line[96];
+  format(line, sizeof line, "%s: the board is gone", what);
+  korva_fail_device(device, bar->log, line);
 }
 
 bool t_bar_write32(t_bar* bar, std::uint32_t offset, std::uint32_t value) {
@@ -151,7 +174,12 @@ t_board* t_board_new(t_power_list* powers, const t_log* log, t_bar* reset_bar, t
 
 void t_board_delete(t_board* board) { pool_delete(board); }
 
-void t_board_open(t_board* board) { board->open_count.fetch_add(1); }
+void t_board_open(t_board* board) {
+  board->open_count.fetch_add(1);
+  // A board that left the bus before anything read it fails its device
+  // here, so the opener's first request hears it.
+  if (board->reset_bar) t_bar_notice_gone(board->reset_bar, "file create: the vendor ID reads all ones");
+}
 void t_board_close(t_board* board) { board->open_count.fetch_sub(1); }
 
 std::uint32_t t_board_reset(t_board* board) {

@@ -214,8 +214,9 @@ bool t_mem_read(t_mem* mem, std::uint64_t offset, void* destination, std::size_t
 }
 
 void korva_fail_device(KORVA_DEVICE_OBJECT* device, const t_log* log, const char* what) {
+  // Two requests may meet the fault at once: the first one's line stands.
+  if (device->hardware_failed.exchange(true)) return;
   log_error(log, "device failed: %s; its requests answer %d from now on", what, ApiFailed);
-  device->hardware_failed.store(true);
 }
 
 bool korva_device_failed(const KORVA_DEVICE_OBJECT* device) { return device && device->hardware_failed.load(); }

@@ -27,6 +27,10 @@ void t_bar_delete(t_bar* bar);
 // False (hardware untouched) when the four bytes do not lie within the BAR.
 bool t_bar_read32(t_bar* bar, std::uint32_t offset, std::uint32_t* value);
 bool t_bar_write32(t_bar* bar, std::uint32_t offset, std::uint32_t value);
+// On a register that reads all ones and on a file's open: the device fails
+// when the board's vendor ID reads all ones (the board left the bus), its
+// line saying `what` was read. Nothing above dispatch level.
+void t_bar_notice_gone(t_bar* bar, const char* what);
 // The block accesses' range check, for a caller that moves a block in
 // pieces: false, with the BAR's range line naming `what`, when the block
 // does not lie within the BAR.

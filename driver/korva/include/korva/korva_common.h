@@ -124,7 +124,8 @@ struct KORVA_DEVICE_OBJECT {
   std::uint32_t number = 0;
   const kos::ResourceList* resources = nullptr;
   // The board stopped answering (an engine that does not take its command
-  // bits): from then on every request answers 513.
+  // bits, a board that left the bus): from then on every request answers
+  // 513.
   std::atomic<bool> hardware_failed{false};
   // The failed board's refused requests by request slot (the code's number
   // from the first code on; the last slot takes every other code), counted

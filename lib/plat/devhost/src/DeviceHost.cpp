@@ -472,6 +472,12 @@ void DeviceHost::start(pcisim::PciFunction& function) {
   properties.busNumber = function.entry().bus;
   properties.hasAddress = true;
   properties.address = function.entry().address;
+  // The bus interface's configuration read: the function as the bus sees
+  // it (it outlives the device).
+  properties.readConfig = [](void* context, std::uint32_t offset, void* buffer, std::uint32_t length) {
+    return static_cast<const pcisim::PciFunction*>(context)->readConfigOnBus(offset, buffer, length) ? length : 0u;
+  };
+  properties.configContext = &function;
 
   auto unregister = [&] {
     for (std::uint64_t base : stack->windowBases) kos::unregisterIoSpace(base);

@@ -308,6 +308,37 @@ TEST_F(HostFixture, AnAvalonBoardGoneWhileItsRingRunsFailsTheNextPoll) {
   plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
 }
 
+// A register of all ones says that the board is gone only when its
+// configuration space agrees: on an Avalon board that is there, a register
+// written all ones reads back so and the device stays sound; once the board
+// left the bus (its vendor ID reads all ones too), the first register read
+// fails the device, with no ring run before.
+TEST_F(HostFixture, ARegisterOfAllOnesFailsTheDeviceOnlyWhenTheVendorIdReadsAllOnesToo) {
+  const char kAvalon[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&20";
+  writeMachine(korvaDevice(kAvalon,
+                           "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"));
+  plat::HANDLE h = open(0);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  constexpr std::uint32_t kInputModes = 0x40C0;  // BAR 1, a register that keeps what is written
+  ASSERT_EQ(send(h, korva::KORVA_BAR_SET, record(2, {1, kInputModes, 0xFFFFFFFF})).record.result(), korva::ApiSuccess);
+  const Answer ones = send(h, korva::KORVA_BAR_GET, record(2, {1, kInputModes}));
+  EXPECT_EQ(ones.record.result(), korva::ApiSuccess);
+  EXPECT_EQ(ones.record.u32(16), 0xFFFFFFFFu);
+  EXPECT_EQ(send(h, korva::KORVA_SAY_HELLO, record(1)).record.result(), korva::ApiSuccess);
+  EXPECT_FALSE(logged("the board is gone"));
+
+  pcisim::AvalonFunction::Knobs gone;
+  gone.boardGone = true;
+  function(kAvalon).avalon()->setKnobs(gone);
+  std::uint16_t vendor = 0;
+  ASSERT_TRUE(function(kAvalon).readConfigOnBus(0, &vendor, sizeof vendor));
+  EXPECT_EQ(vendor, 0xFFFF);
+  EXPECT_EQ(send(h, korva::KORVA_BAR_GET, record(2, {1, 0x00})).record.result(), korva::ApiFailed);
+  EXPECT_EQ(send(h, korva::KORVA_SAY_HELLO, record(1)).record.result(), korva::ApiFailed);
+  EXPECT_TRUE(logged("BAR1+0x0 reads all ones and so does the vendor ID: the board is gone"));
+}
+
 // The loader's simulation-speed settings reach the machine when the host
 // starts: its I2C buses move bytes without their bus time, and the driver's
 // busy waits end at once, each only when the loader says so; without a

@@ -299,6 +299,12 @@ NTSTATUS queryDeviceProperty(Device* device, DeviceProperty property, std::size_
   return STATUS_SUCCESS;
 }
 
+std::uint32_t readBusConfig(Device* device, std::uint32_t offset, void* buffer, std::uint32_t length) {
+  if (currentIrql() > Irql::Dispatch) fatal(FATAL_CONFIG_ABOVE_DISPATCH);
+  const DeviceProperties& p = device->properties;
+  return p.readConfig ? p.readConfig(p.configContext, offset, buffer, length) : 0;
+}
+
 NTSTATUS createDeviceInterface(Device* device, const char* interfaceGuid) {
   if (!interfaceGuid || !*interfaceGuid) return STATUS_INVALID_PARAMETER;
   device->interfaces.emplace_back(interfaceGuid);

@@ -270,6 +270,40 @@ TEST_F(KosDevice, RequestsCarryTheFileAndReturnTheRecordOnlyOnSuccess) {
   kos::removeDevice(device);
 }
 
+// The configuration space is read through the bus that added the device,
+// from passive or dispatch level; the interrupt service's level reads none.
+TEST_F(KosDevice, ReadsTheConfigurationSpaceThroughItsBusBelowTheInterruptLevel) {
+  static const std::uint8_t kSpace[4] = {0x72, 0x11, 0xE4, 0x0D};
+  properties_.readConfig = [](void* context, std::uint32_t offset, void* buffer, std::uint32_t length) {
+    ++*static_cast<int*>(context);
+    if (offset > sizeof kSpace || length > sizeof kSpace - offset) return 0u;
+    std::memcpy(buffer, kSpace + offset, length);
+    return length;
+  };
+  int reads = 0;
+  properties_.configContext = &reads;
+  kos::FatalTrap trap;
+  kos::Device* device = start();
+  std::uint16_t word = 0;
+  EXPECT_EQ(kos::readBusConfig(device, 0, &word, sizeof word), 2u);
+  EXPECT_EQ(word, 0x1172);
+  {
+    kos::IrqlScope level(kos::Irql::Dispatch);
+    EXPECT_EQ(kos::readBusConfig(device, 2, &word, sizeof word), 2u);
+    EXPECT_EQ(word, 0x0DE4);
+  }
+  EXPECT_EQ(kos::readBusConfig(device, 3, &word, sizeof word), 0u) << "past what the bus holds";
+  {
+    kos::IrqlScope level(kos::Irql::Device);
+    EXPECT_THROW(kos::readBusConfig(device, 0, &word, sizeof word), kos::FatalError);
+  }
+  EXPECT_EQ(kos::lastFatal().code, kos::FATAL_CONFIG_ABOVE_DISPATCH);
+  EXPECT_EQ(reads, 3);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
 TEST_F(KosDevice, ARequestLeftIncompleteIsFatalAndFailsTheDevice) {
   kos::FatalTrap trap;
   kos::Device* device = start();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 
 namespace pcisim {
@@ -86,6 +87,15 @@ bool PciFunction::readConfig(std::size_t offset, void* buffer, std::size_t lengt
   if (!hardwareIdError_.empty()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   return config_.read(offset, buffer, length);
+}
+
+bool PciFunction::readConfigOnBus(std::size_t offset, void* buffer, std::size_t length) const {
+  if (!hardwareIdError_.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!avalon_ || !avalon_->knobs().boardGone) return config_.read(offset, buffer, length);
+  if (!buffer || offset > kConfigSpaceSize || length > kConfigSpaceSize - offset) return false;
+  std::memset(buffer, 0xFF, length);
+  return true;
 }
 
 bool PciFunction::writeConfig(std::size_t offset, const void* buffer, std::size_t length) {

@@ -81,6 +81,10 @@ enum class DeviceProperty { HardwareId, BusNumber, Address };
 // it does not fit, STATUS_NOT_FOUND when the bus reported none.
 NTSTATUS queryDeviceProperty(Device* device, DeviceProperty property, std::size_t bufferBytes, void* buffer,
                              std::size_t* resultBytes);
+// Reads `length` bytes of the device's configuration space at `offset`
+// through the bus driver's standard bus interface; the bytes read (0 where
+// the bus offers no configuration access). At most dispatch level.
+std::uint32_t readBusConfig(Device* device, std::uint32_t offset, void* buffer, std::uint32_t length);
 NTSTATUS createDeviceInterface(Device* device, const char* interfaceGuid);
 NTSTATUS createSymbolicLink(Device* device, const char* link);
 
@@ -152,6 +156,10 @@ struct DeviceProperties {
   std::uint32_t busNumber = 0;
   bool hasAddress = false;
   std::uint32_t address = 0;  // device << 16 | function
+  // The bus driver's configuration-space read of the device, the bytes it
+  // read; null where the bus offers none.
+  std::uint32_t (*readConfig)(void* context, std::uint32_t offset, void* buffer, std::uint32_t length) = nullptr;
+  void* configContext = nullptr;
 };
 // Runs device add; on failure the device is gone and *device is null.
 NTSTATUS addDevice(DriverObject* object, const DeviceProperties& properties, Device** device);

@@ -52,5 +52,6 @@ inline constexpr std::uint32_t FATAL_REQUEST_NOT_COMPLETED = 0x4B4F0004;
 inline constexpr std::uint32_t FATAL_REQUEST_COMPLETED_TWICE = 0x4B4F0005;
 inline constexpr std::uint32_t FATAL_UNMAPPED_REGISTER = 0x4B4F0006;
 inline constexpr std::uint32_t FATAL_SPIN_LOCK_LEVEL = 0x4B4F0007;
+inline constexpr std::uint32_t FATAL_CONFIG_ABOVE_DISPATCH = 0x4B4F0008;
 
 }  // namespace kos

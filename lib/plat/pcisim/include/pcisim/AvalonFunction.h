@@ -26,7 +26,8 @@ class AvalonFunction {
   static constexpr std::uint32_t kArchetypeCanFd = 20;
   struct Knobs {
     // Surprise removal: every register of every BAR reads 0xFFFFFFFF and
-    // writes are lost.
+    // writes are lost; over the bus its configuration space reads all ones
+    // too (PciFunction::readConfigOnBus).
     bool boardGone = false;
   };
 

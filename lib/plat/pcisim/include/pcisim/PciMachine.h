@@ -62,6 +62,10 @@ class PciFunction {
 
   bool readConfig(std::size_t offset, void* buffer, std::size_t length) const;
   bool writeConfig(std::size_t offset, const void* buffer, std::size_t length);
+  // A configuration read as the function's driver sees it over the bus: a
+  // function that left the bus (an Avalon board gone) answers all ones, as
+  // a read no function completes does.
+  bool readConfigOnBus(std::size_t offset, void* buffer, std::size_t length) const;
 
   std::size_t barCount() const { return barSizes_.size(); }
   std::uint32_t barLength(std::size_t bar) const { return bar < barSizes_.size() ? barSizes_[bar] : 0; }

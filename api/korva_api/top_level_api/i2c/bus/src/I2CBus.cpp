@@ -4,6 +4,7 @@
 
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "FailedDeviceWatch.h"
 #include "I2CReporting.h"
 #include "KorvaBoardMgr.h"
 #include "WaitClock.h"
@@ -33,6 +34,8 @@ int waitForBusSwitch(int board) {
     if (RtReadRegisterChecked(board, kI2CBusSelectBar, kI2CBusSelectRegister, value)) {
       everRead = true;
       if ((value & kI2CBusSwitchBusy) == 0) return ERR_NONE;
+    } else if (boardDeviceFailed(board, false)) {
+      break;
     }
   } while (clock.nowNs() < deadline && !g_simulatedMode.load());
   if (g_simulatedMode.load()) return ERR_NONE;
@@ -54,6 +57,9 @@ int I2C_SetChnClkSource(int nBoardNo, int ClkSource) {
   for (int i = 0; i < kBusSelectWrites && !written; ++i) {
     if (i > 0) korva::waitClock().sleepMs(kBusSelectRetryPauseMs);
     written = RtWriteRegister(nBoardNo, kI2CBusSelectBar, kI2CBusSelectRegister, mask);
+    // The pause lets a busy master take the write; a board whose device
+    // the driver failed takes none.
+    if (!written && boardDeviceFailed(nBoardNo, false)) break;
   }
   if (!written) return korva_i2c::reportResult(trace, ERR_SET_VALUE);
   if (!waitsForBusSwitch(nBoardNo)) return ERR_NONE;
