@@ -107,6 +107,19 @@ inline std::string readBack(const std::vector<Item>& items) {
   return text;
 }
 
+// What board 0 reads: its configuration text, then each item of it with
+// its answer.
+inline std::string configurationAndItems() {
+  const TextAnswer config = configuration();
+  pugi::xml_document document;
+  std::vector<Item> items;
+  if (document.load_string(config.text.c_str())) {
+    collectItems(document.child("Configuration").child("Acquisition"), "BoardId0", items);
+    collectItems(document.child("Configuration").child("Channel"), "BoardId0", items);
+  }
+  return std::to_string(config.result) + " " + config.text + "\n" + readBack(items);
+}
+
 // A test on each board of the listing, simulated and opened as board 0.
 class ListedBoardTest : public HostTest, public ::testing::WithParamInterface<ListedKey> {
  protected:

@@ -77,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(ListedBoards, RefusedSettings, ::testing::ValuesIn(list
 // For every listed board, the acquisition items and the first channel of
 // every channel kind in each of its modes: every listed value (its IDs and
 // its ProgMin/ProgMax, with the item's unit) of every settable item is set,
-// reads back, and the item's update command answers no error. A value the
-// board's own document offers that the setter refuses, or that no update
-// can run, shows here.
+// reads back, and the item's update command and the update of all answer
+// no error; the configuration the sets leave, saved, loads back on the
+// board opened afresh and reads as saved. A value the board's own document
+// offers that the setter refuses, that no update can run, or that a saved
+// configuration cannot bring back, shows here.
 
 // The update command of a target's kind.
 int32_t updateCommandOf(const std::string& kind) {
@@ -190,18 +192,34 @@ class ListedValues : public RefusedSettings {
         EXPECT_EQ(read.result, 0);
         EXPECT_TRUE(readsAs(read.text, value)) << read.text;
         int updated = api().SetParam_i32(0, command, channel);
+        int updatedAll = 0;
         if (updated > 0 && kind != "BoardId0/AcqProp" && setText(kind + "ALL", item, value) <= 0) {
           // A value that channels share (two inputs on one switch) is
           // usable board-wide.
           updated = api().SetParam_i32(0, command, 100000);
           if (updated <= 0) sharedByChannels.push_back(target + " " + item + " " + value);
+          updatedAll = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
           if (before.result == 0) setText(kind + "ALL", item, before.text);
+        } else {
+          // What hosts send after their sets.
+          updatedAll = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
         }
         EXPECT_LE(updated, 0);
+        EXPECT_LE(updatedAll, 0) << "the update of all";
         ++swept;
       }
       if (before.result == 0) setText(target, item, before.text);
     }
+  }
+  // The configuration the sets left, saved and set again on the board
+  // opened afresh (its close resets it), reads as it was saved.
+  void expectConfigurationLoadsBack() {
+    const std::string saved = configurationAndItems();
+    const std::string text = configuration().text;
+    ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    EXPECT_LE(setText("BoardId0", "config", text), 0) << "the saved configuration";
+    EXPECT_EQ(configurationAndItems(), saved) << "the saved configuration";
   }
   int swept = 0;
   std::vector<std::string> sharedByChannels;
@@ -224,6 +242,7 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
   // A board without channels has no channel section.
   if (channels.result != 0 || !channelDocument.load_string(channels.text.c_str())) {
     EXPECT_GT(swept, 0);
+    expectConfigurationLoadsBack();
     return;
   }
   std::map<std::string, pugi::xml_node> firstOfKind;
@@ -252,6 +271,7 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
     }
   }
   EXPECT_GT(swept, 0);
+  expectConfigurationLoadsBack();
   if (!sharedByChannels.empty()) {
     std::string text;
     for (const std::string& r : sharedByChannels) text += "\n  " + r;

@@ -1,0 +1,209 @@
+// What a host does after setting a listed value, on boards of the installed
+// listing, simulated: the update of all it sends, the start, and saving the
+// configuration to load it again (on a fresh start of the library, and as
+// the last configuration the close stored). Each case names the answers
+// that a value the board offers must not end in.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "listed_configuration.h"
+
+namespace korva_host {
+namespace {
+
+// One set of a case: the answer expected, or any answer up to 0 when
+// `result` is kTaken.
+struct Set {
+  const char* target;
+  const char* item;
+  const char* value;
+  int result;
+};
+constexpr int kTaken = 1 << 30;
+
+void expectSet(const Set& s) {
+  const int answer = setText(s.target, s.item, s.value);
+  if (s.result == kTaken) {
+    EXPECT_LE(answer, 0) << s.target << " " << s.item << " " << s.value;
+  } else {
+    EXPECT_EQ(answer, s.result) << s.target << " " << s.item << " " << s.value;
+  }
+}
+
+// A host on one listed board, opened as board 0, that it can start again.
+class ListedBoardHost : public HostTest {
+ protected:
+  void startOn(const char* displayName) {
+    const ListedKey* key = listedBoard(displayName);
+    ASSERT_NE(key, nullptr) << displayName << " is not listed";
+    writeConfiguration(listedBoardConfiguration(*key));
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
+    restart(false);
+  }
+  void restart(bool stopFirst) {
+    if (stopFirst) stop();
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
+};
+
+// ---- the update of all after a set ---------------------------------------
+
+struct UpdateCase {
+  const char* name;
+  const char* board;
+  std::vector<Set> sets;
+  // The code the sets or the update must answer instead of the one that
+  // names another fault (0: every set and the update answer no error).
+  int conflict = 0;
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) { printCase(os, {c.board, c.name}); }
+
+std::vector<UpdateCase> updateCases() {
+  std::vector<UpdateCase> cases;
+  // Sample rates whose automatic low-pass lies below or above the
+  // channel's low-passes.
+  for (const char* board : {"KORVA-5212-dACC", "KORVA-5212-dSTG"}) {
+    for (const char* rate : {"1 Hz", "10 Hz", "100 Hz", "500 Hz", "200000 Hz"})
+      cases.push_back({rate, board, {{"BoardId0/AcqProp", "SampleRate", rate, 0}}});
+  }
+  // The nominal CAN FD rate never above the data rate, in either order.
+  cases.push_back({"data rate, then a nominal rate above it",
+                   "KORVA-CANFD-4",
+                   {{"BoardId0/CANFD0", "BaudRateHigh", "500000 bit/s", 0},
+                    {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", ERROR_CANFD_BAUDRATE_NOT_VALID}}});
+  cases.push_back({"nominal rate, then a data rate below it",
+                   "KORVA-CANFD-4",
+                   {{"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0},
+                    {"BoardId0/CANFD0", "BaudRateHigh", "500000 bit/s", ERROR_CANFD_BAUDRATE_NOT_VALID}}});
+  cases.push_back(
+      {"both rates equal",
+       "KORVA-CANFD-4",
+       {{"BoardId0/CANFD0", "BaudRateHigh", "1000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}}});
+  // A FIR cut-off beyond its limits, on a definition that lists no
+  // frequency: the limit is kept, answered as too low or too high.
+  for (const auto& [value, code] : std::vector<std::pair<const char*, int>>{{"-5 Hz", ERROR_AI_FIRFILTER_VAL_TO_LOW},
+                                                                            {"0 Hz", ERROR_AI_FIRFILTER_VAL_TO_LOW},
+                                                                            {"1e9 Hz", ERROR_AI_FIRFILTER_VAL_TO_HIGH},
+                                                                            {"1e9", ERROR_AI_FIRFILTER_VAL_TO_HIGH}})
+    cases.push_back({value, "KORVA-52xx-LV-ACC", {{"BoardId0/AI0", "firfilter_lowcutofffreq_0", value, code}}});
+  // An output rate beyond its limits is kept at the limit, with a warning.
+  for (const char* rate : {"2000001", "300000 Hz", "0", "-2"})
+    cases.push_back({rate,
+                     "KORVA-67xx-AO-4",
+                     {{"BoardId0/AcqProp", "OutputSampleRate", rate, WARNING_OUTPUT_SAMPLERATE_ADJUSTED}}});
+  // "CalSource" and "Short" share the board's reference route.
+  for (const char* board :
+       {"KORVA-4130-LV", "KORVA-4130-LV-L1B", "KORVA-43xx-ACC-4", "KORVA-43xx-ACC-8", "KORVA-43xx-MULTI-4",
+        "KORVA-43xx-MULTI-4-HF", "KORVA-43xx-MULTI-8", "KORVA-5212-MULTI", "KORVA-5212-MULTI-S1"})
+    cases.push_back({"CalSource and Short",
+                     board,
+                     {{"BoardId0/AI0", "InputType", "CalSource", 0}, {"BoardId0/AI1", "InputType", "Short", kTaken}},
+                     ERROR_AI_INPUTTYPE_NOT_VALID});
+  return cases;
+}
+
+class UpdateAfterSets : public ListedBoardHost, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateAfterSets, TheUpdateOfAllAnswersWhatTheSetsLeft) {
+  const UpdateCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startOn(c.board));
+  std::vector<int> answers;
+  for (const Set& s : c.sets) {
+    answers.push_back(setText(s.target, s.item, s.value));
+    if (s.result == kTaken) {
+      EXPECT_LE(answers.back(), 0) << s.item << " " << s.value;
+    } else {
+      EXPECT_EQ(answers.back(), s.result) << s.item << " " << s.value;
+    }
+  }
+  const int update = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
+  if (c.conflict == 0) {
+    EXPECT_LE(update, 0);
+    return;
+  }
+  // The conflict is named at the last set or at the update, never as an
+  // internal error.
+  EXPECT_TRUE(answers.back() == c.conflict || update == c.conflict) << answers.back() << " " << update;
+  EXPECT_NE(update, ERR_INTERNAL_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateAfterSets, ::testing::ValuesIn(updateCases()), PrintedCaseName());
+
+// ---- saved and loaded again ----------------------------------------------
+
+struct SavedCase {
+  const char* name;
+  const char* board;
+  std::vector<Set> sets;
+};
+
+void PrintTo(const SavedCase& c, std::ostream* os) { printCase(os, {c.board, c.name}); }
+
+std::vector<SavedCase> savedCases() {
+  return {
+      {"threshold at its minimum", "KORVA-CNT-6", {{"BoardId0/CNT0", "Threshold", "-10 V", kTaken}}},
+      {"retrigger level at its maximum", "KORVA-CNT-6", {{"BoardId0/CNT0", "ReTrigger", "10 V", kTaken}}},
+      {"equal negative levels",
+       "KORVA-CNT-6",
+       {{"BoardId0/CNT0", "Threshold", "-4 V", kTaken}, {"BoardId0/CNT0", "ReTrigger", "-4 V", kTaken}}},
+      {"both rates at the top",
+       "KORVA-CANFD-4",
+       {{"BoardId0/CANFD0", "BaudRateHigh", "5000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}}},
+      {"a low sample rate", "KORVA-5212-dACC", {{"BoardId0/AcqProp", "SampleRate", "500 Hz", 0}}},
+  };
+}
+
+class SavedConfiguration : public ListedBoardHost, public ::testing::WithParamInterface<SavedCase> {};
+
+TEST_P(SavedConfiguration, LoadsBackAsSavedAfterARestart) {
+  const SavedCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startOn(c.board));
+  // A reset first: the close stores the last configuration of a board
+  // whose settings went through one.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE);
+  for (const Set& s : c.sets) expectSet(s);
+  EXPECT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  const std::string saved = configurationAndItems();
+  const std::string text = configuration().text;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  ASSERT_TRUE(std::filesystem::exists(dataFolder() / "SystemXML" / "Board0_Config.XML"));
+
+  // Through "config" on a fresh start of the library.
+  ASSERT_NO_FATAL_FAILURE(restart(true));
+  EXPECT_LE(setText("BoardId0", "config", text), 0);
+  EXPECT_EQ(configurationAndItems(), saved);
+  EXPECT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+
+  // Through "lastconfig", the file the close stored.
+  ASSERT_NO_FATAL_FAILURE(restart(true));
+  EXPECT_LE(setText("BoardId0", "lastconfig", ""), 0);
+  EXPECT_EQ(configurationAndItems(), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedConfiguration, ::testing::ValuesIn(savedCases()), PrintedCaseName());
+
+// ---- the start ------------------------------------------------------------
+
+class ExternalTriggerStart : public ListedBoardHost, public ::testing::WithParamInterface<const char*> {};
+
+// The simulation fires no external trigger: the start fails as it does,
+// and the log says why.
+TEST_P(ExternalTriggerStart, FailsWithTheReasonInTheLog) {
+  ASSERT_NO_FATAL_FAILURE(startOn("KORVA-4130-LV"));
+  // Started without the host's ring, as a board that only runs.
+  ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "ExtTrigger", GetParam()), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_DAQ_CANNOT_START);
+  stop();
+  EXPECT_EQ(linesWith(developerLog(), "the simulation gives no external trigger").size(), 1u) << developerLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ExternalTriggerStart, ::testing::Values("PosEdge", "NegEdge"));
+
+}  // namespace
+}  // namespace korva_host
