@@ -68,7 +68,8 @@ std::vector<UpdateCase> updateCases() {
   // channel's low-passes.
   for (const char* board : {"KORVA-5212-dACC", "KORVA-5212-dSTG"}) {
     for (const char* rate : {"1 Hz", "10 Hz", "100 Hz", "500 Hz", "200000 Hz"})
-      cases.push_back({rate, board, {{"BoardId0/AcqProp", "SampleRate", rate, 0}}});
+      cases.push_back(
+          {rate, board, {{"BoardId0/AI0", "Used", "True", 0}, {"BoardId0/AcqProp", "SampleRate", rate, 0}}});
   }
   // The nominal CAN FD rate never above the data rate, in either order.
   cases.push_back({"data rate, then a nominal rate above it",
@@ -153,7 +154,9 @@ std::vector<SavedCase> savedCases() {
       {"both rates at the top",
        "KORVA-CANFD-4",
        {{"BoardId0/CANFD0", "BaudRateHigh", "5000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}}},
-      {"a low sample rate", "KORVA-5212-dACC", {{"BoardId0/AcqProp", "SampleRate", "500 Hz", 0}}},
+      {"a low sample rate",
+       "KORVA-5212-dACC",
+       {{"BoardId0/AI0", "Used", "True", 0}, {"BoardId0/AcqProp", "SampleRate", "500 Hz", 0}}},
   };
 }
 
