@@ -189,6 +189,35 @@ TEST_P(SavedConfiguration, LoadsBackAsSavedAfterARestart) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavedConfiguration, ::testing::ValuesIn(savedCases()), PrintedCaseName());
 
+// A saved pair of CAN FD rates loads onto a board that holds another pair,
+// where either rate alone would be refused beside the other's held value
+// (the load sets the channel's mode first, which brings the defaults).
+TEST_F(ListedBoardHost, ASavedCanFdRatePairLoadsOverAnother) {
+  ASSERT_NO_FATAL_FAILURE(startOn("KORVA-CANFD-4"));
+  const struct {
+    const char* name;
+    std::vector<Set> saved;
+    std::vector<Set> held;
+  } cases[] = {
+      {"both rates raised",
+       {{"BoardId0/CANFD0", "BaudRateHigh", "5000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}},
+       {{"BoardId0/CANFD0", "BaudRate", "125000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRateHigh", "500000 bit/s", 0}}},
+      {"both rates lowered",
+       {{"BoardId0/CANFD0", "BaudRate", "125000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRateHigh", "500000 bit/s", 0}},
+       {{"BoardId0/CANFD0", "BaudRateHigh", "5000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Set& s : c.saved) expectSet(s);
+    const std::string saved = configurationAndItems();
+    const std::string text = configuration().text;
+    for (const Set& s : c.held) expectSet(s);
+    EXPECT_EQ(setText("BoardId0", "config", text), ERR_NONE);
+    EXPECT_EQ(configurationAndItems(), saved);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+  }
+}
+
 // ---- the start ------------------------------------------------------------
 
 class ExternalTriggerStart : public ListedBoardHost, public ::testing::WithParamInterface<const char*> {};
