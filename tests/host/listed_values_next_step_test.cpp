@@ -14,12 +14,13 @@ namespace korva_host {
 namespace {
 
 // One set of a case: the answer expected, or any answer up to 0 when
-// `result` is kTaken.
+// `result` is kTaken; `reads`, when given, what the item reads after.
 struct Set {
   const char* target;
   const char* item;
   const char* value;
   int result;
+  const char* reads = nullptr;
 };
 constexpr int kTaken = 1 << 30;
 
@@ -85,12 +86,18 @@ std::vector<UpdateCase> updateCases() {
        "KORVA-CANFD-4",
        {{"BoardId0/CANFD0", "BaudRateHigh", "1000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}}});
   // A FIR cut-off beyond its limits, on a definition that lists no
-  // frequency: the limit is kept, answered as too low or too high.
-  for (const auto& [value, code] : std::vector<std::pair<const char*, int>>{{"-5 Hz", ERROR_AI_FIRFILTER_VAL_TO_LOW},
-                                                                            {"0 Hz", ERROR_AI_FIRFILTER_VAL_TO_LOW},
-                                                                            {"1e9 Hz", ERROR_AI_FIRFILTER_VAL_TO_HIGH},
-                                                                            {"1e9", ERROR_AI_FIRFILTER_VAL_TO_HIGH}})
-    cases.push_back({value, "KORVA-52xx-LV-ACC", {{"BoardId0/AI0", "firfilter_lowcutofffreq_0", value, code}}});
+  // frequency: refused as too low or too high, the cut-off stays.
+  const struct {
+    const char* value;
+    int code;
+    const char* reads;
+  } firCutOffs[] = {{"-5 Hz", ERROR_AI_FIRFILTER_VAL_TO_LOW, "Off"},
+                    {"0 Hz", ERROR_AI_FIRFILTER_VAL_TO_LOW, "Off"},
+                    {"1e9 Hz", ERROR_AI_FIRFILTER_VAL_TO_HIGH, "Off"},
+                    {"1e9", ERROR_AI_FIRFILTER_VAL_TO_HIGH, "Off"}};
+  for (const auto& f : firCutOffs)
+    cases.push_back(
+        {f.value, "KORVA-52xx-LV-ACC", {{"BoardId0/AI0", "firfilter_lowcutofffreq_0", f.value, f.code, f.reads}}});
   // An output rate beyond its limits is kept at the limit, with a warning.
   for (const char* rate : {"2000001", "300000 Hz", "0", "-2"})
     cases.push_back({rate,
@@ -119,6 +126,11 @@ TEST_P(UpdateAfterSets, TheUpdateOfAllAnswersWhatTheSetsLeft) {
       EXPECT_LE(answers.back(), 0) << s.item << " " << s.value;
     } else {
       EXPECT_EQ(answers.back(), s.result) << s.item << " " << s.value;
+    }
+    if (s.reads) {
+      const TextAnswer read = getText(s.target, s.item, 1 << 12);
+      EXPECT_EQ(read.result, 0);
+      EXPECT_EQ(read.text, s.reads);
     }
   }
   const int update = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
