@@ -163,6 +163,7 @@ std::vector<SavedCase> savedCases() {
       {"equal negative levels",
        "KORVA-CNT-6",
        {{"BoardId0/CNT0", "Threshold", "-4 V", kTaken}, {"BoardId0/CNT0", "ReTrigger", "-4 V", kTaken}}},
+      {"digital retrigger level at its maximum", "KORVA-CNT-6", {{"BoardId0/Discret0", "retrigger", "24 V", kTaken}}},
       {"both rates at the top",
        "KORVA-CANFD-4",
        {{"BoardId0/CANFD0", "BaudRateHigh", "5000000 bit/s", 0}, {"BoardId0/CANFD0", "BaudRate", "1000000 bit/s", 0}}},
