@@ -5,7 +5,9 @@
 // that a value the board offers must not end in.
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listed_configuration.h"
@@ -201,6 +203,62 @@ TEST_P(SavedConfiguration, LoadsBackAsSavedAfterARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavedConfiguration, ::testing::ValuesIn(savedCases()), PrintedCaseName());
+
+// Every listed board with each settable item of its acquisition section and
+// of the first channel of each kind at the last of its listed values that
+// it takes (in the channel's default mode): the configuration saved there
+// loads back on the board opened afresh and reads as saved.
+class ListedExtremes : public ListedBoardTest {
+ protected:
+  static void setLastListed(const std::string& target, const pugi::xml_node definitions) {
+    for (const pugi::xml_node definition : definitions.children()) {
+      if (definition.type() != pugi::node_element || std::string(definition.name()) == "Mode") continue;
+      for (const std::string& value : listedValues(definition)) (void)setText(target, definition.name(), value);
+    }
+  }
+};
+
+TEST_P(ListedExtremes, TheSavedConfigurationLoadsBack) {
+  const TextAnswer acquisition = getXml("BoardId0/BoardProperties", "AcquisitionProperties");
+  ASSERT_EQ(acquisition.result, 0);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(acquisition.text.c_str()));
+  const pugi::xml_node acqProp = document.document_element().child("AcqProp");
+  if (acqProp) setLastListed("BoardId0/AcqProp", acqProp);
+  const TextAnswer channels = getXml("BoardId0/BoardProperties", "ChannelProperties");
+  pugi::xml_document channelDocument;
+  if (channels.result == 0 && channelDocument.load_string(channels.text.c_str())) {
+    std::map<std::string, pugi::xml_node> firstOfKind;
+    for (const pugi::xml_node group : channelDocument.document_element().children()) {
+      if (group.type() != pugi::node_element || std::string(group.name()).rfind("CounterSignalSources", 0) == 0)
+        continue;
+      pugi::xml_node& first = firstOfKind[groupKind(group.name())];
+      if (!first || groupNumber(group.name()) < groupNumber(first.name())) first = group;
+    }
+    for (const auto& [kind, group] : firstOfKind) {
+      const std::string target = std::string("BoardId0/") + group.name();
+      setText(target, "Used", "True");
+      setLastListed(target, group);
+      const TextAnswer mode = getText(target, "Mode", 1 << 12);
+      for (const pugi::xml_node m : group.children("Mode"))
+        if (mode.result == 0 && mode.text == m.attribute("Mode").value()) setLastListed(target, m);
+    }
+  }
+  // A load starts no acquisition: a start condition "Auto" is set as
+  // "False".
+  std::string saved = configurationAndItems();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"<StartCondition>Auto<", "<StartCondition>False<"},
+                                 {"StartCondition 0 Auto\n", "StartCondition 0 False\n"}})
+    for (std::size_t at = saved.find(from); at != std::string::npos; at = saved.find(from, at))
+      saved.replace(at, from.size(), to);
+  const std::string text = configuration().text;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  EXPECT_LE(setText("BoardId0", "config", text), 0);
+  EXPECT_EQ(configurationAndItems(), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedBoards, ListedExtremes, ::testing::ValuesIn(listedKeys()), PrintedCaseName());
 
 // A saved pair of CAN FD rates loads onto a board that holds another pair,
 // where either rate alone would be refused beside the other's held value

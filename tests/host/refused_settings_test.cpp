@@ -102,37 +102,6 @@ int32_t updateCommandOf(const std::string& kind) {
   return found == kCommands.end() ? CMD_UPDATE_PARAM_MUX : found->second;
 }
 
-// A listed value as a host writes it: a number with the item's unit.
-std::string withUnit(std::string value, const std::string& unit) {
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
-  if (value.empty() || unit.empty()) return value;
-  const char first = value.front();
-  const bool number = std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '+' || first == '.';
-  return number ? value + " " + unit : value;
-}
-
-// The values of a definition the host may set, or none: an element whose
-// children are only its IDs, not marked as derived or fixed.
-std::vector<std::string> listedValues(const pugi::xml_node definition) {
-  const std::string config = definition.attribute("Config").value();
-  if (config == "False" || config == "Derived") return {};
-  const std::string unit = definition.attribute("Unit").value();
-  std::vector<std::string> values;
-  for (const pugi::xml_node id : definition.children()) {
-    if (id.type() != pugi::node_element) continue;
-    if (std::string(id.name()).rfind("ID", 0) != 0 || id.first_child().type() == pugi::node_element) return {};
-    const std::string value = withUnit(id.child_value(), unit);
-    if (!value.empty()) values.push_back(value);
-  }
-  for (const char* limit : {"ProgMin", "ProgMax"}) {
-    const std::string text = definition.attribute(limit).value();
-    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-'))
-      values.push_back(withUnit(text, unit));
-  }
-  return values;
-}
-
 // What a read-back says of a value set: the same text without regard to
 // case, or the same number in the same unit.
 bool readsAs(const std::string& read, const std::string& set) {
