@@ -206,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedConfiguration, ::testing::ValuesIn(savedCas
 
 // Every listed board with each settable item of its acquisition section and
 // of the first channel of each kind at the last of its listed values that
-// it takes (in the channel's default mode): the configuration saved there
-// loads back on the board opened afresh and reads as saved.
+// it takes (in the channel's default mode; the first analog channel in each
+// of its modes in turn): the configuration saved there loads back on the
+// board opened afresh and reads as saved.
 class ListedExtremes : public ListedBoardTest {
  protected:
   static void setLastListed(const std::string& target, const pugi::xml_node definitions) {
@@ -215,6 +216,33 @@ class ListedExtremes : public ListedBoardTest {
       if (definition.type() != pugi::node_element || std::string(definition.name()) == "Mode") continue;
       for (const std::string& value : listedValues(definition)) (void)setText(target, definition.name(), value);
     }
+  }
+  // The group's items, and those of its mode: `mode`, or the one it is in.
+  static void setGroup(const std::string& target, const pugi::xml_node group, const std::string& mode) {
+    setText(target, "Used", "True");
+    if (!mode.empty()) (void)setText(target, "Mode", mode);
+    setLastListed(target, group);
+    const TextAnswer current = getText(target, "Mode", 1 << 12);
+    for (const pugi::xml_node m : group.children("Mode"))
+      if (current.result == 0 && current.text == m.attribute("Mode").value()) setLastListed(target, m);
+  }
+  static void expectLoadsBack() {
+    // A load starts no acquisition: a start condition "Auto" is set as
+    // "False".
+    std::string saved = configurationAndItems();
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"<StartCondition>Auto<", "<StartCondition>False<"},
+          {"StartCondition 0 Auto\n", "StartCondition 0 False\n"}})
+      for (std::size_t at = saved.find(from); at != std::string::npos; at = saved.find(from, at))
+        saved.replace(at, from.size(), to);
+    const std::string text = configuration().text;
+    ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    EXPECT_LE(setText("BoardId0", "config", text), 0);
+    EXPECT_EQ(configurationAndItems(), saved);
+    // The next configuration starts from the defaults.
+    ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   }
 };
 
@@ -224,38 +252,28 @@ TEST_P(ListedExtremes, TheSavedConfigurationLoadsBack) {
   pugi::xml_document document;
   ASSERT_TRUE(document.load_string(acquisition.text.c_str()));
   const pugi::xml_node acqProp = document.document_element().child("AcqProp");
-  if (acqProp) setLastListed("BoardId0/AcqProp", acqProp);
   const TextAnswer channels = getXml("BoardId0/BoardProperties", "ChannelProperties");
   pugi::xml_document channelDocument;
+  std::map<std::string, pugi::xml_node> firstOfKind;
   if (channels.result == 0 && channelDocument.load_string(channels.text.c_str())) {
-    std::map<std::string, pugi::xml_node> firstOfKind;
     for (const pugi::xml_node group : channelDocument.document_element().children()) {
       if (group.type() != pugi::node_element || std::string(group.name()).rfind("CounterSignalSources", 0) == 0)
         continue;
       pugi::xml_node& first = firstOfKind[groupKind(group.name())];
       if (!first || groupNumber(group.name()) < groupNumber(first.name())) first = group;
     }
-    for (const auto& [kind, group] : firstOfKind) {
-      const std::string target = std::string("BoardId0/") + group.name();
-      setText(target, "Used", "True");
-      setLastListed(target, group);
-      const TextAnswer mode = getText(target, "Mode", 1 << 12);
-      for (const pugi::xml_node m : group.children("Mode"))
-        if (mode.result == 0 && mode.text == m.attribute("Mode").value()) setLastListed(target, m);
-    }
   }
-  // A load starts no acquisition: a start condition "Auto" is set as
-  // "False".
-  std::string saved = configurationAndItems();
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"<StartCondition>Auto<", "<StartCondition>False<"},
-                                 {"StartCondition 0 Auto\n", "StartCondition 0 False\n"}})
-    for (std::size_t at = saved.find(from); at != std::string::npos; at = saved.find(from, at))
-      saved.replace(at, from.size(), to);
-  const std::string text = configuration().text;
-  ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-  EXPECT_LE(setText("BoardId0", "config", text), 0);
-  EXPECT_EQ(configurationAndItems(), saved);
+  std::vector<std::string> aiModes = {""};
+  if (const auto ai = firstOfKind.find("AI"); ai != firstOfKind.end())
+    for (const pugi::xml_node m : ai->second.children("Mode")) aiModes.push_back(m.attribute("Mode").value());
+  for (const std::string& aiMode : aiModes) {
+    SCOPED_TRACE("AI mode " + aiMode);
+    if (aiMode.rfind("KAD", 0) == 0) continue;  // needs a simulated sensor on the channel
+    if (acqProp) setLastListed("BoardId0/AcqProp", acqProp);
+    for (const auto& [kind, group] : firstOfKind)
+      setGroup(std::string("BoardId0/") + group.name(), group, kind == "AI" ? aiMode : "");
+    ASSERT_NO_FATAL_FAILURE(expectLoadsBack());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedBoards, ListedExtremes, ::testing::ValuesIn(listedKeys()), PrintedCaseName());
