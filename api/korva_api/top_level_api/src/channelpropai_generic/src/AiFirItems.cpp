@@ -72,7 +72,7 @@ int setFirCutOff(int board, int channel, const char* keyword, const char* text, 
   const int result = checkFIRCutOffValue({board, channel}, keyword, text, field);
   if (result != ERROR_AI_FIRFILTER_VAL_TO_HIGH && result != ERROR_AI_FIRFILTER_VAL_TO_LOW) return result;
   // A definition that lists no frequency (only "Off") has nothing to snap
-  // to: the limit stored stands, answered as such.
+  // to: the limits' answer stands.
   const Prop::Property snapTo = findPropertyGenericDependentNode(board, channel, keyword);
   if (!snapTo.isEmpty() && !listsAllowedFloat(snapTo)) return result;
   // The limit that was stored need not be an allowed value: move it onto
