@@ -230,7 +230,7 @@ TEST_F(Acc43xx, AShortAndACalibrationSourceTogetherAreRefused) {
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(tca6408(0) & 0x30u, 0x20u) << "the calibration source routed";
   set(1, {{"InputType", "Short"}});
-  EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(update(), ERROR_AI_INPUTTYPE_NOT_VALID);
   EXPECT_EQ(tca6408(0) & 0xF0u, 0x20u) << "the routing stays, bits 7..6 written clear";
   EXPECT_TRUE(tca6424(0) & (1u << 16)) << "channel 0's input switch for the shorted board";
 }

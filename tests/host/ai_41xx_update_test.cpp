@@ -160,7 +160,7 @@ TEST_F(Ai41xxUpdate, AShortedAndACalibrationInputOnOneBoardAreAnErrorOfEveryChan
   }
   stop();
   // Channels 0 to 7, and channel 0 once more at the end of the pass.
-  EXPECT_EQ(channelsLogging("ERR_INTERNAL_ERROR (100010)"), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
+  EXPECT_EQ(channelsLogging("ERROR_AI_INPUTTYPE_NOT_VALID (122012)"), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 0}));
   if (!registers) GTEST_SKIP() << "the simulated TCA6424 does not describe its register groups";
 }
 

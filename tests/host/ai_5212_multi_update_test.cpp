@@ -107,7 +107,7 @@ void Multi5212Update::expectReferenceRoutes(const Entry& entry) {
   } cases[] = {
       {"CalSource alone", "CalSource", "DIFF", 0, 0x01, 1u << 22},
       {"ExtRef alone", "DIFF", "ExtRef", 0, 0x02, 1u << 23},
-      {"Short and CalSource", "Short", "CalSource", ERR_INTERNAL_ERROR, 0, 0},
+      {"Short and CalSource", "Short", "CalSource", ERROR_AI_INPUTTYPE_NOT_VALID, 0, 0},
       {"neither", "DIFF", "DIFF", 0, 0, 0},
   };
   for (const auto& c : cases) {

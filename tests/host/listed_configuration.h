@@ -107,6 +107,50 @@ inline std::string readBack(const std::vector<Item>& items) {
   return text;
 }
 
+// A listed value as a host writes it: a number with the item's unit.
+inline std::string withUnit(std::string value, const std::string& unit) {
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
+  if (value.empty() || unit.empty()) return value;
+  const char first = value.front();
+  const bool number = std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '+' || first == '.';
+  return number ? value + " " + unit : value;
+}
+
+// The values of a definition the host may set, or none: an element whose
+// children are only its IDs, not marked as derived or fixed.
+inline std::vector<std::string> listedValues(const pugi::xml_node definition) {
+  const std::string config = definition.attribute("Config").value();
+  if (config == "False" || config == "Derived") return {};
+  const std::string unit = definition.attribute("Unit").value();
+  std::vector<std::string> values;
+  for (const pugi::xml_node id : definition.children()) {
+    if (id.type() != pugi::node_element) continue;
+    if (std::string(id.name()).rfind("ID", 0) != 0 || id.first_child().type() == pugi::node_element) return {};
+    const std::string value = withUnit(id.child_value(), unit);
+    if (!value.empty()) values.push_back(value);
+  }
+  for (const char* limit : {"ProgMin", "ProgMax"}) {
+    const std::string text = definition.attribute(limit).value();
+    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-'))
+      values.push_back(withUnit(text, unit));
+  }
+  return values;
+}
+
+// What board 0 reads: its configuration text, then each item of it with
+// its answer.
+inline std::string configurationAndItems() {
+  const TextAnswer config = configuration();
+  pugi::xml_document document;
+  std::vector<Item> items;
+  if (document.load_string(config.text.c_str())) {
+    collectItems(document.child("Configuration").child("Acquisition"), "BoardId0", items);
+    collectItems(document.child("Configuration").child("Channel"), "BoardId0", items);
+  }
+  return std::to_string(config.result) + " " + config.text + "\n" + readBack(items);
+}
+
 // A test on each board of the listing, simulated and opened as board 0.
 class ListedBoardTest : public HostTest, public ::testing::WithParamInterface<ListedKey> {
  protected:

@@ -77,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(ListedBoards, RefusedSettings, ::testing::ValuesIn(list
 // For every listed board, the acquisition items and the first channel of
 // every channel kind in each of its modes: every listed value (its IDs and
 // its ProgMin/ProgMax, with the item's unit) of every settable item is set,
-// reads back, and the item's update command answers no error. A value the
-// board's own document offers that the setter refuses, or that no update
-// can run, shows here.
+// reads back, and the item's update command and the update of all answer
+// no error; the configuration the sets leave, saved, loads back on the
+// board opened afresh and reads as saved. A value the board's own document
+// offers that the setter refuses, that no update can run, or that a saved
+// configuration cannot bring back, shows here.
 
 // The update command of a target's kind.
 int32_t updateCommandOf(const std::string& kind) {
@@ -98,37 +100,6 @@ int32_t updateCommandOf(const std::string& kind) {
   };
   const auto found = kCommands.find(kind);
   return found == kCommands.end() ? CMD_UPDATE_PARAM_MUX : found->second;
-}
-
-// A listed value as a host writes it: a number with the item's unit.
-std::string withUnit(std::string value, const std::string& unit) {
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
-  if (value.empty() || unit.empty()) return value;
-  const char first = value.front();
-  const bool number = std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '+' || first == '.';
-  return number ? value + " " + unit : value;
-}
-
-// The values of a definition the host may set, or none: an element whose
-// children are only its IDs, not marked as derived or fixed.
-std::vector<std::string> listedValues(const pugi::xml_node definition) {
-  const std::string config = definition.attribute("Config").value();
-  if (config == "False" || config == "Derived") return {};
-  const std::string unit = definition.attribute("Unit").value();
-  std::vector<std::string> values;
-  for (const pugi::xml_node id : definition.children()) {
-    if (id.type() != pugi::node_element) continue;
-    if (std::string(id.name()).rfind("ID", 0) != 0 || id.first_child().type() == pugi::node_element) return {};
-    const std::string value = withUnit(id.child_value(), unit);
-    if (!value.empty()) values.push_back(value);
-  }
-  for (const char* limit : {"ProgMin", "ProgMax"}) {
-    const std::string text = definition.attribute(limit).value();
-    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-'))
-      values.push_back(withUnit(text, unit));
-  }
-  return values;
 }
 
 // What a read-back says of a value set: the same text without regard to
@@ -190,18 +161,34 @@ class ListedValues : public RefusedSettings {
         EXPECT_EQ(read.result, 0);
         EXPECT_TRUE(readsAs(read.text, value)) << read.text;
         int updated = api().SetParam_i32(0, command, channel);
+        int updatedAll = 0;
         if (updated > 0 && kind != "BoardId0/AcqProp" && setText(kind + "ALL", item, value) <= 0) {
           // A value that channels share (two inputs on one switch) is
           // usable board-wide.
           updated = api().SetParam_i32(0, command, 100000);
           if (updated <= 0) sharedByChannels.push_back(target + " " + item + " " + value);
+          updatedAll = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
           if (before.result == 0) setText(kind + "ALL", item, before.text);
+        } else {
+          // What hosts send after their sets.
+          updatedAll = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
         }
         EXPECT_LE(updated, 0);
+        EXPECT_LE(updatedAll, 0) << "the update of all";
         ++swept;
       }
       if (before.result == 0) setText(target, item, before.text);
     }
+  }
+  // The configuration the sets left, saved and set again on the board
+  // opened afresh (its close resets it), reads as it was saved.
+  void expectConfigurationLoadsBack() {
+    const std::string saved = configurationAndItems();
+    const std::string text = configuration().text;
+    ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    EXPECT_LE(setText("BoardId0", "config", text), 0) << "the saved configuration";
+    EXPECT_EQ(configurationAndItems(), saved) << "the saved configuration";
   }
   int swept = 0;
   std::vector<std::string> sharedByChannels;
@@ -224,6 +211,7 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
   // A board without channels has no channel section.
   if (channels.result != 0 || !channelDocument.load_string(channels.text.c_str())) {
     EXPECT_GT(swept, 0);
+    expectConfigurationLoadsBack();
     return;
   }
   std::map<std::string, pugi::xml_node> firstOfKind;
@@ -252,6 +240,7 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
     }
   }
   EXPECT_GT(swept, 0);
+  expectConfigurationLoadsBack();
   if (!sharedByChannels.empty()) {
     std::string text;
     for (const std::string& r : sharedByChannels) text += "\n  " + r;

@@ -89,7 +89,7 @@ TEST_F(SimulatedAiInputs, TheSimulatorRefusesAChannelTheBoardLacks) {
 TEST_F(SimulatedAiInputs, AShortedAndACalibrationInputTogetherAreRefused) {
   ASSERT_EQ(setText(channel(4), "InputType", "Short"), 0);
   ASSERT_EQ(setText(channel(3), "InputType", "CalSource"), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 3), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 3), ERROR_AI_INPUTTYPE_NOT_VALID);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ApiLog.h"
 #include "ApiReturnCode.h"
 #include "SimAcquisition.h"
 #include "acq_sim/GeneratorRegistry.h"
@@ -902,6 +903,13 @@ std::int32_t KorvaSystemSim::startAcquisition(std::int32_t board) {
   if (!b) return ApiSuccess;
   const auto mode = startMode(board);
   if (!mode) return ApiFailed;
+  // A board that waits for an external trigger edge never sees one here:
+  // its acquisition does not start, and the host's start fails.
+  if (!mode->leader)
+    KORVA_LOG(LogOnError,
+              "BoardId {}: the acquisition does not start: the simulation gives no external trigger "
+              "(ExtTrigger is not \"False\")",
+              board);
   if (!mode->group) {
     if (!mode->leader) return ApiSuccess;
     acq_->setSyncRole(static_cast<std::uint32_t>(board), 1);

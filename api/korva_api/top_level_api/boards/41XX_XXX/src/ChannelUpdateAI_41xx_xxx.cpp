@@ -262,7 +262,9 @@ int ChannelUpdateAI_41xx_xxx::updateChannel(int channel) {
   word |= x::kAlwaysSet;
 
   const BoardInputs inputs = boardInputs(*record);
-  if (inputs.anyShort && inputs.anyCalSource) result = logMerge(trace, result, ERR_INTERNAL_ERROR);
+  // The two inputs share the board's reference route: the input-type
+  // conflict is named as such (the words are still written).
+  if (inputs.anyShort && inputs.anyCalSource) result = logMerge(trace, result, ERROR_AI_INPUTTYPE_NOT_VALID);
 
   if (channel == 0) {
     result = logMerge(trace, result,

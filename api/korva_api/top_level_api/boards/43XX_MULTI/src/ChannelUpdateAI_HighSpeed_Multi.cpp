@@ -576,7 +576,7 @@ int ChannelUpdateAI_HighSpeed_Multi::fillTCA6408_2(const BOARD_AI_CHANNEL_PROP& 
   if (int{anyShort} + int{anyCalSource} + int{anyExtRef} > 1) {
     KORVA_TRACE_LOG(trace, LogOnError, "Board {}: more than one of \"Short\", \"CalSource\" and \"ExtRef\" in use",
                     board_);
-    return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+    return korva_trace::logResult(trace, ERROR_AI_INPUTTYPE_NOT_VALID);
   }
   image[4] = anyExtRef;
   image[5] = anyCalSource;

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <memory>
 
+#include "AiChannelAccess.h"
 #include "AiFilterItems.h"
 #include "AiPropertyNodes.h"
+#include "AllowedFloats.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardBackendAccess.h"
@@ -157,6 +159,10 @@ int lowPassFilterBits(korva_trace::ChannelnoTrace& trace, int board, int channel
   if (automatic) {
     BOARD_AI_CHANNEL_PROP choice{};
     choice.LPFilterVal = boardRecord(board).SampleRateInfo[0].SampleRate * 29.0f / 5.0f;
+    // A rate whose cut-off lies beyond the channel's low-passes takes the
+    // nearest one: the choice stays within what the channel lists.
+    if (const Prop::Property* lowPass = findModeProperty(board, channel, "lpfilter_val"))
+      choice.LPFilterVal = clampToAllowedFloats(choice.LPFilterVal, *lowPass);
     // The setter rounds the frequency to the channel's next low-pass (and
     // warns that it did): only a refusal matters here.
     const int applied = SetChannelPropAiLPFilterVal(board, channel, choice);

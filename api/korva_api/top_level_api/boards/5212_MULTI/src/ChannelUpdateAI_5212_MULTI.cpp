@@ -140,7 +140,7 @@ int ChannelUpdateAI_5212_MULTI_variant::referenceInputCheck(Trace& trace) {
   if (int{isShortUsed()} + int{isCalSourceUsed()} + int{isExtRefUsed()} > 1) {
     KORVA_TRACE_LOG(trace, LogOnError, "Board {}: more than one of \"Short\", \"CalSource\" and \"ExtRef\" in use",
                     m_boardno);
-    return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+    return korva_trace::logResult(trace, ERROR_AI_INPUTTYPE_NOT_VALID);
   }
   return 0;
 }

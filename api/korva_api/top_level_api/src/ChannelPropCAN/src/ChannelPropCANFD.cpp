@@ -199,12 +199,12 @@ int setBaudRate(const char* name, int phase, int board, int channel, uint32_t re
   if (!achievable) return ERROR_CANFD_BAUDRATE_NOT_VALID;
   const uint32_t kept = keptBaudRate(requested, *achievable);
   // The data phase is never slower than the arbitration phase, which the
-  // update refuses: a data rate below the stored arbitration rate is
-  // refused here, where the host can still lower that one first. (An
-  // arbitration rate is taken as it is, so that a configuration that sets
-  // both in turn loads whatever the rates before.)
-  const uint32_t nominal = fdRecordOf(board, channel).BaudRate;
-  if (phase == 1 && nominal != kMarkerParamNotUsed && kept < nominal) return ERROR_CANFD_BAUDRATE_NOT_VALID;
+  // update refuses: whichever of the two rates is set, a pair the update
+  // would refuse is refused here, where the host can still move the other
+  // rate first.
+  const FdRecord& rates = fdRecordOf(board, channel);
+  const uint32_t other = phase == 1 ? rates.BaudRate : rates.BaudRateHigh;
+  if (other != kMarkerParamNotUsed && (phase == 1 ? kept < other : kept > other)) return ERROR_CANFD_BAUDRATE_NOT_VALID;
   can_items::storeChanged(fdFlagOf(board, channel), stored, kept);
   updateCANFDBitTiming(board, channel, phase, kept, storedModeMap(board, channel), nullptr, true);
   return kept == requested ? ERR_NONE : WARNING_CANFD_BAUDRATE_ADJUSTED;

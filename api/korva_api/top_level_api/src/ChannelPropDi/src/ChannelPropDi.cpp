@@ -18,6 +18,7 @@
 #include "BoardRings.h"
 #include "ChannelPropSupport.h"
 #include "CntThresHold.h"
+#include "ConfigurationRead.h"
 #include "DiKeywordTable.h"
 #include "KorvaBoardMgr.h"
 #include "MakeTargetString.h"
@@ -110,13 +111,14 @@ int setFilterText(int b, int c, const char* text) { return runChannelFloatSetter
 int getRetrigger(int b, int c, std::string& text) { return runChannelFloatGetter(kRetrigger, b, c, text); }
 int getFilter(int b, int c, std::string& text) { return runChannelFloatGetter(kFilter, b, c, text); }
 
-// The effective threshold: above the retrigger level.
+// The effective threshold: above the retrigger level. The configuration
+// keeps the stored one, which its setter takes again.
 int getThreshold(int board, int channel, std::string& text) {
   StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelPropDiThreshold_Str", board, channel, text);
   if (const int check = checkAddress(board, channel); check != ERR_NONE) return check;
   const Record& r = recordOf(board, channel);
   float effective = r.Threshold;
-  CheckThreshHold(r.Threshold, r.ReTrigger, &effective);
+  if (!isConfigurationRead()) CheckThreshHold(r.Threshold, r.ReTrigger, &effective);
   text = formatDiNumber(effective);
   return ERR_NONE;
 }

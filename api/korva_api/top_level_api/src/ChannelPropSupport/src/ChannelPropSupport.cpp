@@ -1,6 +1,7 @@
 // The shared steps and helpers of the channel property handlers.
 #include "ChannelPropSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "ARefOutputTable.h"
 #include "AiValueNames.h"
+#include "AllowedFloats.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BdCntKeywordTable.h"
@@ -378,6 +380,17 @@ int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, 
         return *smallestPositive;
       });
 }
+
+float clampToAllowedFloats(float value, const Prop::Property& rProp) {
+  const ChannelPropEntries entries = roundingCandidates(rProp.values);
+  if (entries.empty()) return value;
+  const auto [low, high] = std::minmax_element(
+      entries.begin(), entries.end(),
+      [](const ChannelPropFloatEntry& a, const ChannelPropFloatEntry& b) { return a.value < b.value; });
+  return std::clamp(value, low->value, high->value);
+}
+
+bool listsAllowedFloat(const Prop::Property& rProp) { return !roundingCandidates(rProp.values).empty(); }
 
 int refuseUnlistedMarker(float value, const Prop::Property& node, int notValid) {
   if (!isPropertyMarkerValue(value)) return ERR_NONE;

@@ -13,6 +13,7 @@
 #include "ChannelPropSupport.h"
 #include "CntKeywordTable.h"
 #include "CntThresHold.h"
+#include "ConfigurationRead.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "ValueText.h"
@@ -249,8 +250,13 @@ int getCounterThresholdText(const CounterKind& kind, int board, int channel, std
   if (const int check = checkCounterAddress(kind, board, channel); check != ERR_NONE) return check;
   const BOARD_CNT_CHANNEL_PROP& stored = kind.record(board, channel);
   float effective = stored.Threshold;
-  CheckThreshHold(stored.Threshold, stored.ReTrigger, &effective);
-  if (kind.aiDependentLevels) (void)CheckThresholdExtDep(board, channel, effective, &effective);
+  // The configuration keeps the stored level: the effective one (twice a
+  // retrigger level at or above the threshold) may lie beyond what the
+  // setter takes.
+  if (!isConfigurationRead()) {
+    CheckThreshHold(stored.Threshold, stored.ReTrigger, &effective);
+    if (kind.aiDependentLevels) (void)CheckThresholdExtDep(board, channel, effective, &effective);
+  }
   text = formatCounterFloat(kind, effective);
   return ERR_NONE;
 }
@@ -261,7 +267,7 @@ int getCounterReTriggerText(const CounterKind& kind, int board, int channel, std
   if (const int check = checkCounterAddress(kind, board, channel); check != ERR_NONE) return check;
   const BOARD_CNT_CHANNEL_PROP& stored = kind.record(board, channel);
   float effective = stored.ReTrigger;
-  if (kind.aiDependentLevels)
+  if (kind.aiDependentLevels && !isConfigurationRead())
     (void)CheckRetriggerExtDep(board, channel, stored.Threshold, stored.ReTrigger, &effective);
   text = formatCounterFloat(kind, effective);
   return ERR_NONE;

@@ -174,7 +174,10 @@ int SetOutputSampleRate(int nBoardNo, int nTargetNo, ANALOG_DATA_ACQUISITION_PAR
     if (result > 0) return result;
   }
   if (changed) raise(record.UpdateState.AcqUpdate);
-  return fitOutputSampleRate(nBoardNo, depth);
+  // A rate kept at a limit is not the one asked for: said as the sample
+  // rate says it.
+  const int clamped = result == kAdjustedTooHigh || result == kAdjustedTooLow ? WARNING_OUTPUT_SAMPLERATE_ADJUSTED : 0;
+  return mergeErrorCode(clamped, fitOutputSampleRate(nBoardNo, depth));
 }
 
 int fitOutputSampleRate(int nBoardNo, int depth) {

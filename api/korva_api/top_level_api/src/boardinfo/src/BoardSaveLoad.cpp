@@ -24,6 +24,7 @@
 #include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "BoardRings.h"
+#include "ConfigurationRead.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
@@ -124,7 +125,11 @@ class ConfigWriter {
     const std::string target = apiPropertyPath(property_path, node);
     const std::string item = node.name();
     std::string value;
-    const int code = InternalGetParamStruct_str(target, item, value);
+    int code = 0;
+    {
+      const ConfigurationReadScope saved;
+      code = InternalGetParamStruct_str(target, item, value);
+    }
     if (code > 0) {
       if (code == ERR_TARGET_UNKNOWN) {
         KORVA_TRACE_LOG(trace, LogOnError,

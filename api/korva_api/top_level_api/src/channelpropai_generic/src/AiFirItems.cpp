@@ -9,6 +9,7 @@
 #include "AiItemSteps.h"
 #include "AiItemText.h"
 #include "AiValueNames.h"
+#include "AllowedFloats.h"
 #include "ApiErrorCodes.h"
 #include "ChannelPropAiGeneric.h"
 #include "ChannelPropSupport.h"
@@ -70,6 +71,10 @@ int setFirCutOff(int board, int channel, const char* keyword, const char* text, 
   float* field = &fieldOf(aiChannelRecord(board, channel));
   const int result = checkFIRCutOffValue({board, channel}, keyword, text, field);
   if (result != ERROR_AI_FIRFILTER_VAL_TO_HIGH && result != ERROR_AI_FIRFILTER_VAL_TO_LOW) return result;
+  // A definition that lists no frequency (only "Off") has nothing to snap
+  // to: the limits' answer stands.
+  const Prop::Property snapTo = findPropertyGenericDependentNode(board, channel, keyword);
+  if (!snapTo.isEmpty() && !listsAllowedFloat(snapTo)) return result;
   // The limit that was stored need not be an allowed value: move it onto
   // one of the item's own definition.
   return lower ? checkFIRCutOffBelow({board, channel}, keyword, field)

@@ -12,6 +12,7 @@
 #include "ApiProperties.h"
 #include "ApiStrCommandsCheck.h"
 #include "ApiXmlParams.h"
+#include "ConfigurationRead.h"
 #include "MakeTargetString.h"
 #include "PropertyTable.h"
 #include "RouterTrace.h"
@@ -183,6 +184,14 @@ bool isApiLevelKind(int32_t kind) {
   return kind == TargetKind::DriverApi || kind == TargetKind::DriverSys || kind == TargetKind::System ||
          kind == TargetKind::DriverApiConfig || kind == TargetKind::DriverSystemSim;
 }
+
+namespace {
+thread_local int t_configurationReads = 0;
+}  // namespace
+
+ConfigurationReadScope::ConfigurationReadScope() { ++t_configurationReads; }
+ConfigurationReadScope::~ConfigurationReadScope() { --t_configurationReads; }
+bool isConfigurationRead() { return t_configurationReads > 0; }
 
 int InternalGetParamStructEx_str(const std::string& Target, const std::string& Item, const std::string& arg,
                                  std::string& Var) {
