@@ -233,9 +233,15 @@ TEST_F(FlashOfAnOwnedBoard, AnotherProcessesFlashRequestsAreRefusedAndWriteNothi
   EXPECT_EQ(flash(kReadFlash), kApiNotOwner);
   EXPECT_EQ(std::vector<uint8_t>(other.ring(), other.ring() + kBytes), written)
       << "the refused read put nothing into the buffer";
+  // The count grows a block (a tenth of a second here) at a time, and a
+  // loaded machine may deliver the first one late: wait for it, bounded.
   const NumberAnswer first = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const NumberAnswer later = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  NumberAnswer later = first;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (later.result == ERR_NONE && later.value <= first.value && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    later = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  }
   ASSERT_EQ(later.result, ERR_NONE);
   EXPECT_GT(later.value, first.value) << "the owner acquires on";
 
