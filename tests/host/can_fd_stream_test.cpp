@@ -98,6 +98,10 @@ class CanFdStream : public HostTest, public testing::WithParamInterface<Mode> {
 };
 
 TEST_P(CanFdStream, FramesWrittenAtTheBusPaceAndReadBetweenTheWritesComeBackOnceInOrder) {
+  // The board's FIFO holds what comes between two looks at it, at most
+  // 819 frames: the longest period between the driver's own looks (a
+  // second) leaves the frames to the reads.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_ASYNC_POLLING_TIME, 1000), ERR_NONE);
   std::vector<uint32_t> numbers;
   std::vector<int> failures;
   const auto begin = std::chrono::steady_clock::now();
