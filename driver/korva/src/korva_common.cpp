@@ -36,7 +36,7 @@ thread_local std::uint32_t current_code = 0;
 // One second in interrupt time.
 constexpr std::uint64_t REPEAT_COUNT_PERIOD = 10'000'000;
 
-// The count line of `entry`, which is cut to leave room for the count.
+// The count line: `line` with the count, cut where the count needs room.
 void write_count(std::uint32_t device_number, std::uint32_t level, const char* line, std::uint32_t count) {
   char text[128];
   char suffix[40];
@@ -83,7 +83,7 @@ bool counted(std::uint32_t level, std::uint32_t device_number, const char* fmt, 
     }
   } else {
     if (!free_entry) {
-      // Every entry is taken: the oldest taken goes, its count written.
+      // Every entry is taken: the next in turn goes, its count written.
       free_entry = &repeats->entries[repeats->next_reused];
       repeats->next_reused = (repeats->next_reused + 1) % t_repeats::ENTRIES;
       if (free_entry->count) take_count(free_entry, &pending);

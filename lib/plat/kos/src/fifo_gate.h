@@ -12,6 +12,8 @@
 // on the slot its ticket maps to, and a release wakes that slot only, not
 // every waiter.
 #pragma once
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -23,7 +25,9 @@ class FifoGate {
   void lock() {
     const std::uint64_t ticket = next_.fetch_add(1, std::memory_order_acq_rel);
     if (serving_.load(std::memory_order_acquire) == ticket) return;
-    for (unsigned i = 0; i < kSpins; ++i) {
+    // On one processor the holder cannot run while this one spins.
+    static const unsigned spins = processors() > 1 ? kSpins : 0;
+    for (unsigned i = 0; i < spins; ++i) {
       relax();
       if (serving_.load(std::memory_order_acquire) == ticket) return;
     }
@@ -68,6 +72,15 @@ class FifoGate {
   static constexpr unsigned kSpins = 20000;
   static constexpr unsigned kYields = 20;
   static constexpr unsigned kSlots = 64;
+
+  // The processors the calling thread may run on (those of the process
+  // unless it pinned itself).
+  static unsigned processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
 
   static void relax() {
 #if defined(__x86_64__) || defined(__i386__)
