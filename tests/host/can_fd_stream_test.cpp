@@ -164,6 +164,8 @@ TEST_P(CanFdStream, AfterTheReceiveRingOverflowedEveryReadAnswersOverwriteUntilT
   numbers.clear();
   next_ = 0;
   write(8);
+  // The simulated board hands the first frames after the new start back
+  // only seconds later.
   const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int rc = ERR_NONE;
   while (numbers.size() < 8 && rc == ERR_NONE && std::chrono::steady_clock::now() < again) {

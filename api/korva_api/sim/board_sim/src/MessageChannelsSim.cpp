@@ -154,8 +154,8 @@ std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std:
   startPosition = count = overflow = 0;
   std::lock_guard lock(ringMutex_);
   if (!asyncRing_.isSetUp()) return ApiSuccess;
-  // As a board's frame DMA does: after an overflow nothing more is
-  // received, and the reads answer it until the next start.
+  // As the CAN FD board's frame DMA does: after an overflow nothing more
+  // is received, and the reads answer it until the ring is set up again.
   if (canOverflowed_) {
     overflow = 1;
     return ApiOverwrite;
@@ -176,7 +176,7 @@ std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std:
   if (const std::uint64_t lost = asyncRing_.takeLost(); lost != 0) {
     KORVA_LOG(LogOnWarning, "BoardId {}: the CAN frame ring was full, {} received frames were lost",
               board_ ? board_->boardIndex : -1, lost);
-    canOverflowed_ = true;
+    canOverflowed_ = host_.canFdChannelCount() > 0;
     overflow = 1;
     return ApiOverwrite;
   }

@@ -175,8 +175,9 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   FrameRing uartRing_;   // the UART's own engine
   std::uint32_t uartEngine_ = 0;
   double nextFrameTime_ = 0;  // stamp of the last looped-back frame
-  // The CAN frame ring lost frames: receiving stopped, and every read
-  // answers the overflow until the ring is set up again (a new start).
+  // The CAN FD board's frame ring lost frames: receiving stopped, and
+  // every read answers the overflow until the ring is set up again (the
+  // next open of the channels). A classic CAN ring reports a loss once.
   bool canOverflowed_ = false;
   // Guards txRings_; taken by the transmit operations (the host's writer).
   std::mutex txMutex_;
