@@ -270,9 +270,12 @@ void PrintTo(const OverflowCase& c, std::ostream* os) { *os << nameOf(c.core) <<
 class RingOverflow : public CanRings, public ::testing::WithParamInterface<OverflowCase> {};
 
 // More frames than the ring holds before anyone reads: the first read
-// says so with ERR_STATUS_OVERWRITE and reads nothing, the log names the
-// frames lost, and the reads after it deliver the oldest 16,384 whole.
-TEST_P(RingOverflow, AFullRingReportsTheLossOnceAndThenDeliversWhatItKept) {
+// says so with ERR_STATUS_OVERWRITE and reads nothing, and the log names
+// the frames lost. On the classic board the reads after it deliver the
+// oldest 16,384 whole; the CAN FD board's ring stops there, as on the
+// board driver: every read answers the overflow until the channels are
+// closed and opened again.
+TEST_P(RingOverflow, AFullRingReportsTheLossAndTheClassicRingThenDeliversWhatItKept) {
   const OverflowCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(startBoard(c.core, {}, loggerSection("LogOnWarning")));
   ASSERT_NO_FATAL_FAILURE(setAll("Loopback", "True"));
@@ -285,16 +288,30 @@ TEST_P(RingOverflow, AFullRingReportsTheLossOnceAndThenDeliversWhatItKept) {
   EXPECT_EQ(readOnce(Reader::CanNg, 5000, frames), ERR_STATUS_OVERWRITE);
   EXPECT_TRUE(frames.empty());
   EXPECT_STREQ(api().ErrorConstantToString(ERR_STATUS_OVERWRITE), "ERR_STATUS_OVERWRITE (0x0903)");
-  for (int reads = 0; reads < 10 && frames.size() < kRingFrames; ++reads) {
-    ASSERT_EQ(readOnce(Reader::CanNg, 5000, frames), ERR_NONE);
+  if (c.core == Core::Fd) {
+    for (int reads = 0; reads < 10; ++reads) ASSERT_EQ(readOnce(Reader::CanNg, 5000, frames), ERR_STATUS_OVERWRITE);
+    EXPECT_TRUE(frames.empty());
+    ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+    ASSERT_EQ(api().StopCAN(0, -1), ERR_NONE);
+    ASSERT_EQ(api().CloseCAN(0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(run());
+  } else {
+    for (int reads = 0; reads < 10 && frames.size() < kRingFrames; ++reads) {
+      ASSERT_EQ(readOnce(Reader::CanNg, 5000, frames), ERR_NONE);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectSequence(frames, 0, kRingFrames, length()));
   }
-  ASSERT_NO_FATAL_FAILURE(expectSequence(frames, 0, kRingFrames, length()));
 
-  // The ring goes on after the loss.
+  // The ring goes on after the loss (on the CAN FD board the first frames
+  // after the new start come back only seconds later).
   ASSERT_NO_FATAL_FAILURE(write(c.written, 10));
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   frames.clear();
-  ASSERT_EQ(readOnce(Reader::CanNg, 5000, frames), ERR_NONE);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    ASSERT_EQ(readOnce(Reader::CanNg, 5000, frames), ERR_NONE);
+    if (frames.size() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (c.core == Core::Fd && frames.size() < 10 && std::chrono::steady_clock::now() < deadline);
   ASSERT_NO_FATAL_FAILURE(expectSequence(frames, c.written, 10, length()));
   stop();
   const std::vector<std::string> lost = linesWith(developerLog(), "received frames were lost");

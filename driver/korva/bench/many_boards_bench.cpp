@@ -31,6 +31,8 @@
 //               thread sweeps the boards already started (or, with
 //               "startsFirst", waits until every board is started, as a
 //               host that starts all boards and then reads).
+// The start runs at the developer log level, which writes the settle waits;
+// the acquisition at "LogOnError", the level a host runs.
 // Run it on few cores as a loaded host would: `taskset -c 0-2`.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -113,6 +115,7 @@ class Library : public korva_bench::BenchLibrary {
       : BenchLibrary("korva_many_boards_bench", boards, KORVA_API_LIBRARY, driver ? machineOf(boards) : std::string(),
                      kSettleLogger, poolSettings(workers)) {
     settleMs = settleWaitsOfTheStart();
+    setLogLevel("LogOnError");
     rings.resize(static_cast<std::size_t>(boards));
     for (int b = 0; b < boards; ++b) {
       channels = layOut(b, {kRate, kBlockScans, kBlocks});

@@ -6,15 +6,18 @@
 // reader thread does beside the host's control thread. Beside them the
 // request alone on the device host, and the one register read it makes
 // (the engine's fill level) done directly on the simulated function: what
-// the request path adds to the register access.
+// the request path adds to the register access. And a register read by two
+// callers at once beside the same two behind a plain mutex.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -133,6 +136,51 @@ void poll(benchmark::State& state, const std::string& path, bool secondThread) {
         benchmark::Counter(static_cast<double>(second.load()), benchmark::Counter::kIsRate);
 }
 
+// BAR 1's acquisition control word read back to back by the thread of the
+// benchmark and, with `second`, by another thread on another handle of the
+// same device, as two callers of a host do. With `behindAMutex` both
+// callers first take one plain mutex: a caller just served may take it
+// again before a woken waiter runs, so the queue behind it never has a
+// caller waiting (the order a plain mutex gate keeps, the baseline of the
+// queue's first come, first served).
+void readRegisters(benchmark::State& state, const std::string& path, bool second, bool behindAMutex) {
+  const auto open = [&] {
+    return plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
+  };
+  const plat::HANDLE mine = open(), theirs = open();
+  std::mutex gate;
+  const auto read = [&](plat::HANDLE h) {
+    std::unique_lock<std::mutex> held(gate, std::defer_lock);
+    if (behindAMutex) held.lock();
+    return send(h, korva::KORVA_BAR_GET, record(2, {1, 0x7C})) == korva::ApiSuccess;
+  };
+  if (mine == plat::INVALID_HANDLE_VALUE || theirs == plat::INVALID_HANDLE_VALUE || !read(mine)) {
+    state.SkipWithError("the device did not open");
+  } else {
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> other{0};
+    std::thread caller([&] {
+      while (second && !stop.load(std::memory_order_relaxed))
+        if (read(theirs)) other.fetch_add(1, std::memory_order_relaxed);
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+      if (!read(mine)) {
+        state.SkipWithError("a request failed");
+        break;
+      }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    stop = true;
+    caller.join();
+    state.SetItemsProcessed(state.iterations());
+    // Both callers' requests a second.
+    state.counters["both"] = static_cast<double>(state.iterations() + other.load()) / seconds;
+  }
+  if (mine != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(mine);
+  if (theirs != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(theirs);
+}
+
 bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
   devhost::BackendMakers makers;
   makers.legacy = korva::leg_hw_builder_new;
@@ -171,6 +219,21 @@ void BM_GetAvailSamples_DeviceHostAlone(benchmark::State& state) {
   onTheDeviceHost([&](const std::string& path) { poll(state, path, false); });
 }
 BENCHMARK(BM_GetAvailSamples_DeviceHostAlone)->UseRealTime();
+
+void BM_BarGet_DeviceHostAlone(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, false, false); });
+}
+BENCHMARK(BM_BarGet_DeviceHostAlone)->UseRealTime();
+
+void BM_BarGet_DeviceHostTwoCallers(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, true, false); });
+}
+BENCHMARK(BM_BarGet_DeviceHostTwoCallers)->UseRealTime();
+
+void BM_BarGet_DeviceHostTwoCallersBehindAPlainMutex(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, true, true); });
+}
+BENCHMARK(BM_BarGet_DeviceHostTwoCallersBehindAPlainMutex)->UseRealTime();
 
 // The register read of the request, on the running function directly.
 void BM_FillLevelRead_Function(benchmark::State& state) {

@@ -94,6 +94,9 @@ std::uint32_t async_poll_locked(t_async_dma* ctx, t_async_frames* frames) {
     log_error(ctx->log, "%s(%s): poll frames: no acquisition running", ctx->name, async_state_of(ctx));
     return ApiUARTNotRunning;
   }
+  // What the board holds moves now: a reader that polls often keeps the
+  // board's FIFO from running over between two timer polls.
+  timer_poll_strategy_look_now(ctx->strategy);
   if (available_frames(ctx, frames)) {
     log_error(ctx->log, "%s(%s): poll: overflow detected", ctx->name, async_state_of(ctx));
     return ApiOverwrite;

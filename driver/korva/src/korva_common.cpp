@@ -6,6 +6,7 @@
 
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
+#include "kos/clock.h"
 #include "kos/trace.h"
 
 namespace korva {
@@ -27,13 +28,111 @@ int format(char* buffer, std::size_t size, const char* fmt, ...) {
 }
 
 namespace {
+
+// The request the calling thread serves.
+thread_local t_repeats* current_repeats = nullptr;
+thread_local std::uint32_t current_code = 0;
+
+// One second in interrupt time.
+constexpr std::uint64_t REPEAT_COUNT_PERIOD = 10'000'000;
+
+// The count line: `line` with the count, cut where the count needs room.
+void write_count(std::uint32_t device_number, std::uint32_t level, const char* line, std::uint32_t count) {
+  char text[128];
+  char suffix[40];
+  const int n = format(suffix, sizeof suffix, " (repeated %u times)", count);
+  const int room = static_cast<int>(sizeof text) - 1 - n;
+  format(text, sizeof text, "%.*s%s", room, line, suffix);
+  kos::traceMessage(level, device_number, text);
+}
+
+struct t_pending_count {
+  std::uint32_t level = 0, count = 0;
+  char line[128] = {};
+};
+
+void take_count(t_repeat* entry, t_pending_count* pending) {
+  pending->level = entry->level;
+  pending->count = entry->count;
+  std::memcpy(pending->line, entry->line, sizeof pending->line);
+  entry->count = 0;
+}
+
+// Whether the line is counted instead of written.
+bool counted(std::uint32_t level, std::uint32_t device_number, const char* fmt, const char* line) {
+  t_repeats* repeats = current_repeats;
+  const std::uint64_t now = kos::interruptTime();
+  t_pending_count pending;
+  bool count_only = false;
+  repeats->lock.acquire();
+  t_repeat* entry = nullptr;
+  t_repeat* free_entry = nullptr;
+  for (t_repeat& e : repeats->entries) {
+    if (e.fmt == fmt && e.code == current_code && std::strcmp(e.line, line) == 0) {
+      entry = &e;
+      break;
+    }
+    if (!e.fmt && !free_entry) free_entry = &e;
+  }
+  if (entry) {
+    count_only = true;
+    ++entry->count;
+    if (now - entry->written_at >= REPEAT_COUNT_PERIOD) {
+      take_count(entry, &pending);
+      entry->written_at = now;
+    }
+  } else {
+    if (!free_entry) {
+      // Every entry is taken: the next in turn goes, its count written.
+      free_entry = &repeats->entries[repeats->next_reused];
+      repeats->next_reused = (repeats->next_reused + 1) % t_repeats::ENTRIES;
+      if (free_entry->count) take_count(free_entry, &pending);
+    }
+    free_entry->fmt = fmt;
+    free_entry->code = current_code;
+    free_entry->level = level;
+    free_entry->count = 0;
+    free_entry->written_at = now;
+    std::memcpy(free_entry->line, line, sizeof free_entry->line);
+  }
+  repeats->lock.release();
+  if (pending.count) write_count(device_number, pending.level, pending.line, pending.count);
+  return count_only;
+}
+
 void log_line(std::uint32_t level, const t_log* log, const char* fmt, va_list args) {
   if (!kos::traceEnabled(level)) return;
   char line[128];
   if (vformat(line, sizeof line, fmt, args) < 0) std::strcpy(line, "STATUS_INVALID_PARAMETER in some T_*()");
-  kos::traceMessage(level, log ? log->device_number : 0, line);
+  const std::uint32_t device_number = log ? log->device_number : 0;
+  if (level != kos::TRACE_DEBUG && current_repeats && counted(level, device_number, fmt, line)) return;
+  kos::traceMessage(level, device_number, line);
 }
+
 }  // namespace
+
+t_request_lines::t_request_lines(t_repeats* repeats, std::uint32_t code)
+    : previous_repeats_(current_repeats), previous_code_(current_code) {
+  current_repeats = repeats;
+  current_code = code;
+}
+
+t_request_lines::~t_request_lines() {
+  current_repeats = previous_repeats_;
+  current_code = previous_code_;
+}
+
+void repeats_report(t_repeats* repeats, const t_log* log) {
+  for (std::uint32_t i = 0; i < t_repeats::ENTRIES; ++i) {
+    t_pending_count pending;
+    repeats->lock.acquire();
+    t_repeat& e = repeats->entries[i];
+    if (e.count) take_count(&e, &pending);
+    e = t_repeat{};
+    repeats->lock.release();
+    if (pending.count) write_count(log ? log->device_number : 0, pending.level, pending.line, pending.count);
+  }
+}
 
 void log_debug(const t_log* log, const char* fmt, ...) {
   va_list args;

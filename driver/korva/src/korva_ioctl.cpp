@@ -772,11 +772,13 @@ void ioctl_report_refusals(KORVA_DEVICE_OBJECT* device, const t_log* log) {
     const std::uint32_t n = device->refused[slot].exchange(0);
     if (n != 0) log_error(log, "ioctl: %s: the device failed %u times", ioctl_name(IOCTL_FIRST + 4 * slot), n);
   }
+  repeats_report(&device->repeats, log);
 }
 
 // A failed board answers 513 before anything runs; a request during which
 // the board failed answers 513 too, whatever its handler made of it.
 bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
+  const t_request_lines lines(&ctx->device->repeats, code);
   if (!stops_a_context(code) && refuse_failed(ctx, code, data)) return true;
   const bool accepted = run_request(ctx, file, code, data);
   if (accepted) refuse_failed(ctx, code, data);

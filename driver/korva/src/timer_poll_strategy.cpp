@@ -218,4 +218,20 @@ void timer_poll_strategy_set_poll_ms(t_dma_strategy* strategy, std::uint64_t pol
   poll_of(strategy)->poll_ms = poll_ms;
 }
 
+void timer_poll_strategy_look_now(t_dma_strategy* strategy) {
+  timer_poll_strategy* s = poll_of(strategy);
+  s->lock.acquire();
+  const std::uint64_t b = s->state == POLL_STRATEGY_POLLING ? s->channel->ops->bytes_available(s->channel) : 0;
+  if (b == 0 || b < s->base.sample_size) {
+    s->lock.release();
+    return;
+  }
+  // The timer's work item, if it is queued already, finds the pair idle.
+  t_poll_timer_cancel(&s->timer, s->base.session_token);
+  // A ring without room: the timer's work item finds it so again and tells
+  // the roller, outside the reader's locks.
+  if (!poll_transfer(s, b)) poll_arm(s);
+  s->lock.release();
+}
+
 }  // namespace korva

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "board_fixture.h"
 #include "korva/korva_async_dma.h"
+#include "korva/korva_common.h"
 #include "korva/korva_results.h"
 #include "korva/korva_sync_dma.h"
 #include "korva/timer_poll_strategy.h"
@@ -364,6 +366,44 @@ TEST(KorvaThreads, DiagnosticWaitsOfTwoProcessesRunOneAtATimeBesideOtherRequests
   EXPECT_EQ(waiting.load(), 0) << "a wait never ended";
   for (std::thread& t : threads) t.join();
   EXPECT_GT(reads.load(), 0);
+}
+
+// Requests of several threads that answer the same line at once: each
+// line is written once or counted, never lost, whichever thread comes
+// first; distinct lines are written each.
+TEST(KorvaThreads, RepeatedLinesOfRequestsOnSeveralThreadsAreEachWrittenOrCounted) {
+  kos::ManualClock clock;
+  korva_test::TraceLines trace;
+  korva::t_repeats repeats;
+  const korva::t_log log{7};
+  constexpr int kThreads = 4, kLines = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const korva::t_request_lines lines(&repeats, 0x2220FC);
+      for (int i = 0; i < kLines; ++i) {
+        korva::log_error(&log, "ioctl: refused for process %d", i % 2);
+        korva::log_error(&log, "ioctl: thread %d's own line", t);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  korva::repeats_report(&repeats, &log);
+  const auto answers = [&](const std::string& text) {
+    std::uint64_t n = 0;
+    for (const std::string& line : trace.lines) {
+      if (line.rfind(text, 0) != 0) continue;
+      const std::size_t at = line.find(" (repeated ");
+      n += at == std::string::npos ? 1 : std::stoull(line.substr(at + 11));
+    }
+    return n;
+  };
+  EXPECT_EQ(answers("ioctl: refused for process 0"), std::uint64_t{kThreads} * kLines / 2);
+  EXPECT_EQ(answers("ioctl: refused for process 1"), std::uint64_t{kThreads} * kLines / 2);
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(answers("ioctl: thread " + std::to_string(t) + "'s own line"), std::uint64_t{kLines});
+  // The manual clock never reaches a second: each line and its one count.
+  EXPECT_LE(trace.lines.size(), 2u * (2 + kThreads));
 }
 
 }  // namespace

@@ -161,6 +161,8 @@ class BenchLibrary {
   void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
     setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
   }
+  // The API log level from now on ("LogOnError", as a host runs).
+  void setLogLevel(const std::string& level) { setSetting("driver/api", "LogLevel", level); }
 
  private:
   // The string export takes writable texts.

@@ -9,7 +9,15 @@
 // load it, at LogOnError; its own threads are alive, and so is a second one of the benchmark's. Counters:
 //   taken  frames a second the writes took (VeMaWriteCANEx)
 //   back   frames a second read back (VeMaReadCANNg), status records aside
+//   usPerFrame       wall time per frame read back, in µs
+//   floorUsPerFrame  its floor: the bus's time per frame (a frame is on the
+//                    bus 100 µs whatever its length, on the device host's
+//                    bus and on the simulated board's), one channel
+//   cpuUsPerFrame    the process's CPU time (every thread) per frame read
+//                    back, in µs (the loop never sleeps: one thread's worth
+//                    is the loop's own)
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +35,14 @@ constexpr char kCanFdBaseModel[] = "02000008";
 constexpr int kBatch = 64;
 constexpr double kInFlight = 16 * kBatch;
 constexpr std::chrono::milliseconds kWindow{1000};
+constexpr double kBusUsPerFrame = 100;
+
+double processCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::string avalonCanFdMachine() {
   return "<machine><class name='VELMARIS KORVA' guid='{4D36E97D-E325-11CE-BFC1-08002BE10318}'/>"
@@ -63,9 +79,10 @@ void frames(benchmark::State& state, bool onTheDriver) {
   std::vector<BOARD_CAN_FD_FRAME> batch(kBatch);
   uint32_t next = 1;
   std::vector<BOARD_CAN_FD_FRAME_NG> records(4 * kBatch);
-  double taken = 0, back = 0, seconds = 0;
+  double taken = 0, back = 0, seconds = 0, cpu = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = processCpuSeconds();
     const auto end = begin + kWindow;
     for (auto now = begin; now < end; now = std::chrono::steady_clock::now()) {
       for (BOARD_CAN_FD_FRAME& f : batch) {
@@ -92,9 +109,13 @@ void frames(benchmark::State& state, bool onTheDriver) {
       }
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    cpu += processCpuSeconds() - cpuBegin;
   }
   state.counters["taken"] = benchmark::Counter(taken / seconds);
   state.counters["back"] = benchmark::Counter(back / seconds);
+  state.counters["usPerFrame"] = back > 0 ? 1e6 * seconds / back : 0.0;
+  state.counters["floorUsPerFrame"] = kBusUsPerFrame;
+  state.counters["cpuUsPerFrame"] = back > 0 ? 1e6 * cpu / back : 0.0;
   state.SetLabel(korva_test::processLabel());
   library.setI32(0, CMD_STOP_ACQUISITION, 0);
   stopCan(0, -1);

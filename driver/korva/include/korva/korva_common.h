@@ -43,6 +43,41 @@ struct t_log {
 void log_debug(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void log_warning(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void log_error(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The warning and error lines a request writes, counted per request code
+// and line: a request that answers the same again and again writes
+// its line once, then a count ("... (repeated N times)") at most once a
+// second while it goes on, and the rest when they are reported
+// (repeats_report). Lines written outside a request are all written.
+struct t_repeat {
+  const char* fmt = nullptr;  // null: a free entry
+  std::uint32_t code = 0;
+  std::uint32_t level = 0;
+  std::uint32_t count = 0;       // since the line or its last count was written
+  std::uint64_t written_at = 0;  // interrupt time of that
+  char line[128] = {};
+};
+struct t_repeats {
+  static constexpr std::uint32_t ENTRIES = 32;
+  kos::SpinLock lock;
+  t_repeat entries[ENTRIES];  // guarded by lock
+  std::uint32_t next_reused = 0;
+};
+// While it lives, the calling thread's lines are those of request `code`.
+class t_request_lines {
+ public:
+  t_request_lines(t_repeats* repeats, std::uint32_t code);
+  ~t_request_lines();
+  t_request_lines(const t_request_lines&) = delete;
+  t_request_lines& operator=(const t_request_lines&) = delete;
+
+ private:
+  t_repeats* previous_repeats_;
+  std::uint32_t previous_code_;
+};
+// Writes the counts not written yet and forgets the lines, so the next of
+// them is written in full.
+void repeats_report(t_repeats* repeats, const t_log* log);
+
 // A byte count for a log line's %d field (the log texts keep their formats).
 inline int as_log_int(std::uint64_t v) { return static_cast<int>(v); }
 
@@ -133,6 +168,8 @@ struct KORVA_DEVICE_OBJECT {
   // reported (ioctl_report_refusals).
   static constexpr std::uint32_t REFUSAL_SLOTS = 132;
   std::atomic<std::uint32_t> refused[REFUSAL_SLOTS] = {};
+  // The lines of requests that answer the same again.
+  t_repeats repeats;
 };
 
 // Marks the board failed with the error line naming what did not answer.

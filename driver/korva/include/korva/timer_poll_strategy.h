@@ -39,5 +39,12 @@ struct timer_poll_strategy {
 t_dma_strategy* timer_poll_strategy_new(const char* context_name, t_dma_channel* channel, std::uint64_t poll_ms,
                                         KORVA_DEVICE_OBJECT* device, const t_log* log);
 void timer_poll_strategy_set_poll_ms(t_dma_strategy* strategy, std::uint64_t poll_ms);
+// A look at the board between two timer polls, for a reader that asks for
+// what came: while the strategy polls and the board holds whole samples,
+// their transfer starts now instead of at the next timer, so the board's
+// FIFO holds only what comes between two reads. Nothing happens in any
+// other state (a transfer runs, or no session does); a ring without room
+// is left to the next timer, which reports the overflow.
+void timer_poll_strategy_look_now(t_dma_strategy* strategy);
 
 }  // namespace korva

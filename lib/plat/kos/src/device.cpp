@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "fifo_gate.h"
 #include "kos/dma.h"
 #include "kos/sync.h"
 #include "kos/test_queue.h"
@@ -93,37 +94,6 @@ class File {
  public:
   Device* device = nullptr;
   ProcessId process = 0;
-};
-
-// Presents its holders one at a time in the order they came, as a device's
-// queue presents the requests of every handle and thread: a caller that was
-// just served and sends again lines up behind the requests already waiting
-// (a plain mutex lets it take the queue again before a woken waiter runs).
-class FifoGate {
- public:
-  void lock() {
-    std::unique_lock guard(mutex_);
-    const std::uint64_t ticket = next_++;
-    turn_.wait(guard, [&] { return serving_ == ticket; });
-  }
-  void unlock() {
-    {
-      std::lock_guard guard(mutex_);
-      ++serving_;
-    }
-    turn_.notify_all();
-  }
-  // The holders waiting for their turn, not counting the one that runs.
-  std::uint64_t waiting() {
-    std::lock_guard guard(mutex_);
-    return next_ - serving_ > 0 ? next_ - serving_ - 1 : 0;
-  }
-
- private:
-  std::mutex mutex_;  // guards the two counters
-  std::condition_variable turn_;
-  std::uint64_t next_ = 0;     // the ticket the next caller takes
-  std::uint64_t serving_ = 0;  // the ticket whose holder runs
 };
 
 class Queue {

@@ -6,9 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "fifo_gate.h"
 #include "kos/clock.h"
 #include "kos/memory.h"
 #include "kos/sync.h"
@@ -134,6 +137,55 @@ TEST(KosThreads, SpinLocksExcludeEachOther) {
   a.join();
   b.join();
   EXPECT_EQ(counter, 20000);
+}
+
+// The gate serves its holders in the order they came, also when more of
+// them wait than it has wake-up slots (two tickets then share a slot, and
+// a release may wake a holder whose turn it is not yet), and excludes them
+// from each other while they run.
+TEST(KosThreads, TheQueuesGateServesWaitersInTheOrderTheyCameOneAtATime) {
+  for (const int waiters : {3, 70}) {
+    SCOPED_TRACE(std::to_string(waiters) + " waiters");
+    kos::FifoGate gate;
+    std::vector<int> order;  // guarded by the gate
+    int inside = 0, overlaps = 0;
+    gate.lock();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < waiters; ++i) {
+      threads.emplace_back([&, i] {
+        std::lock_guard held(gate);
+        if (++inside != 1) ++overlaps;
+        order.push_back(i);
+        std::this_thread::yield();
+        --inside;
+      });
+      // The next one comes only once this one waits.
+      while (gate.waiting() < static_cast<std::uint64_t>(i + 1)) std::this_thread::yield();
+    }
+    gate.unlock();
+    for (std::thread& t : threads) t.join();
+    std::vector<int> expected(static_cast<std::size_t>(waiters));
+    for (int i = 0; i < waiters; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(gate.waiting(), 0u);
+  }
+}
+
+TEST(KosThreads, TheQueuesGateExcludesCallersThatComeBackToBack) {
+  kos::FifoGate gate;
+  long counter = 0;  // guarded by the gate
+  auto work = [&] {
+    for (int i = 0; i < 20000; ++i) {
+      std::lock_guard held(gate);
+      ++counter;
+    }
+  };
+  std::thread a(work), b(work), c(work);
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(counter, 60000);
 }
 
 }  // namespace

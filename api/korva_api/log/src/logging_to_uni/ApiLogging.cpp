@@ -10,10 +10,14 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "ApiErrorCodes.h"
@@ -453,7 +457,14 @@ int initApiLogging() {
   return result;
 }
 
+namespace {
+// The count of a repeated failed call not written yet (defined with the
+// command result line).
+void flushRepeatedResults() noexcept;
+}  // namespace
+
 void shutdownApiLogging() {
+  flushRepeatedResults();
   std::lock_guard lock(control());
   shutdownLocked(state());
 }
@@ -587,6 +598,85 @@ void korva_log_testing::setFailsafeFlushPeriod(std::chrono::milliseconds period)
 
 // ---- command result line ---------------------------------------------------
 
+namespace {
+
+// A failed or warned call that answers as the one before it (the same
+// call, arguments and result) writes no line of its own: its line is
+// written once, then a count at most once a second while the same answer
+// goes on, and the rest when another line comes or the log shuts down.
+class RepeatedResults {
+ public:
+  // Whether `line` (with its duration prefix `prefix` bytes long) is
+  // counted instead of written.
+  bool counted(const char* line, std::size_t prefix, bool failure) {
+    std::string count;
+    bool skip = false;
+    {
+      std::lock_guard lock(mutex_);
+      const std::string_view answer(line + prefix);
+      const auto now = std::chrono::steady_clock::now();
+      if (failure && answer == last_) {
+        skip = true;
+        ++count_;
+        if (now - written_ >= std::chrono::seconds(1)) {
+          count = takeCountLocked();
+          written_ = now;
+        }
+      } else {
+        count = takeCountLocked();
+        last_ = failure ? std::string(answer) : std::string();
+        written_ = now;
+      }
+    }
+    if (!count.empty()) commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, count.c_str());
+    return skip;
+  }
+  // The count not written yet.
+  void flush() {
+    std::string count;
+    {
+      std::lock_guard lock(mutex_);
+      count = takeCountLocked();
+      last_.clear();
+    }
+    if (!count.empty()) commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, count.c_str());
+  }
+
+ private:
+  std::string takeCountLocked() {
+    if (count_ == 0) return {};
+    // The answer's line with the count before the line end its form
+    // carries.
+    std::string_view answer = last_;
+    const bool lineEnd = answer.size() >= 2 && answer.substr(answer.size() - 2) == "\r\n";
+    if (lineEnd) answer.remove_suffix(2);
+    std::string text = " (d:     0ms), " + std::string(answer) + " (repeated " + std::to_string(count_) + " times)";
+    if (lineEnd) text += "\r\n";
+    count_ = 0;
+    return text;
+  }
+
+  std::mutex mutex_;  // guards the state below
+  std::string last_;  // the last line written, without its duration; empty after a success
+  std::uint64_t count_ = 0;
+  std::chrono::steady_clock::time_point written_;
+};
+
+RepeatedResults& repeatedResults() {
+  static RepeatedResults results;
+  return results;
+}
+
+void flushRepeatedResults() noexcept {
+  try {
+    repeatedResults().flush();
+  } catch (...) {
+    // Logging never fails a call.
+  }
+}
+
+}  // namespace
+
 void korva_log_detail::writeCommandResultLine(int result, std::uint32_t startTick, const char* operation, int board,
                                               int command, int value, const char* target, const char* item,
                                               const char* valueText) noexcept {
@@ -614,6 +704,10 @@ void korva_log_detail::writeCommandResultLine(int result, std::uint32_t startTic
       std::snprintf(line, sizeof line, " (d: % 5dms), %c, %16s, BoardId%02d, %s\r\n", duration, kind, operation, board,
                     resultText);
     }
+    // The duration prefix " (d: % 5dms), " ends at the first ", ".
+    const char* answer = std::strstr(line, "), ");
+    const std::size_t prefix = answer ? static_cast<std::size_t>(answer - line) + 3 : 0;
+    if (repeatedResults().counted(line, prefix, kind != '-')) return;
     commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, line);
   } catch (...) {
     // Logging never fails a call.

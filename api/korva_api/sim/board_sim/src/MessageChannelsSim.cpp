@@ -122,6 +122,7 @@ std::int32_t MessageChannelsSim::initAsyncRing(std::uint32_t engine, std::uint64
   if (!ring) return ApiSuccess;
   if (ring == &asyncRing_) {
     if (IfSimCanBackend* backend = host_.canBackend()) backend->resetSimulation();
+    canOverflowed_ = false;
   }
   ring->setup(recordSize, recordCount, reinterpret_cast<void*>(address));
   return ApiSuccess;
@@ -153,6 +154,12 @@ std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std:
   startPosition = count = overflow = 0;
   std::lock_guard lock(ringMutex_);
   if (!asyncRing_.isSetUp()) return ApiSuccess;
+  // As the CAN FD board's frame DMA does: after an overflow nothing more
+  // is received, and the reads answer it until the ring is set up again.
+  if (canOverflowed_) {
+    overflow = 1;
+    return ApiOverwrite;
+  }
   IfSimCanBackend* backend = host_.canBackend();
   // Frames are received only while the board acquires; what came before
   // stays readable after the stop.
@@ -169,6 +176,7 @@ std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std:
   if (const std::uint64_t lost = asyncRing_.takeLost(); lost != 0) {
     KORVA_LOG(LogOnWarning, "BoardId {}: the CAN frame ring was full, {} received frames were lost",
               board_ ? board_->boardIndex : -1, lost);
+    canOverflowed_ = host_.canFdChannelCount() > 0;
     overflow = 1;
     return ApiOverwrite;
   }

@@ -392,6 +392,35 @@ TEST_F(MessageChannelsTest, LoopBackOverflowLosesWhatFindsNoRoom) {
   EXPECT_EQ(host.can.resets, 1);
 }
 
+// The CAN FD board's ring stops at its overflow, as the board driver's
+// frame context does: every read answers it, frees and more frames change
+// nothing, until the ring is set up again.
+TEST_F(MessageChannelsTest, ACanFdRingAnswersItsOverflowUntilItIsSetUpAgain) {
+  host.canChannels = 0;
+  host.canFdChannels = 4;
+  ring(32, 2);
+  for (std::uint8_t port : {0, 1, 2}) {
+    CanTxFrame f;
+    f.bytes[16] = port;
+    channels.writeCanFrame(f);
+  }
+  acquireAt(1);
+  for (int i = 0; i < 3; ++i) {
+    const Read r = read();
+    EXPECT_EQ(r.result, ApiOverwrite) << i;
+    EXPECT_EQ(r.overflow, 1u) << i;
+    EXPECT_EQ(r.count, 0u) << i;
+    channels.setAsyncFreeCount(0, 2);
+    channels.writeCanFrame(CanTxFrame{});
+  }
+  ring(32, 2);
+  channels.writeCanFrame(CanTxFrame{});
+  const Read r = read();
+  EXPECT_EQ(r.result, ApiSuccess);
+  EXPECT_EQ(r.overflow, 0u);
+  EXPECT_EQ(r.count, 1u);
+}
+
 class UartReplayTest : public MessageChannelsTest {
  protected:
   void SetUp() override {

@@ -165,7 +165,7 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   IfSimMessageHost& host_;
   const CanControllerBlock& controller_;
   SimBoardContext* board_ = nullptr;
-  // Guards asyncRing_, uartRing_, uartEngine_, nextFrameTime_ and the CAN
+  // Guards asyncRing_, uartRing_, uartEngine_, nextFrameTime_, canOverflowed_ and the CAN
   // and UART replay state of the simulation description; taken by the
   // reads, the frees, the ring set-up, the engine selection and the CAN
   // start. Calls out only to the CAN back end's simulation side, which
@@ -175,6 +175,10 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   FrameRing uartRing_;   // the UART's own engine
   std::uint32_t uartEngine_ = 0;
   double nextFrameTime_ = 0;  // stamp of the last looped-back frame
+  // The CAN FD board's frame ring lost frames: receiving stopped, and
+  // every read answers the overflow until the ring is set up again (the
+  // next open of the channels). A classic CAN ring reports a loss once.
+  bool canOverflowed_ = false;
   // Guards txRings_; taken by the transmit operations (the host's writer).
   std::mutex txMutex_;
   std::map<std::int32_t, std::unique_ptr<acq_sim::MeasurementBuffer>> txRings_;

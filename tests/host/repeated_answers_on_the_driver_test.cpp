@@ -1,0 +1,121 @@
+// A program that gets the same refusal again and again from the board
+// driver does not flood the standard error stream: each request and cause
+// writes its line once, then a count at most once a second while it goes
+// on, and the rest when the files close. Another process's diagnostics and
+// register writes while the library acquires on a legacy 4130 LV, and the
+// library's own polls of a ring that overran.
+#include <chrono>
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver_machine.h"
+#include "other_process_on_the_driver.h"
+#include "sim_support.h"
+#include "standard_error.h"
+
+namespace korva_host {
+namespace {
+
+// How often the driver answered with the line `text`: its full lines and
+// the counts of its count lines; and how many lines it wrote for it.
+struct Written {
+  uint64_t answers = 0;
+  std::size_t lines = 0;
+};
+
+Written writtenFor(const std::string& stderrText, const std::string& text) {
+  Written w;
+  const std::regex count(R"(\(repeated (\d+) times\))");
+  std::size_t begin = 0;
+  while (begin < stderrText.size()) {
+    std::size_t end = stderrText.find('\n', begin);
+    if (end == std::string::npos) end = stderrText.size();
+    const std::string line = stderrText.substr(begin, end - begin);
+    begin = end + 1;
+    if (line.find("korva_sys") == std::string::npos || line.find(text) == std::string::npos) continue;
+    ++w.lines;
+    std::smatch m;
+    w.answers += std::regex_search(line, m, count) ? std::stoull(m[1]) : 1;
+  }
+  return w;
+}
+
+struct Refusal {
+  const char* name;
+  uint32_t code, layout;
+  std::vector<uint32_t> words;
+  const char* line;  // a part of the driver's line
+};
+
+const Refusal kRefusals[] = {
+    {"DiagnosticWait", 0x2220FC, kLayoutWords, {1000}, "the board's contexts are owned by process"},
+    {"AcquisitionControlWrite", kBarSet, kLayoutBar, {1, 0x7C, 0}, "a context it runs is owned by process"},
+};
+
+class RepeatedAnswersOnTheDriver : public HostTest {
+ protected:
+  void startAcquiring(int32_t blockSize, int32_t blocks) {
+    writeDriverMachine(root(), driverDevice(kLegacyFunctionA, kSlot2Entry, 2));
+    writeConfiguration(kBoardsOnTheDriver);
+    const Start s = start();
+    ASSERT_EQ(s.result, 0);
+    ASSERT_EQ(s.boards, 1);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), ERR_NONE);
+    ASSERT_LE(buildRingOfBoard0(blockSize, blocks), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  }
+};
+
+TEST_F(RepeatedAnswersOnTheDriver, AnotherProcessesRefusedRequestsWriteOneLineAndACountEachSecond) {
+  constexpr int kSends = 3000;
+  ASSERT_NO_FATAL_FAILURE(startAcquiring(1000, 4));
+  OtherProcess other;
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(kLegacyFunctionA));
+  std::vector<double> seconds;
+  const std::string lines = standardErrorOf(root() / "stderr.txt", [&] {
+    for (const Refusal& r : kRefusals) {
+      const auto begin = std::chrono::steady_clock::now();
+      for (int i = 0; i < kSends; ++i) ASSERT_EQ(other.send(r.code, r.layout, r.words), kApiNotOwner) << r.name;
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    // The counts not written yet follow when the files close.
+    other.detach();
+    EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+    stop();
+  });
+  for (std::size_t i = 0; i < std::size(kRefusals); ++i) {
+    SCOPED_TRACE(kRefusals[i].name);
+    const Written w = writtenFor(lines, kRefusals[i].line);
+    EXPECT_EQ(w.answers, static_cast<uint64_t>(kSends)) << lines.substr(0, 4000);
+    // The line, a count a second at most, and the count at the close.
+    EXPECT_GE(w.lines, 2u);
+    EXPECT_LE(w.lines, 2u + static_cast<std::size_t>(seconds[i])) << seconds[i] << " s";
+  }
+}
+
+TEST_F(RepeatedAnswersOnTheDriver, PollsOfARingThatOverranWriteOneLineAndACount) {
+  constexpr int kPolls = 2000;
+  // 400 ms of scans fill the ring.
+  ASSERT_NO_FATAL_FAILURE(startAcquiring(1000, 4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  int refused = 0;
+  const std::string lines = standardErrorOf(root() / "stderr.txt", [&] {
+    for (int i = 0; i < kPolls; ++i)
+      if (getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE).result != ERR_NONE) ++refused;
+    api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
+    stop();
+  });
+  EXPECT_EQ(refused, kPolls) << "every poll of the overrun ring answers its overrun";
+  const Written w = writtenFor(lines, ": overflow");
+  EXPECT_EQ(w.answers, static_cast<uint64_t>(kPolls)) << lines.substr(0, 4000);
+  EXPECT_LE(w.lines, 4u) << lines.substr(0, 4000);
+}
+
+}  // namespace
+}  // namespace korva_host
