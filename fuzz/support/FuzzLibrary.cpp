@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "vmpxi_api_codes.h"
@@ -35,6 +37,7 @@ constexpr std::size_t kMarkerBytes = 16;
 FuzzBoards g_startedBoards = FuzzBoards::Unlisted;
 
 void startAndOpen(FuzzBoards boards) {
+  skipEmulatedWaits();
   int32_t count = 0;
   VeMaDriverInit(&count);
   if (count != -2) fuzzSetUpFailed("the two simulated boards did not start");
@@ -68,9 +71,23 @@ std::string lowerCopy(const std::string& text) {
   return lower;
 }
 
+// The buffer of a checked get: one per capacity, of exactly that many bytes
+// and the markers (so the sanitizer still sees a write beyond them), kept
+// for the next get of that capacity. Its text is empty and its markers set
+// anew, as a host hands a buffer; making and clearing a buffer of megabytes
+// for every get (and the library copying it in) was most of an input's time.
+std::vector<char>& getBuffer(std::uint32_t capacity) {
+  thread_local std::map<std::uint32_t, std::vector<char>> buffers;
+  std::vector<char>& buffer = buffers[capacity];
+  buffer.resize(std::size_t{capacity} + kMarkerBytes);
+  if (capacity > 0) buffer[0] = '\0';
+  std::fill(buffer.begin() + capacity, buffer.end(), static_cast<char>(kMarker));
+  return buffer;
+}
+
 std::int32_t checkedGet(std::int32_t (*get)(char*, char*, char*, std::uint32_t), const std::string& target,
                         const std::string& item, std::uint32_t capacity, std::string* text) {
-  std::vector<char> buffer(capacity + kMarkerBytes, static_cast<char>(kMarker));
+  std::vector<char>& buffer = getBuffer(capacity);
   std::string targetText = target, itemText = item;
   const std::int32_t result = get(targetText.data(), itemText.data(), buffer.data(), capacity);
   for (std::size_t i = capacity; i < buffer.size(); ++i)
@@ -111,6 +128,20 @@ void startFuzzLibrary(FuzzBoards boards) {
 void restartFuzzLibrary() {
   VeMaDriverDeInit();
   startAndOpen(g_startedBoards);
+}
+
+void skipEmulatedWaits() {
+  struct Setting {
+    const char* target;
+    const char* item;
+    const char* value;
+  };
+  for (const Setting& setting : {Setting{"driver/api/config/i2c_sim", "limit_speed", "false"},
+                                 Setting{"driver/api/config/sleeps", "skip", "true"}}) {
+    std::string target = setting.target, item = setting.item, value = setting.value;
+    if (const int32_t result = VeMaSetParamStruct_str(target.data(), item.data(), value.data()))
+      fuzzSetUpFailed(target + " " + item + ": " + VeMaErrorConstantToString(result));
+  }
 }
 
 std::int32_t checkedTextGet(const std::string& target, const std::string& item, std::uint32_t capacity,

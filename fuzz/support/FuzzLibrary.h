@@ -32,6 +32,12 @@ std::string simulatedBoardEntry(int id, const std::string& key, int slot);
 // named), logging off, so nothing but the fixed log names is used.
 std::string fuzzConfiguration(const std::string& boards, const std::string& enclosure = "01FFFFF0");
 
+// Turns off the emulated waits of the simulated boards, which only cost
+// time in a fuzz program: the I2C buses' pacing and the bring-up's settle
+// waits. A stop of the library forgets them: set before every start (the
+// starts below do); no fuzzed request reaches these settings.
+void skipEmulatedWaits();
+
 // Starts the library on first use; aborts when it does not start (or an
 // opened board does not open). A program starts it on one set of boards.
 void startFuzzLibrary(FuzzBoards boards = FuzzBoards::Unlisted);
@@ -41,8 +47,8 @@ void startFuzzLibrary(FuzzBoards boards = FuzzBoards::Unlisted);
 void restartFuzzLibrary();
 
 // A text get of at most capacity bytes that checks the library wrote
-// nothing past them: marker bytes follow the buffer, and a changed marker
-// aborts. The answer's text is returned in text.
+// nothing past them: the buffer's text is empty, marker bytes follow it,
+// and a changed marker aborts. The answer's text is returned in text.
 std::int32_t checkedTextGet(const std::string& target, const std::string& item, std::uint32_t capacity,
                             std::string* text = nullptr);
 // The same for an XML get.

@@ -12,11 +12,13 @@ namespace {
 
 constexpr int kRequestsPerInput = 40;
 // The longer steps (scan documents, virtual board, configuration change,
-// acquisition) take up to a second each under the sanitizers: a few per
-// input, or an input of repeated ones only measures the sanitizers.
+// acquisition) take 5 to 100 ms each under the sanitizers: a few per input,
+// each at most once, or an input of repeated ones only measures the
+// sanitizers.
 constexpr int kLongStepsPerInput = 3;
 // The request bytes (low seven bits) of a driver restart, where the
-// sequence has them.
+// sequence has them: one per input, as a restart (a stop and a start of the
+// library on both opened boards) is the longest step of all.
 constexpr int kRestartKind = 120;
 
 // One (target, item, value) of a board's configuration document.
@@ -226,17 +228,26 @@ void runExportSequence(const std::uint8_t* data, std::size_t size, bool restarts
   boardSettings();
   InputReader in(data, size);
   int longSteps = 0;
+  bool restarted = false;
+  unsigned longStepsTaken = 0;  // by step, bit 0 the scan documents
   for (int request = 0; request < kRequestsPerInput && !in.empty(); ++request) {
     const std::uint8_t kind = in.byte();
     const int board = kind >> 7;
     if (restarts && (kind & 0x7F) >= kRestartKind) {
-      if (longSteps++ >= kLongStepsPerInput) continue;
+      if (restarted || longSteps++ >= kLongStepsPerInput) continue;
+      restarted = true;
       VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0);
       restartFuzzLibrary();
       continue;
     }
     const int step = (kind & 0x7F) % 12;
-    if (step >= 8 && longSteps++ >= kLongStepsPerInput) continue;
+    if (step >= 8) {
+      // Each long step once: a second virtual board evaluation of the
+      // same key or a second short acquisition only doubles the time.
+      const unsigned bit = 1u << (step - 8);
+      if ((longStepsTaken & bit) != 0 || longSteps++ >= kLongStepsPerInput) continue;
+      longStepsTaken |= bit;
+    }
     switch (step) {
       case 0:
       case 1:

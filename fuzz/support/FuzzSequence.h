@@ -13,11 +13,13 @@
 
 namespace korva_fuzz {
 
-// Runs the requests of one input (at most a few dozen); afterwards both
+// Runs the requests of one input (at most a few dozen, each longer
+// sequence at most once and three of them in all); afterwards both
 // boards are stopped and open again. `restarts`: a request byte whose low
 // seven bits are 120 or more starts board 0's acquisition and stops and
 // starts the driver under it (a byte that otherwise means a short
-// request), so that a reader beside the sequence meets its board gone.
+// request; the first such byte of an input only), so that a reader beside
+// the sequence meets its board gone.
 void runExportSequence(const std::uint8_t* data, std::size_t size, bool restarts = false);
 
 }  // namespace korva_fuzz

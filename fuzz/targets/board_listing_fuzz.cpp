@@ -18,6 +18,14 @@
 // children. The listing is written into a library folder of the program's
 // own; the library reads no other file the input could name, and an edit
 // whose text names a host file (paths, folders, data files) is dropped.
+//
+// Speed: about 7 inputs a second on one core in the fuzz build (without
+// libFuzzer's entropic schedule). The floor is the start itself, which is
+// what the input goes through and nothing of which can be kept from one
+// listing to the next: about 165 ms under the sanitizers, of which the
+// description of both boards (merge, property document, readers) takes
+// about half, their opens with the default configuration a third, and the
+// stop, which closes them and stores their configuration, the rest.
 #include <stdlib.h>
 
 #include <cctype>
@@ -30,7 +38,6 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
-#include <tuple>
 
 #include "DocumentCache.h"
 #include "FuzzFields.h"
@@ -200,13 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // own is replaced by the program's.
   if (uni::Singleton<DocumentCache>::exists()) DocumentCache::ReleaseInstance();
   DocumentCache::CreateInstance(s.library.string());
-  // Every input starts the library: without the simulated bus pacing and
-  // the bring-up's settle waits (the stop forgets both settings).
-  for (const auto& [target, item, value] : {std::tuple{"driver/api/config/i2c_sim", "limit_speed", "false"},
-                                            std::tuple{"driver/api/config/sleeps", "skip", "true"}}) {
-    std::string t = target, i = item, v = value;
-    VeMaSetParamStruct_str(t.data(), i.data(), v.data());
-  }
+  // Every input starts the library, without the emulated waits.
+  korva_fuzz::skipEmulatedWaits();
   std::int32_t boards = 0;
   // A start that refuses one board keeps the others (and a board it could
   // not describe answers its targets' codes): every started board is asked.

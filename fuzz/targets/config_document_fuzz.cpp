@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pugi::xml_document document;
   if (!document.load_buffer(data, size)) return 0;
   // Anything named like a file stays out: the log files keep their places.
-  for (pugi::xpath_node found : document.select_nodes("//*[contains(local-name(), 'File')]"))
+  // Only the outermost such elements are removed, the root among them: what
+  // lies below one goes with it.
+  for (pugi::xpath_node found : document.select_nodes(
+           "//*[contains(local-name(), 'File') and not(ancestor::*[contains(local-name(), 'File')])]"))
     found.node().parent().remove_child(found.node());
   applyApiConfigurationDocument(&document);
   const float scale = apiConfigState().aiScale;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
   BoardSimulationInfo info;
-  readUartData(file, info);
+  readUartData(file, info, "fuzz.nmea");
   sim::rewindUartData(info);
   std::uint64_t frames = 0;
   for (std::uint64_t elapsedUs : {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{2000000}, ~std::uint64_t{0}})

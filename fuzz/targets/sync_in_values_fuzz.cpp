@@ -2,10 +2,13 @@
 // first line of an input is a value text as a host sends it, the rest a
 // property document whose "SyncSettings" branch is read into a fresh model.
 // For every mode the record is reset to the mode's defaults, then the text
-// is offered to every setting in each value form the setters make of it.
+// is offered to every setting in each value form, through what the setters
+// call.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "FuzzSyncBranch.h"
@@ -32,19 +35,7 @@ void offer(const Prop::PropertyMap& settings, const std::string& text) {
                                                          &assignReferencedSyncInSetting, getSyncInValueNames()};
   const SettingErrorCodes codes = SettingErrorCodes::numeric(293500);
   float number = 0.0f;
-  const bool parsed = parseFloatText(text, number, 0.0f);
-  FloatSteps floatRequest;
-  floatRequest.count = parsed ? static_cast<int64_t>(number) : 0;
-  Scalar scalar;
-  try {
-    scalar = parseRationalScalarText(text);
-  } catch (const std::exception&) {
-    return;  // a zero denominator: the setters refuse it before validating
-  }
-  ScalarSteps scalarRequest;
-  scalarRequest.count = scalar.numerator();
-  scalarRequest.step = Scalar(1, scalar.denominator(), scalar.unit());
-  scalarRequest.sourceUnit = scalar.unit();
+  if (!parseFloatText(text, number, 0.0f)) number = std::numeric_limits<float>::quiet_NaN();
   for (const auto& [key, setting] : settings) {
     const std::string name(key.view());
     try {
@@ -52,10 +43,12 @@ void offer(const Prop::PropertyMap& settings, const std::string& text) {
       validateCodeSetting(scope, name, getSyncInValueCode(text.c_str(), 0x20000), code, 0x20000, codes);
       float value = 0.0f;
       validateFloatSetting(scope, name, number, value, codes);
-      std::optional<FloatSteps> steps;
-      validateQuantizedFloatSetting(scope, name, floatRequest, steps, codes);
-      std::optional<ScalarSteps> exact;
-      validateQuantizedScalarSetting(scope, name, scalarRequest, exact, codes);
+      // Engaged, as the mode's defaults leave a setting the mode defines;
+      // the requests are made as the setters make them.
+      std::optional<FloatSteps> steps = FloatSteps{};
+      setWholeStepsSetting(scope, name, text, steps, 293500);
+      std::optional<ScalarSteps> exact = ScalarSteps{};
+      setExactStepsSetting(scope, name, text, exact, 293500);
     } catch (const std::exception&) {
       // a dependent default the document gives in a form that cannot be read
     }

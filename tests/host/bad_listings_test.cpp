@@ -59,9 +59,27 @@ const std::string kSelfImport = R"(<X><ImportFrom src="Variable:/Variable/X"/></
 const std::string kCycle =
     R"(<X><ImportFrom src="Variable:/Variable/Y"/></X><Y><ImportFrom src="Variable:/Variable/X"/></Y></Variable>)";
 
+// Six levels of twelve imports of the next level each: 12^6 copies.
+std::string fanningImports() {
+  std::string text;
+  for (int level = 0; level < 6; ++level) {
+    const std::string name = "L" + std::to_string(level);
+    text += "<" + name + ">";
+    for (int i = 0; i < 12; ++i)
+      text += R"(<ImportFrom src="Variable:/Variable/L)" + std::to_string(level + 1) + R"("/>)";
+    text += "</" + name + ">";
+  }
+  return text + "<L6><x/></L6></Variable>";
+}
+
 const BadBoardCase kBadBoards[] = {
     {"ImportOfItself", {{kPlainEntry, "</Variable>", kSelfImport}}, ERR_INTERNAL_ERROR, false, "Recursion error in"},
     {"ImportCycle", {{kPlainEntry, "</Variable>", kCycle}}, ERR_INTERNAL_ERROR, false, "Recursion error in"},
+    {"ImportsGrowingBeyondTheirBound",
+     {{kPlainEntry, "</Variable>", fanningImports()}},
+     ERR_INTERNAL_ERROR,
+     false,
+     "grows the document by more than"},
     {"BlockCountNoNumber",
      {{kPlainEntry, R"(BlockCnt="[Variable:ChnCnt/AI]")", R"(BlockCnt="abc")"}},
      ERR_NONE,

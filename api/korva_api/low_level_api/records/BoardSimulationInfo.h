@@ -22,6 +22,12 @@ struct SIMULATION_CAN_FRAME {
 
 // One timed UART record: the time stamp its characters carry and its
 // reception time, both in microseconds of the board's acquisition time.
+// The latest time, in microseconds of the acquisition, that the UART replay
+// holds: a time, an offset of the same size and the steps of a record's
+// characters still add up within 64 bits. Data files with later times are
+// refused line by line.
+inline constexpr uint64_t kMaxUartReplayTimeUs = uint64_t{1} << 62;
+
 struct TimedUartRecord {
   uint64_t timeStamp = 0;
   uint64_t receptionTime = 0;

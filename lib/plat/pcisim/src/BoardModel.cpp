@@ -208,7 +208,7 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
     if (path.is_relative()) path = std::filesystem::path(plat::machineDescriptionPath()).parent_path() / path;
     std::ifstream file(path);
     BoardSimulationInfo data;
-    if (file.is_open()) readUartData(file, data);
+    if (file.is_open()) readUartData(file, data, path.string());
     if (!file.is_open() || file.bad()) {
       error = "device '" + function.instanceId + "': cannot read the UART data file " + path.string();
       return nullptr;

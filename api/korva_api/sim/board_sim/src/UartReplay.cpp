@@ -18,9 +18,13 @@ std::string stepBytes(const std::vector<std::string>& sentences) {
 
 // Whole microseconds of a count of time units, `unitsPerSecond` a second.
 // Multiplied before dividing, so that a count that is a whole number of
-// microseconds (201 units of 10 ms) is not cut to the one before it.
+// microseconds (201 units of 10 ms) is not cut to the one before it. The
+// readers of the data files refuse later times; what a start time moves
+// beyond the latest time the replay holds stays at that time.
 std::uint64_t microsecondsOfUnits(std::uint64_t units, double unitsPerSecond) {
-  return static_cast<std::uint64_t>(static_cast<double>(units) * 1e6 / unitsPerSecond);
+  const double microseconds = static_cast<double>(units) * 1e6 / unitsPerSecond;
+  if (!(microseconds < static_cast<double>(kMaxUartReplayTimeUs))) return kMaxUartReplayTimeUs;
+  return static_cast<std::uint64_t>(microseconds);
 }
 
 bool playTimedRecords(BoardSimulationInfo& info, std::uint64_t elapsed, const UartStringTake& take) {

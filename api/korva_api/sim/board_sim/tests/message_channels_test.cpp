@@ -467,6 +467,19 @@ TEST_F(UartReplayTest, AStepIsDueAtItsWholeMicrosecond) {
   }
 }
 
+// A key whose microseconds no 64-bit time holds (8.9e22 us here) is due at
+// the latest time the replay holds: later than any acquisition runs (its
+// nanoseconds fit 64 bits), so the steps before it are played and it waits.
+TEST_F(UartReplayTest, AStepBeyondTheLatestTimeWaits) {
+  host.info.nmeaTimeSteps = {{150, {"$AB"}}, {8900000000000000000u, {"$CD"}}};
+  atMicroseconds(1500001 + 2 * 5 + 4);
+  EXPECT_EQ(read().count, 5u);
+  channels.setAsyncFreeCount(0, 5);
+  atMicroseconds(10'000'000'000'000'000u);  // 317 years
+  EXPECT_EQ(read().count, 0u);
+  EXPECT_EQ(host.info.uartPlaybackPosition, 1u);
+}
+
 TEST_F(UartReplayTest, SingleTimedRecordRepeatsEverySecondPastTheWordWrap) {
   host.info.timedUartRecords = {{100, 200, "x"}};
   std::uint32_t delivered = 0;

@@ -26,7 +26,8 @@ struct ScanDescriptorCalls {
 
 // The entries of a parsed document, in document order; throws
 // std::runtime_error with the reason when the document has not the
-// expected root or description.
+// expected root or description, or when a sample does not lie inside the
+// scan ("scan_size" bits, else what a 32-bit offset holds).
 std::vector<ScanEntry> parseScanDescriptor(const pugi::xml_document& document);
 
 // Keeps its fetch buffer between reads (grown as documents need) under a

@@ -1,9 +1,13 @@
 // The scan descriptor document's fetch and walk.
 #include "scan_descriptor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <pugixml.hpp>
 #include <stdexcept>
+#include <string>
 
 namespace korva_cal {
 namespace {
@@ -24,12 +28,38 @@ constexpr CounterKind kCounterKinds[] = {
     {"BoardCounter", "BoardCounter/Sub", ScanEntry::kBoardCounter, ScanEntry::kBoardCounterSub},
 };
 
-ScanEntry entryOf(std::int32_t type, std::int32_t index, const pugi::xml_node& sample) {
+// The scan a document describes: its size in bits where it states one,
+// else the most bits an entry's offset holds.
+std::int64_t scanBitsOf(const pugi::xml_node& description) {
+  constexpr std::int64_t kMostBits = std::numeric_limits<std::int32_t>::max();
+  const pugi::xml_attribute size = description.attribute("scan_size");
+  return size ? std::min<std::int64_t>(size.as_llong(), kMostBits) : kMostBits;
+}
+
+std::string channelNameOf(const pugi::xml_node& channel) {
+  std::string name = std::string(channel.attribute("type").value()) + " channel " + channel.attribute("index").value();
+  if (const pugi::xml_attribute own = channel.attribute("name")) name += std::string(" (") + own.value() + ")";
+  return name;
+}
+
+// The entry of one sample; `shift` moves its offset (the version-1 rule).
+// Offset and size are read wide, so that no text makes them wrap, and a
+// sample that does not lie wholly inside the scan makes the whole
+// description unusable: its channel's samples would be read from elsewhere.
+ScanEntry entryOf(std::int32_t type, std::int32_t index, const pugi::xml_node& channel, const pugi::xml_node& sample,
+                  std::int64_t scanBits, bool version1Shift = false) {
+  std::int64_t offset = sample.attribute("offset").as_llong();
+  const std::int64_t size = sample.attribute("size").as_llong();
+  if (version1Shift && size == 24 && offset <= std::numeric_limits<std::int64_t>::max() - 8) offset += 8;
+  if (offset < 0 || size < 0 || offset > scanBits || size > scanBits - offset)
+    throw std::runtime_error("the " + channelNameOf(channel) + " has a sample of " + std::to_string(size) +
+                             " bits at bit " + std::to_string(offset) + ", outside the scan of " +
+                             std::to_string(scanBits) + " bits");
   ScanEntry entry;
   entry.type = type;
   entry.index = index;
-  entry.bitOffset = sample.attribute("offset").as_int();
-  entry.bitSize = sample.attribute("size").as_int();
+  entry.bitOffset = static_cast<std::int32_t>(offset);
+  entry.bitSize = static_cast<std::int32_t>(size);
   return entry;
 }
 
@@ -50,6 +80,7 @@ std::vector<ScanEntry> parseScanDescriptor(const pugi::xml_document& document) {
   if (!found) throw std::runtime_error("Cannot find ScanDescription node");
   const pugi::xml_node description = found.node();
   const int version = description.attribute("version").as_int();
+  const std::int64_t scanBits = scanBitsOf(description);
 
   std::vector<ScanEntry> entries;
   for (pugi::xml_node channel = description.first_child(); channel; channel = channel.next_sibling()) {
@@ -58,12 +89,11 @@ std::vector<ScanEntry> parseScanDescriptor(const pugi::xml_document& document) {
     const std::int32_t index = channel.attribute("index").as_int();
     if (type == "Analog" || type == "Discret") {
       // Only the last sample counts; without one, offset and size are 0.
-      ScanEntry entry =
-          entryOf(type == "Analog" ? ScanEntry::kAnalog : ScanEntry::kDigital, index, lastSample(channel));
       // Version 1 placed a 24-bit sample's offset on the low byte of its
       // 32-bit word, where the sample's own bytes begin one byte later.
-      if (type == "Analog" && version == 1 && entry.bitSize == 24) entry.bitOffset += 8;
-      entries.push_back(entry);
+      const bool analog = type == "Analog";
+      entries.push_back(entryOf(analog ? ScanEntry::kAnalog : ScanEntry::kDigital, index, channel, lastSample(channel),
+                                scanBits, analog && version == 1));
       continue;
     }
     for (const CounterKind& kind : kCounterKinds) {
@@ -72,7 +102,7 @@ std::vector<ScanEntry> parseScanDescriptor(const pugi::xml_document& document) {
       for (pugi::xml_node sample = channel.first_child(); sample; sample = sample.next_sibling()) {
         if (sample.type() != pugi::node_element) continue;
         if (!sub && std::strcmp(sample.attribute("subchannel").value(), kind.subchannel) == 0) sub = true;
-        entries.push_back(entryOf(sub ? kind.subEntryType : kind.entryType, index, sample));
+        entries.push_back(entryOf(sub ? kind.subEntryType : kind.entryType, index, channel, sample, scanBits));
       }
     }
   }

@@ -14,8 +14,10 @@
 namespace korva_cal {
 namespace {
 
-std::string document(int version, const std::string& channels, const std::string& root = "ScanDescriptor") {
-  return "<" + root + "><BoardId0><ScanDescription version='" + std::to_string(version) + "'>" + channels +
+std::string document(int version, const std::string& channels, const std::string& root = "ScanDescriptor",
+                     const std::string& scanSize = "") {
+  const std::string size = scanSize.empty() ? "" : " scan_size='" + scanSize + "'";
+  return "<" + root + "><BoardId0><ScanDescription version='" + std::to_string(version) + "'" + size + ">" + channels +
          "</ScanDescription></BoardId0></" + root + ">";
 }
 
@@ -110,6 +112,54 @@ TEST(ScanDescriptorParse, DocumentsWithoutTheLayoutAreRefused) {
   }
 }
 
+// Every sample taken must lie inside the scan, the version-1 shift
+// included: one outside it (an offset beyond 32 bits among them) makes the
+// description unusable, and the reason names the channel.
+TEST(ScanDescriptorParse, ASampleOutsideTheScanMakesTheDescriptionUnusable) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;  // none: the entries are read
+  };
+  const auto analog = [](const char* offset, const char* size) {
+    return std::string("<Channel type='Analog' index='0' name='AI0'><Sample offset='") + offset + "' size='" + size +
+           "'/></Channel>";
+  };
+  const Case cases[] = {
+      {"an offset beyond 32 bits", document(1, analog("444444444440", "24"), "ScanDescriptor", "192"),
+       "the Analog channel 0 (AI0) has a sample of 24 bits at bit 444444444448, outside the scan of 192 bits"},
+      {"the same without a scan size", document(1, analog("444444444440", "24")),
+       "the Analog channel 0 (AI0) has a sample of 24 bits at bit 444444444448, outside the scan of 2147483647 bits"},
+      {"the version-1 shift past the end", document(1, analog("176", "24"), "ScanDescriptor", "192"),
+       "sample of 24 bits at bit 184"},
+      {"the version-1 shift to the end", document(1, analog("160", "24"), "ScanDescriptor", "192"), nullptr},
+      {"a negative offset", document(2, analog("-8", "16"), "ScanDescriptor", "192"), "at bit -8"},
+      {"a negative size", document(2, analog("8", "-16"), "ScanDescriptor", "192"), "a sample of -16 bits"},
+      {"a size beyond 32 bits", document(2, analog("0", "4294967312"), "ScanDescriptor", "192"),
+       "a sample of 4294967312 bits"},
+      {"a counter's second sample past the end",
+       document(2,
+                "<Channel type='Counter' index='2'><Sample offset='96' size='32'/>"
+                "<Sample offset='176' size='32' subchannel='Counter/Sub'/></Channel>",
+                "ScanDescriptor", "192"),
+       "the Counter channel 2 has a sample of 32 bits at bit 176"},
+      {"a scan of no bits",
+       document(2, "<Channel type='Discret' index='5'><Sample offset='0' size='1'/></Channel>", "ScanDescriptor", "0"),
+       "the Discret channel 5 has a sample of 1 bits at bit 0, outside the scan of 0 bits"},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.text.c_str())) << c.what;
+    try {
+      const std::vector<ScanEntry> entries = parseScanDescriptor(doc);
+      EXPECT_EQ(c.reason, nullptr) << c.what << ": read " << entries.size() << " entries";
+    } catch (const std::runtime_error& error) {
+      ASSERT_NE(c.reason, nullptr) << c.what << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.what << ": " << error.what();
+    }
+  }
+}
+
 // The string entry points of a library whose answers a test sets.
 struct Library {
   std::string v2;  // empty: the item is unknown
@@ -194,6 +244,10 @@ TEST_F(ScanDescriptorFetch, FailuresGiveAnEmptyListAndTheirReason) {
       {"length too short", "<ScanDescriptor/>" + big, "", 0, 10, "Cannot get ScanDescriptor from API"},
       {"length query fails", "<ScanDescriptor/>" + big, "", 260012, -1, "Cannot get ScanDescriptor from API"},
       {"length beyond the limit", "<ScanDescriptor/>" + big, "", 0, 0x7FFFFFFF, "Cannot get ScanDescriptor from API"},
+      {"a sample outside the scan",
+       document(1, "<Channel type='Analog' index='1'><Sample offset='444444444440' size='24'/></Channel>",
+                "ScanDescriptor", "192"),
+       "", 0, -1, "scan descriptor of board 0: the Analog channel 1 has a sample of 24 bits at bit 444444444448"},
   };
   for (const Case& c : cases) {
     lib = Library{c.v2, c.v1, {}, c.lengthAnswer, c.lengthOverride};

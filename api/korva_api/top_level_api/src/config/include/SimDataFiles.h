@@ -24,8 +24,10 @@ int extractCANData(int board);
 int extractUARTData(int board);
 // The UART data of a data file's lines into the entry: timed records, or
 // NMEA sentences grouped into time steps from the entry's NMEA start time;
-// `uartDataReady` tells whether any came.
-void readUartData(std::istream& file, BoardSimulationInfo& entry);
+// `uartDataReady` tells whether any came. A line whose time lies beyond
+// what the replay holds (kMaxUartReplayTimeUs) is skipped with a warning
+// naming `fileName` and the line.
+void readUartData(std::istream& file, BoardSimulationInfo& entry, const std::string& fileName);
 
 bool isValidNmeaSentence(const std::string& text);
 bool getNmeaTimeOfDay(const std::string& sentence, uint64_t& key, double unitsPerSecond);

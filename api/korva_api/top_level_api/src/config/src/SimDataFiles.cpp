@@ -90,32 +90,69 @@ int extractUARTData(int board) {
   entry.nmeaTimeSteps.clear();
   std::ifstream file;
   if (!openDataFile(entry.nmeaDataFile, file)) return 0;
-  readUartData(file, entry);
+  readUartData(file, entry, entry.nmeaDataFile);
   return 0;
 }
 
-void readUartData(std::istream& file, BoardSimulationInfo& entry) {
+namespace {
+
+constexpr double kUartUnitsPerSecond = 1000.0;
+
+// Whether the replay holds the time of a sentence line: its time step's
+// key, moved by the start time, as microseconds. A line of another kind
+// gives no time of its own.
+bool replayHoldsSentence(const std::string& line, uint64_t start) {
+  constexpr uint64_t kLatestKey = kMaxUartReplayTimeUs / 1000;  // keys in 1/1000 s
+  uint64_t key = 0;
+  if (!isValidNmeaSentence(line) || !getNmeaTimeOfDay(line, key, kUartUnitsPerSecond)) return true;
+  return start <= kLatestKey && key <= kLatestKey - start;
+}
+
+bool replayHoldsRecord(const TimedUartRecord& record) {
+  return record.timeStamp <= kMaxUartReplayTimeUs && record.receptionTime <= kMaxUartReplayTimeUs;
+}
+
+void logTimeBeyondReplay(const std::string& fileName, std::size_t lineNumber) {
+  KORVA_LOG(LogOnWarning,
+            "UART data file '{}' line {}: its time lies beyond the latest the replay holds ({} us); the line is "
+            "skipped",
+            fileName, lineNumber, kMaxUartReplayTimeUs);
+}
+
+}  // namespace
+
+void readUartData(std::istream& file, BoardSimulationInfo& entry, const std::string& fileName) {
   std::vector<std::string> sentences;
   std::vector<TimedUartRecord> records;
+  const uint64_t start = static_cast<uint64_t>(entry.nmeaStartTime);
   bool taken = false;
   std::string line;
-  while (std::getline(file, line)) {
+  for (std::size_t lineNumber = 1; std::getline(file, line); ++lineNumber) {
     std::size_t dollar = line.find('$');
     if (line.empty() || dollar == std::string::npos) continue;
     if (dollar == 0) {
+      if (!replayHoldsSentence(line, start)) {
+        logTimeBeyondReplay(fileName, lineNumber);
+        continue;
+      }
       sentences.push_back(line);
       taken = true;
     } else if (parseTimedUartLine(line, records)) {
+      if (!replayHoldsRecord(records.back())) {
+        records.pop_back();
+        logTimeBeyondReplay(fileName, lineNumber);
+        continue;
+      }
       taken = true;
     }
   }
   if (!taken) return;
-  entry.timeUnitsPerSecond = 1000.0;
+  entry.timeUnitsPerSecond = kUartUnitsPerSecond;
   if (!records.empty()) {
     entry.timedUartRecords = splitTimedUartRecords(records, kMaxTimedUartRecordLength);
     entry.uartDataReady = !entry.timedUartRecords.empty();
   } else if (!sentences.empty()) {
-    auto groups = groupNmeaSentencesByTime(sentences, true, 1000.0);
+    auto groups = groupNmeaSentencesByTime(sentences, true, kUartUnitsPerSecond);
     entry.nmeaTimeSteps = shiftTimeKeys(groups, static_cast<uint64_t>(entry.nmeaStartTime));
     entry.uartDataReady = !entry.nmeaTimeSteps.empty();
   }

@@ -6,6 +6,7 @@
 #include "SimDataFiles.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace {
 
@@ -132,6 +133,55 @@ TEST_F(SimDataFilesTest, TimedRecordsWinOverSentences) {
   EXPECT_TRUE(entry.nmeaTimeSteps.empty());
   ASSERT_EQ(entry.timedUartRecords.size(), 2u);
   EXPECT_EQ(entry.timedUartRecords[1].receptionTime, 1000u);
+}
+
+// A line whose time lies beyond what the replay holds in microseconds is
+// skipped, with one warning naming the file and the line; the other lines
+// are read as ever. A time of 890 000 000 000 000 s (seconds field
+// 890000000000000) is a key that fits, but 8.9e20 us do not.
+TEST_F(SimDataFilesTest, TimesBeyondTheReplayAreSkippedWithTheirLine) {
+  const std::string rmc = sentence("GPRMC,123519,A"), zda = sentence("GPZDA,201530.00,04,07,2002,00,00");
+  const std::string far = sentence("GPRMC,0000890000000000000,A");
+  uint64_t key = 0;
+  ASSERT_TRUE(getNmeaTimeOfDay(far, key, 1000));
+  ASSERT_EQ(key, 890000000000000000u);
+  const std::string latest = std::to_string(kMaxUartReplayTimeUs);
+  const std::string beyond = std::to_string(kMaxUartReplayTimeUs + 1);
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t startTime;
+    std::size_t steps, records;  // what is read
+    std::vector<int> skippedLines;
+  };
+  const Case cases[] = {
+      {"a sentence far in time", rmc + "\n" + far + "\n", 0, 1, 0, {2}},
+      {"a start time that moves the sentences beyond", rmc + "\n\n" + rmc + "\n", 4611686018427388, 0, 0, {1, 3}},
+      {"a start time just below", rmc + "\n", 4611686018427387 - 45319000, 1, 0, {}},
+      {"a reception time beyond", "1000 0 " + zda + "\n2000 " + beyond + " " + zda + "\n", 0, 0, 1, {2}},
+      {"a time stamp beyond", beyond + " 0 " + zda + "\n2000 1000 " + zda + "\n", 0, 0, 1, {1}},
+      {"the latest times", latest + " " + latest + " " + zda + "\n", 0, 0, 1, {}},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dataFolder(), "far.nmea", c.text);
+    BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(0);
+    entry.nmeaDataFile = "far.nmea";
+    entry.nmeaStartTime = c.startTime;
+    entry.timedUartRecords.clear();
+    korva_test::CapturedDevLog log(LogOnWarning);
+    ASSERT_EQ(extractUARTData(0), 0);
+    EXPECT_EQ(entry.nmeaTimeSteps.size(), c.steps);
+    EXPECT_EQ(entry.timedUartRecords.size(), c.records);
+    EXPECT_EQ(entry.uartDataReady, c.steps + c.records != 0);
+    const std::vector<std::string> texts = log.texts();
+    ASSERT_EQ(texts.size(), c.skippedLines.size()) << log.all();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_NE(texts[i].find("UART data file 'far.nmea' line " + std::to_string(c.skippedLines[i]) + ":"),
+                std::string::npos)
+          << texts[i];
+  }
 }
 
 TEST_F(SimDataFilesTest, CanFileSkipsLinesThatDoNotParse) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
@@ -43,7 +44,12 @@ class XMLImportResolver {
   // registration or at the start of the resolve.
   bool addDocument(const pugi::xml_node& node, const std::string& name);
   // Completes the element's subtree. Throws std::runtime_error "Recursion
-  // error in <parent>/<name>" when resolves nest more than 10 deep.
+  // error in <parent>/<name>" when resolves nest more than 10 deep, and
+  // "Recursion error in <parent>/<name>: the reference '<text>' ..." naming
+  // the reference and the document when a reference resolves to more than
+  // 1 MB of text or one resolve would grow its document by more than 16
+  // times its input (the subtree and the registered documents; 1 MB at
+  // least).
   bool resolve(pugi::xml_node element);
 
   // Splits a resolve in two: `Leave` leaves every import and attribute
@@ -82,6 +88,15 @@ class XMLImportResolver {
                   const std::string& xpath, Use use);
   std::string resolveValueReferences(const pugi::xml_node& context, const std::string& text, bool evaluate);
   std::string substituteVariables(const pugi::xml_node& element, const std::string& text) const;
+  // Sets the attribute to the resolved text (none: too long), counted as
+  // growth of the resolve.
+  void setResolved(pugi::xml_attribute& attribute, std::optional<std::string> text, const pugi::xml_node& element,
+                   std::string_view reference);
+  // The bounds of what references make: throw the recursion error.
+  void checkResolvedText(std::size_t size, const pugi::xml_node& element, std::string_view reference) const;
+  void addGrowth(std::size_t bytes, const pugi::xml_node& element, std::string_view reference);
+  [[noreturn]] void throwGrowthError(const pugi::xml_node& element, std::string_view reference,
+                                     const std::string& what) const;
   // Items selected from the named document (empty: from the resolved tree).
   void insertItems(const std::vector<pugi::xml_node>& items, const std::string& documentName,
                    pugi::xml_node& importFrom);
@@ -123,6 +138,12 @@ class XMLImportResolver {
   std::map<std::string, Source> documents_;
   mutable std::set<std::string> consulted_;  // the document names the resolves looked up
   int depth_ = 0;
+  // What the outermost resolve running has added, and its bound.
+  std::size_t grown_ = 0;
+  std::size_t inputBytes_ = 0;
+  std::size_t growthLimit_ = 0;
+  bool growthLimitMeasured_ = false;
+  std::string resolvedDocument_;  // its document element's name
   pugi::xml_node currentChannel_;
   int passMode_;
   std::string filteredSource_;  // "Name:", empty without a filter

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "ApiLog.h"
 #include "ElementWalk.h"
@@ -18,6 +19,16 @@
 namespace {
 
 constexpr int kMaxResolveNesting = 10;
+// What references may make of a document: the resolved text of one
+// attribute (or of one reference) at most, and what one resolve adds to its
+// document at most: kGrowthFactor times its input (the subtree and the
+// registered documents), never less than kMinGrowthLimit. References that
+// select text holding themselves would otherwise grow without end.
+constexpr std::size_t kMaxResolvedText = std::size_t{1} << 20;
+constexpr std::size_t kGrowthFactor = 16;
+constexpr std::size_t kMinGrowthLimit = std::size_t{1} << 20;
+// What a node costs besides its texts.
+constexpr std::size_t kNodeBytes = 8;
 constexpr const char* kDeferredMark = "-Deferred";
 constexpr const char* kCurrentParent = "$CURRENT_PARENT";
 constexpr const char* kCurrentChannel = "$CURRENT_CHANNEL";
@@ -42,16 +53,47 @@ std::string importNumberText(double number) {
   return buffer;
 }
 
-std::string concatenatedText(const pugi::xpath_node_set& set) {
+// The texts of the items one after the other; none when they would be
+// longer than kMaxResolvedText.
+std::optional<std::string> concatenatedText(const pugi::xpath_node_set& set) {
   std::string text;
-  for (const pugi::xpath_node& item : set) text += xpugi::getText(item);
+  for (const pugi::xpath_node& item : set) {
+    text += xpugi::getText(item);
+    if (text.size() > kMaxResolvedText) return std::nullopt;
+  }
   return text;
 }
 
-std::string concatenatedChildText(const pugi::xml_node& range) {
+std::optional<std::string> concatenatedChildText(const pugi::xml_node& range) {
   std::string text;
-  for (const pugi::xml_node& child : range.children()) text += xpugi::getText(child);
+  for (const pugi::xml_node& child : range.children()) {
+    text += xpugi::getText(child);
+    if (text.size() > kMaxResolvedText) return std::nullopt;
+  }
   return text;
+}
+
+// The bytes of a node and everything below it: names, values, attributes;
+// the subtrees of `skipped` nodes left out.
+std::size_t treeBytes(const pugi::xml_node& top, const std::vector<pugi::xml_node>& skipped = {}) {
+  std::size_t bytes = 0;
+  pugi::xml_node node = top;
+  while (node) {
+    const bool skip = std::find(skipped.begin(), skipped.end(), node) != skipped.end();
+    if (!skip) {
+      bytes += kNodeBytes + std::strlen(node.name()) + std::strlen(node.value());
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        bytes += kNodeBytes + std::strlen(a.name()) + std::strlen(a.value());
+    }
+    if (!skip && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && node != top && !node.next_sibling()) node = node.parent();
+    if (!node || node == top) break;
+    node = node.next_sibling();
+  }
+  return bytes;
 }
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with) {
@@ -222,6 +264,18 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
   if (depth_ == 1) {
     for (auto& [name, source] : documents_)
       if (!source.copy && source.node.parent() == element.root()) makePrivateCopy(source);
+    grown_ = 0;
+    inputBytes_ = treeBytes(element);
+    // The name of the document being completed, for the growth error: the
+    // walk may be in an imported copy in another document by then.
+    resolvedDocument_.clear();
+    for (pugi::xml_node top = element.root().first_child(); top; top = top.next_sibling())
+      if (top.type() == pugi::node_element) {
+        resolvedDocument_ = top.name();
+        break;
+      }
+    growthLimit_ = kMinGrowthLimit;
+    growthLimitMeasured_ = false;
   }
 
   // The walks start at the element, or, once an import that was the element
@@ -241,6 +295,38 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
   walk();
   if (unresolved_) walk();
   return true;
+}
+
+void XMLImportResolver::throwGrowthError(const pugi::xml_node& element, std::string_view reference,
+                                         const std::string& what) const {
+  constexpr std::size_t kShownReference = 120;
+  std::string shown(reference.substr(0, kShownReference));
+  if (reference.size() > kShownReference) shown += "...";
+  throw std::runtime_error(std::string("Recursion error in ") + element.parent().name() + "/" + element.name() +
+                           ": the reference '" + shown + "' " + what + " (document " + resolvedDocument_ + ")");
+}
+
+void XMLImportResolver::checkResolvedText(std::size_t size, const pugi::xml_node& element,
+                                          std::string_view reference) const {
+  if (size > kMaxResolvedText)
+    throwGrowthError(element, reference, "resolves to more than " + std::to_string(kMaxResolvedText) + " bytes");
+}
+
+void XMLImportResolver::addGrowth(std::size_t bytes, const pugi::xml_node& element, std::string_view reference) {
+  grown_ += bytes;
+  if (grown_ <= growthLimit_) return;
+  // Measured only once the floor is passed, as few resolves pass it.
+  if (!growthLimitMeasured_) {
+    growthLimitMeasured_ = true;
+    std::size_t input = inputBytes_;
+    // The registered documents as they were: without the imports being
+    // resolved in them.
+    for (const auto& [name, source] : documents_) input += treeBytes(source.root(), holders_);
+    growthLimit_ = std::max(kMinGrowthLimit, kGrowthFactor * input);
+    if (grown_ <= growthLimit_) return;
+  }
+  throwGrowthError(element, reference,
+                   "grows the document by more than " + std::to_string(growthLimit_) + " bytes in one resolve");
 }
 
 // The walk of xpugi's tree walker over the elements: the handle a visit
@@ -297,7 +383,7 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     const std::string_view valueText = attribute.value();
     if (filteredOut(valueText)) continue;
     if (valueText == kCurrentParent || valueText == kCurrentChannel) {
-      attribute.set_value(substituteVariables(element, std::string(valueText)).c_str());
+      setResolved(attribute, substituteVariables(element, std::string(valueText)), element, valueText);
       continue;
     }
     const std::size_t open = valueText.find('[');
@@ -313,23 +399,23 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     const std::string key = referenceKey(documentName, expression);
     if (!documentName.empty()) {
       if (const pugi::xml_node range = rangeOf(documentName, expression)) {
-        attribute.set_value(concatenatedChildText(range).c_str());
+        setResolved(attribute, concatenatedChildText(range), element, value);
         continue;
       }
       if (const pugi::xpath_node_set* cached = cache_->getNodeSet(key)) {
-        attribute.set_value(concatenatedText(*cached).c_str());
+        setResolved(attribute, concatenatedText(*cached), element, value);
         continue;
       }
     }
     pugi::xpath_node_set nodes;
     if (selectNodes(documentName, element, expression, nodes)) {
       keepSelection(key, nodes);
-      attribute.set_value(concatenatedText(nodes).c_str());
+      setResolved(attribute, concatenatedText(nodes), element, value);
       continue;
     }
     std::string text;
     if (selectValue(documentName, element, expression, text)) {
-      attribute.set_value(text.c_str());
+      setResolved(attribute, std::move(text), element, value);
       continue;
     }
     KORVA_TRACE_LOG(trace, LogDeveloperDebug,
@@ -337,6 +423,13 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     unresolved_ = true;
     return;
   }
+}
+
+void XMLImportResolver::setResolved(pugi::xml_attribute& attribute, std::optional<std::string> text,
+                                    const pugi::xml_node& element, std::string_view reference) {
+  checkResolvedText(text ? text->size() : kMaxResolvedText + 1, element, reference);
+  addGrowth(text->size(), element, reference);
+  attribute.set_value(text->c_str());
 }
 
 void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
@@ -453,27 +546,35 @@ bool XMLImportResolver::selectValue(const std::string& documentName, const pugi:
 std::string XMLImportResolver::resolveValueReferences(const pugi::xml_node& context, const std::string& text,
                                                       bool evaluate) {
   if (!evaluate) return substituteVariables(context, text);
-  // Every "${...}" on its own, each up to its first "}".
-  std::string result = text;
+  // Every "${...}" of the text on its own, each up to its first "}", and
+  // each replaced by the text of the first node it selects. What replaces a
+  // reference is not read again: a text that holds its own reference would
+  // otherwise grow without end.
+  std::string result;
+  std::map<std::string, std::optional<std::string>, std::less<>> selected;  // by reference text
   std::size_t from = 0;
   while (true) {
-    const std::size_t open = result.find("${", from);
-    if (open == std::string::npos) break;
-    const std::size_t close = result.find('}', open + 2);
+    const std::size_t open = text.find("${", from);
+    const std::size_t close = open == std::string::npos ? open : text.find('}', open + 2);
     if (close == std::string::npos) break;
-    const std::string whole = result.substr(open, close - open + 1);
-    std::string documentName, xpath;
-    parseReference(whole.substr(2, whole.size() - 3), documentName, xpath);
-    xpath = substituteVariables(context, xpath);
-    pugi::xpath_node_set nodes;
-    if (selectNodes(documentName, context, xpath, nodes)) {
-      const std::string value = xpugi::getText(nodes.first());
-      replaceAll(result, whole, value);
-      from = open + value.size();
-    } else {
-      from = close + 1;
+    result.append(text, from, open - from);
+    const std::string whole = text.substr(open, close - open + 1);
+    auto found = selected.find(whole);
+    if (found == selected.end()) {
+      std::string documentName, xpath;
+      parseReference(whole.substr(2, whole.size() - 3), documentName, xpath);
+      xpath = substituteVariables(context, xpath);
+      pugi::xpath_node_set nodes;
+      std::optional<std::string> value;
+      if (selectNodes(documentName, context, xpath, nodes)) value = xpugi::getText(nodes.first());
+      found = selected.emplace(whole, std::move(value)).first;
     }
+    result += found->second ? *found->second : whole;
+    checkResolvedText(result.size(), context, text);
+    from = close + 1;
   }
+  result.append(text, from);
+  checkResolvedText(result.size(), context, text);
   return result;
 }
 
@@ -557,6 +658,7 @@ bool XMLImportResolver::insertUnchangedCopy(const pugi::xml_node& node, pugi::xm
   if (channel) currentChannel_ = pugi::xml_node();
   // The outer walk over the inserted copy moves the channel the same way.
   unchangedImportLeavesChannel_ = !channel;
+  addGrowth(treeBytes(node), importFrom, importFrom.attribute("src").value());
   inserted = importFrom.parent().insert_copy_before(node, importFrom);
   return true;
 }
@@ -582,6 +684,7 @@ void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, co
   for (const pugi::xml_node& item : items) {
     if (!item) continue;
     if (item.type() != pugi::node_element) {
+      addGrowth(treeBytes(item), importFrom, importFrom.attribute("src").value());
       if (pugi::xml_node inserted = target.insert_copy_before(item, importFrom)) {
         last = inserted;
         lastUnchanged = false;
@@ -619,6 +722,7 @@ void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, co
     holder.append_copy(node);
     resolve(holder);
     for (const pugi::xml_node& resolved : holder.children()) {
+      addGrowth(treeBytes(resolved), importFrom, importFrom.attribute("src").value());
       if (pugi::xml_node copy = target.insert_copy_before(resolved, importFrom)) {
         last = copy;
         lastUnchanged = false;
@@ -639,6 +743,9 @@ void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, co
 }
 
 void XMLImportResolver::insertText(const std::string& text, pugi::xml_node& importFrom) {
+  const std::string_view reference = importFrom.attribute("src").value();
+  checkResolvedText(text.size(), importFrom, reference);
+  addGrowth(text.size(), importFrom, reference);
   pugi::xml_node target = importFrom.parent();
   pugi::xml_node inserted = target.insert_child_before(pugi::node_pcdata, importFrom);
   inserted.set_value(text.c_str());

@@ -2,6 +2,7 @@
 // references, variables, the two passes and nesting.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -148,6 +149,68 @@ TEST(XmlImportResolver, AnImportCycleEndsAtTheEleventhNestedResolve) {
     EXPECT_TRUE(std::string(error.what()).starts_with("Recursion error in ")) << error.what();
   }
   EXPECT_EQ(resolver.depth(), 0);
+}
+
+// References that select text or nodes holding them again: each resolves
+// to a bounded text, and a resolve that would grow its document without
+// end stops with the recursion error, naming the element, the reference
+// and the document. A large import of a registered document is no such
+// growth: the bound counts the registered documents as input.
+TEST(XmlImportResolver, GrowthThroughReferencesIsBounded) {
+  std::string doubling = "<T><S v='" + std::string(1000, 's') + "'/>";
+  for (int i = 0; i < 24; ++i) doubling += "<E v='[//@v]'/>";
+  doubling += "</T>";
+  std::string fanOut = "<R>";
+  for (int level = 0; level < 6; ++level) {
+    fanOut += "<L" + std::to_string(level) + ">";
+    for (int i = 0; i < 12; ++i) fanOut += "<ImportFrom src='Doc:/R/L" + std::to_string(level + 1) + "'/>";
+    fanOut += "</L" + std::to_string(level) + ">";
+  }
+  fanOut += "<L6><x/></L6></R>";
+  std::string large = "<R><Big>";
+  for (int i = 0; i < 5000; ++i) large += "<I n='" + std::to_string(i) + "'>" + std::string(20, 'i') + "</I>";
+  large += "</Big></R>";
+  std::string tenImports = "<T>";
+  for (int i = 0; i < 10; ++i) tenImports += "<ImportFrom src='Doc:/R/Big'/>";
+  tenImports += "</T>";
+  const struct {
+    const char* what;
+    std::string source, target;
+    const char* error;          // none: the resolve completes, with
+    const char* resolvedStart;  // the start of the resolved document
+    std::size_t children;       // and its root's children
+  } cases[] = {
+      // The text selected holds the reference twice: it is not read again.
+      {"a value holding its own reference", "<Root><V><X>${Doc:/Root/V/X}-${Doc:/Root/V/X}</X></V></Root>",
+       "<T w='${Doc:/Root/V/X}-${Doc:/Root/V/X}'/>", nullptr, "<T w=\"${Doc:/Root/V/X}-${Doc:/Root/V/X}\"/>", 0},
+      // Each attribute selects all of them, its own and the ones before.
+      {"attributes selecting each other", "<R/>", doubling, "Recursion error in T/E: the reference '[//@v]' ", "", 0},
+      // Six levels of twelve imports each: 12^6 copies.
+      {"imports that fan out", fanOut, "<T><ImportFrom src='Doc:/R/L0'/></T>", "Recursion error in L", "", 0},
+      {"a large registered document imported ten times", large, tenImports, nullptr, "<T><Big><I n=\"0\">iiii", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pugi::xml_document source, document;
+    ASSERT_TRUE(source.load_string(c.source.c_str()));
+    ASSERT_TRUE(document.load_string(c.target.c_str()));
+    XMLImportResolver resolver;
+    ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+    try {
+      resolver.resolve(document.document_element());
+      ASSERT_EQ(c.error, nullptr) << "no recursion error";
+      EXPECT_TRUE(xpugi::toString(document.document_element(), false).starts_with(c.resolvedStart));
+      const auto children = document.document_element().children();
+      EXPECT_EQ(static_cast<std::size_t>(std::distance(children.begin(), children.end())), c.children);
+    } catch (const std::runtime_error& error) {
+      ASSERT_NE(c.error, nullptr) << error.what();
+      EXPECT_TRUE(std::string(error.what()).starts_with(c.error)) << error.what();
+      EXPECT_NE(std::string(error.what()).find(" (document T)"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("' grows the document by more than "), std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(resolver.depth(), 0);
+  }
 }
 
 // A document read where it stands stays as it was, also when an import from
