@@ -328,9 +328,9 @@ void KorvaCalApplication::settingsUpdated() {
   // The boards are opened anew only between two commands: a command that
   // runs (a start waiting for its results, a long wait, the command a stop
   // waits for) ends first, and the window stays live meanwhile.
-  std::unique_lock hold(commandMutex_, std::try_to_lock);
-  if (!hold.owns_lock()) {
-    if (!settingsPending_.exchange(true)) {
+  const SettingsGate::Outcome outcome = settingsGate_.tryApply([this] { applySettings(); });
+  if (outcome == SettingsGate::Outcome::WaitBegun || outcome == SettingsGate::Outcome::StillWaiting) {
+    if (outcome == SettingsGate::Outcome::WaitBegun) {
       const std::string text = "Settings wait for the running command to end: the boards are opened anew after it";
       CAL_LOG(info) << text;
       if (logBuffer_) logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
@@ -345,25 +345,12 @@ void KorvaCalApplication::settingsUpdated() {
     settingsTimer_->start();
     return;
   }
-  applySettings();
-  // Changed under the command lock, which the waiting command's check of
-  // it holds: the notification cannot come between its check and its wait.
-  const bool waited = settingsPending_.exchange(false);
-  hold.unlock();
-  settingsDone_.notify_all();
-  if (waited) {
+  if (outcome == SettingsGate::Outcome::AppliedAfterWait) {
     const std::string text = "Settings applied after the running command: the boards are opened anew";
     CAL_LOG(info) << text;
     if (logBuffer_) logBuffer_->add(std::make_shared<logging::StatusLogObject>(text));
     Q_EMIT settingsStateChanged();
   }
-}
-
-std::unique_lock<std::mutex> KorvaCalApplication::holdForCommand() {
-  std::unique_lock hold(commandMutex_);
-  // Waits without the lock, which the settings take meanwhile.
-  settingsDone_.wait(hold, [this] { return !settingsPending_.load(); });
-  return hold;
 }
 
 void KorvaCalApplication::applySettings() {
@@ -390,11 +377,7 @@ void KorvaCalApplication::quitApplication() {
   // Settings that wait for a command are not applied any more: the worker
   // would wait for them.
   if (settingsTimer_) settingsTimer_->stop();
-  {
-    std::lock_guard hold(commandMutex_);
-    settingsPending_.store(false);
-  }
-  settingsDone_.notify_all();
+  settingsGate_.giveUp();
   // The window waited for the worker's run to end; a quit that did not
   // waits here, before the library goes.
   if (worker_) {
@@ -429,49 +412,49 @@ std::shared_ptr<KorvaCalCommandExecutor> KorvaCalApplication::executor() const {
 // The worker's calls reach the executor of the moment; before the device
 // system was set up there is none.
 std::int32_t KorvaCalApplication::executeSimpleCommand(commands::CMD cmd, std::string& answer) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeSimpleCommand(cmd, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeCommandArg1(commands::CMD cmd, std::int32_t arg, std::string& answer) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeCommandArg1(cmd, arg, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeSetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::int32_t value) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeSetIntCommand32(cmd, board, id, value) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeSetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::int64_t value) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeSetIntCommand64(cmd, board, id, value) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeGetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::string& answer) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeGetIntCommand32(cmd, board, id, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeGetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
                                                          std::string& answer) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeGetIntCommand64(cmd, board, id, answer) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeSetStrCommand(commands::CMD cmd, const std::string& target,
                                                        const std::string& item, const std::string& value) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeSetStrCommand(cmd, target, item, value) : kNoExecutor;
 }
 std::int32_t KorvaCalApplication::executeGetStrCommand(commands::CMD cmd, const std::string& target,
                                                        const std::string& item, const std::string& arg,
                                                        std::string& answer) {
-  const auto hold = holdForCommand();
+  const auto hold = settingsGate_.holdForCommand();
   const auto e = executor();
   return e ? e->executeGetStrCommand(cmd, target, item, arg, answer) : kNoExecutor;
 }

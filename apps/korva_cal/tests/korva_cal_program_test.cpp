@@ -711,9 +711,10 @@ TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServesAndTheWindowEnd
   } cases[] = {
       {"-c, no display",
        {"--command_line", "-s", "1", "-p", "COM1"},
-       {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}},
-      {"-c, a display nobody serves", {"-c", "-s", "1", "-p", "COM1"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM="}},
-      {"-c, the X platform asked for", {"-c", "-s", "1"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}},
+       {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+       ""},
+      {"-c, a display nobody serves", {"-c", "-s", "1", "-p", "COM1"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM="}, ""},
+      {"-c, the X platform asked for", {"-c", "-s", "1"}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, ""},
       {"window, no display", {"-s", "1"}, {"DISPLAY=", "QT_QPA_PLATFORM="}, "DISPLAY is not set"},
       {"window, a display nobody serves",
        {"-s", "1"},

@@ -9,9 +9,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStringListModel>
 #include <QtCore/QTimer>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +19,7 @@
 
 #include "korva_cal/command_executor_impl.h"
 #include "korva_cal/korva_cal_window.h"
+#include "korva_cal/settings_gate.h"
 
 class QApplication;
 class KorvaAccess;
@@ -129,7 +128,7 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // Accepted settings wait for the running command to end before the boards
   // are opened anew (GUI thread only); settingsStateChanged() tells when
   // this changes.
-  bool settingsWaiting() const { return settingsPending_.load(); }
+  bool settingsWaiting() const { return settingsGate_.waiting(); }
   // Both throw ParseError for a line the grammar cannot use.
   bool runScriptFile(const std::string& path);
   bool validateScriptFile(const std::string& path);
@@ -179,9 +178,6 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // The settings' new binding, relay module and boards opened anew, with
   // no command running and the measurement stopped.
   void applySettings();
-  // Held by the worker for the run of one command on the executor; first
-  // lets accepted settings that wait for the last command go before it.
-  std::unique_lock<std::mutex> holdForCommand();
   // Opens the port of the settings and starts the worker on it; quiet: a
   // port that does not open is not reported (the repeated tries).
   bool listenOnPort(bool quiet);
@@ -223,13 +219,9 @@ class KorvaCalApplication : public QObject, public IfKorvaCalCommandExecutor {
   // When a port that is waited for was last reported missing.
   std::chrono::steady_clock::time_point lastPortReport_;
 
-  // Held while a command runs on the executor: the boards are opened anew
-  // only between two commands.
-  std::mutex commandMutex_;
-  // Set while accepted settings wait; changed under commandMutex_, and
-  // settingsDone_ wakes the next command once they took effect.
-  std::atomic<bool> settingsPending_{false};
-  std::condition_variable settingsDone_;
+  // Held by the worker for each command on the executor: the boards are
+  // opened anew only between two commands.
+  SettingsGate settingsGate_;
   QTimer* settingsTimer_ = nullptr;   // a child of this object; the next try of waiting settings
   mutable std::mutex executorMutex_;  // guards executor_; the worker reads it, the GUI thread replaces it
   std::shared_ptr<KorvaCalCommandExecutor> executor_;
