@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <memory>
+#include <string>
 
 #include "plat/crash_reporter.h"
 
@@ -19,7 +19,9 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
-std::unique_ptr<CrashMonitor> g_instance;
+// Plain pointers, on purpose: an exit() while the monitor is installed (Qt's
+// own when its display goes) runs no destructor here, so nothing is freed
+// twice and the caller's exit code stands. uninstallCrashMonitor frees them.
 CrashMonitor* g_monitor = nullptr;
 
 // What the handler reads: a path and a report text that stay valid while
@@ -29,7 +31,7 @@ struct Report {
   std::string text;
 };
 std::atomic<const Report*> g_report{nullptr};
-std::unique_ptr<Report> g_ownedReport;
+Report* g_ownedReport = nullptr;
 struct sigaction g_previous[kSignalCount];
 
 void writeAll(int fd, const char* data, std::size_t size) {
@@ -69,10 +71,7 @@ void onFatalSignal(int signal) {
 CrashMonitor::~CrashMonitor() { uninstall(); }
 
 CrashMonitor& CrashMonitor::instance() {
-  if (!g_monitor) {
-    g_instance.reset(new CrashMonitor);
-    g_monitor = g_instance.get();
-  }
+  if (!g_monitor) g_monitor = new CrashMonitor;
   return *g_monitor;
 }
 
@@ -85,13 +84,14 @@ void CrashMonitor::addFile(const std::string& path, const std::string& descripti
 }
 
 void CrashMonitor::prepareReport() {
-  auto report = std::make_unique<Report>();
+  auto* report = new Report;
   report->path = folder_ + "/crash_" + std::to_string(::getpid()) + ".txt";
   report->text = std::string(kApplicationName) + " " + kApplicationVersion + "\n";
   for (std::size_t i = 0; i < files_.size(); ++i)
     report->text += "file " + files_[i] + (descriptions_[i].empty() ? "" : " (" + descriptions_[i] + ")") + "\n";
-  g_report.store(report.get());
-  g_ownedReport = std::move(report);
+  g_report.store(report);
+  delete g_ownedReport;
+  g_ownedReport = report;
 }
 
 bool CrashMonitor::install(const std::string& reportFolder) {
@@ -131,7 +131,8 @@ void CrashMonitor::uninstall() {
   if (!installed_) return;
   for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kFatalSignals[i], &g_previous[i], nullptr);
   g_report.store(nullptr);
-  g_ownedReport.reset();
+  delete g_ownedReport;
+  g_ownedReport = nullptr;
   plat::crUninstall();
   installed_ = false;
 }
@@ -139,9 +140,9 @@ void CrashMonitor::uninstall() {
 bool installCrashMonitor(const std::string& reportFolder) { return CrashMonitor::instance().install(reportFolder); }
 
 void uninstallCrashMonitor() {
-  if (!g_monitor) return;
+  CrashMonitor* monitor = g_monitor;
   g_monitor = nullptr;
-  g_instance.reset();
+  delete monitor;
 }
 
 }  // namespace crash_monitor

@@ -1,4 +1,4 @@
-// The crash monitor in children that die of a fatal signal: the report it
+// The crash monitor in children that die of a fatal signal or exit: the report it
 // leaves, and none once it is uninstalled.
 #include "crash_monitor/crash_monitor.h"
 
@@ -32,6 +32,8 @@ int runChild(const std::string& name, const std::string& folder) {
   CrashMonitor::instance().addFile("/logs/late.log", "Application Log File");
   if (name == "uninstalled") crash_monitor::uninstallCrashMonitor();
   if (name == "segv") ::raise(SIGSEGV);
+  // As Qt ends a program whose display went, the monitor still installed.
+  if (name == "exit") std::exit(7);
   std::abort();
 }
 
@@ -91,6 +93,16 @@ TEST_F(CrashMonitorTest, NoReportOnceUninstalled) {
   // Uninstalling without an instance, or twice, is harmless.
   crash_monitor::uninstallCrashMonitor();
   crash_monitor::uninstallCrashMonitor();
+}
+
+// An exit() while the monitor is installed ends with the caller's code and
+// leaves no report: the monitor's own teardown at exit freed its report
+// twice and ended the process with an abort.
+TEST_F(CrashMonitorTest, AnExitWhileInstalledEndsWithItsOwnCode) {
+  const fs::path folder = root() / "exit";
+  fs::create_directories(folder);
+  EXPECT_EQ(childEnd("exit", folder), 7);
+  EXPECT_TRUE(reports(folder).empty());
 }
 
 // What the crash reporting service was asked, in order: the record of the

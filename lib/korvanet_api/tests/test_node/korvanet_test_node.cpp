@@ -8,6 +8,7 @@
 //   korvanet_test_node --record FILE [--port N] [--address A] [--refuse-renames]
 //                      [--held] [--deaf] [--document-bytes N] [--state FILE]
 //                      [--announce] [--forge-address A] [--answer-settings N]
+//                      [--listed]
 //
 // --address is its loopback address (127.0.0.1 by default). It answers
 // discovery requests on UDP at its port with its NetBase; the --state file,
@@ -19,6 +20,10 @@
 //
 // --answer-settings N answers the IP configuration and the date setting
 // with result N (a node refusing them); a refused date is not taken.
+//
+// --listed makes its enclosure a KORVA-Rack-8 of the installed listing with
+// its two boards in slots 2 and 3, each answering its "key" with a KEY of
+// the listing (otherwise "value of key", as any unknown item).
 //
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
@@ -38,6 +43,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <pugixml.hpp>
@@ -68,6 +74,10 @@ struct Options {
   bool announce = false;
   std::string forgeAddress;
   int flood = 0;
+  // Its enclosure and boards are of the installed listing (a KORVA-Rack-8
+  // with two boards in slots 2 and 3) and each board answers its "key", as a
+  // node's device library does.
+  bool listed = false;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
@@ -89,6 +99,16 @@ std::string boardProperties(const char* name, int serial, int slot) {
          "</SerialNumber></BoardInfo><SystemInfo><EnclosureInfo><EnclosureID>0</EnclosureID></EnclosureInfo><SlotNo>" +
          std::to_string(slot) + "</SlotNo></SystemInfo></Properties>";
 }
+
+// The listing's enclosure and the listing keys of the two boards, for
+// --listed.
+constexpr const char* kListedEnclosureProperties =
+    "<Properties><EnclosureInfo><Name>KORVA-Rack-8</Name><SerialNumber>E-501</SerialNumber>"
+    "<UserSlotCnt>8</UserSlotCnt></EnclosureInfo></Properties>";
+constexpr const char* kListedEnclosureKey = "<KEY EncName=\"01000080\"/>";
+constexpr const char* kListedBoardKeys[] = {
+    "<KEY BaseModel=\"02000001\" BaseVersion=\"01000\" ConModel=\"FFFFFFFF\" FeatureSet=\"00000000\"/>",
+    "<KEY BaseModel=\"02000001\" BaseVersion=\"01100\" ConModel=\"FFFFFFFF\" FeatureSet=\"00010000\"/>"};
 
 struct Model {
   std::string name = "TestNode-7";
@@ -219,8 +239,14 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
       if (item == "boardproperties" && target.rfind("BoardID", 0) == 0) {
         const std::size_t board = std::stoul(target.substr(7));
         payload = board < model.boards.size() ? answer(0, "Value", model.boards[board]) : answer(5);
+      } else if (options.listed && item == "key" && target.rfind("BoardID", 0) == 0) {
+        const std::size_t board = std::stoul(target.substr(7));
+        payload = board < std::size(kListedBoardKeys) ? answer(0, "Value", kListedBoardKeys[board]) : answer(5);
       } else if (target == "EnclosureId0" && (item == "enclosureproperties" || item == "key")) {
-        payload = answer(0, "Value", item == "key" ? kEnclosureKey : kEnclosureProperties);
+        if (options.listed)
+          payload = answer(0, "Value", item == "key" ? kListedEnclosureKey : kListedEnclosureProperties);
+        else
+          payload = answer(0, "Value", item == "key" ? kEnclosureKey : kEnclosureProperties);
       } else {
         payload = answer(0, "Value", item == "echo" ? cmd.child_value("Value") : "value of " + item);
       }
@@ -384,6 +410,8 @@ int main(int argc, char** argv) {
       options.forgeAddress = argv[++i];
     } else if (argument == "--flood" && i + 1 < argc) {
       options.flood = std::atoi(argv[++i]);
+    } else if (argument == "--listed") {
+      options.listed = true;
     } else if (argument == "--announce") {
       options.announce = true;
     } else if (argument == "--document-bytes" && i + 1 < argc) {
@@ -421,6 +449,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::thread(serveGroup, std::ref(group), options).detach();
   static Model model;
+  if (options.listed)
+    model.boards = {boardProperties("KORVA-4130-LV", 1001, 2), boardProperties("KORVA-4130-LV", 1002, 3)};
   std::string& first = model.boards[0];
   if (options.documentBytes > first.size() + 7)
     first.insert(first.size() - std::strlen("</Properties>"),

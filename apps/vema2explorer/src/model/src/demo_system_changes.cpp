@@ -1,5 +1,5 @@
 // Changes of the demo system besides adding: removing and replacing its
-// enclosures and boards, copying the local hardware into it, the model
+// enclosures and boards, copying the selected system's hardware into it, the model
 // pickers of the selected item and a board's temperatures.
 #include <algorithm>
 
@@ -13,8 +13,11 @@
 
 namespace exq {
 std::int32_t SystemModel::importLocalSystem() {
-  if (localRoot_->getChildren().empty()) return 0;
-  configHandler_->storeSimulatedSystem(localRoot_);
+  // The system the user selected: a remote node's boards are no less a
+  // system to copy than this computer's.
+  const SystemTreeItemPtr source = getSelectedRootItem();
+  if (!source || source->getChildren().empty()) return 0;
+  configHandler_->storeSimulatedSystem(source);
   demoRoot_->reset();
   configHandler_->buildSimulatedEnclosures(demoRoot_, enclosureOptions_);
   createSimulatedEnclosures(demoRoot_);

@@ -221,6 +221,48 @@ void SystemModel::setUpSimulatedBoards(const XmlDocumentPtr& description, const 
   }
 }
 
+XmlDocumentPtr SystemModel::resolveShortBoardKey(const pugi::xml_node& key) const {
+  // As the library's start: the same base and connector model, the same
+  // feature set (any for FFFFFFFF) and a base version of the same major and
+  // minor number; failing that, feature set 0 and the name marked unknown.
+  constexpr std::uint32_t kVersionBits = 0xFF000;
+  constexpr std::uint32_t kAnyFeatureSet = 0xFFFFFFFF;
+  const auto number = [&key](const char* name, std::uint32_t missing) {
+    const pugi::xml_attribute attribute = key.attribute(name);
+    return attribute ? readHexNumber(attribute.value()) : missing;
+  };
+  const std::uint32_t base = number("BaseModel", 0), version = number("BaseVersion", 0) & kVersionBits;
+  const std::uint32_t connector = number("ConModel", kAnyFeatureSet), features = number("FeatureSet", 0);
+  const auto find = [&](std::uint32_t featureSet) {
+    return std::find_if(boardNames_.begin(), boardNames_.end(), [&](const BoardKeyEntry& entry) {
+      return entry.baseModel == base && entry.conModel == connector &&
+             (featureSet == kAnyFeatureSet || entry.featureSet == featureSet) &&
+             (entry.baseVersion & kVersionBits) == version;
+    });
+  };
+  auto found = find(features);
+  const bool unknownFeatures = found == boardNames_.end();
+  if (unknownFeatures) found = find(0);
+  if (found == boardNames_.end()) {
+    UNI_LOG(EXQ, warning) << "resolveShortBoardKey: the listing has no board " << xpugi::toString(key, false);
+    return nullptr;
+  }
+  XmlDocumentPtr document = parseXmlDocument(found->keyText);
+  pugi::xml_node whole = document ? document->document_element() : pugi::xml_node();
+  if (!whole) return nullptr;
+  for (const pugi::xml_attribute& attribute : key.attributes()) {
+    pugi::xml_attribute own = whole.attribute(attribute.name());
+    if (!own) own = whole.append_attribute(attribute.name());
+    own.set_value(attribute.value());
+  }
+  constexpr const char* kUnknownSuffix = "-UNKNOWN";
+  if (pugi::xml_node display = whole.child("DisplayName"); unknownFeatures && display) {
+    const std::string text = xpugi::getChildText(display);
+    if (text.find(kUnknownSuffix) == std::string::npos) xpugi::setText(display, text + kUnknownSuffix);
+  }
+  return document;
+}
+
 std::int32_t SystemModel::loadDemoConfiguration(const std::string& fileName) {
   // The file's system is built aside, below a root of its own, and takes
   // the demo system's place only when all of it could be used: a file that
@@ -239,7 +281,9 @@ std::int32_t SystemModel::loadDemoConfiguration(const std::string& fileName) {
   if (!configHandler_->loadSimulationConfig(fileName)) return giveUp("cannot be used");
   if (!configHandler_->buildSimulatedEnclosures(staged, enclosureOptions_)) return giveUp("names no usable enclosure");
   createSimulatedEnclosures(staged);
-  if (!configHandler_->buildSimulatedBoards(staged)) return giveUp("has boards without a place");
+  if (!configHandler_->buildSimulatedBoards(staged,
+                                            [this](const pugi::xml_node& key) { return resolveShortBoardKey(key); }))
+    return giveUp("has boards without a place");
   createSimulatedBoards(staged);
   demoRoot_->reset();
   const std::vector<SystemTreeItemPtr> loaded = staged->getChildren();

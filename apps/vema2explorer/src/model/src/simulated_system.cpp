@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "exq/enclosure_item_builder.h"
@@ -99,6 +100,17 @@ std::int32_t keyCount(const pugi::xml_node& key, const char* name) {
   return readCfgInteger(xpugi::getChildText(key.child(name)), value) ? value : 0;
 }
 
+// The entry of the same enclosure or board written as every other one (one
+// of the short form the library takes, a KEY and a place, becomes whole);
+// what else it held (elements of other names) stays.
+void rewriteKeepingTheRest(pugi::xml_node entry, const std::function<void()>& write) {
+  pugi::xml_document kept;
+  kept.append_copy(entry);
+  write();
+  for (const pugi::xml_node& child : kept.first_child().children())
+    if (child.type() == pugi::node_element && !entry.child(child.name())) entry.append_copy(child);
+}
+
 bool isEntry(const pugi::xml_node& node) {
   return node.type() == pugi::node_element && std::string_view(node.name()).substr(0, 2) == "ID";
 }
@@ -129,6 +141,8 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
     } else if (!equalIgnoringCase(entry.child("KEY").attribute("EncName").value(),
                                   hex8(static_cast<std::uint32_t>(enclosure->getModelCode())))) {
       writeEnclosureEntry(entry, *enclosure);
+    } else {
+      rewriteKeepingTheRest(entry, [&] { writeEnclosureEntry(entry, *enclosure); });
     }
     keepEnclosures.insert(name);
     for (const SystemTreeItemPtr& slotChild : enclosure->getChildren()) {
@@ -141,7 +155,7 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
         board = boards.append_child(boardName.c_str());
         writeBoardEntry(board, *device, d, n);
       } else if (matchesBoardEntry(board, *device)) {
-        if (pugi::xml_node number = board.child("EncNumber")) xpugi::setText(number, std::to_string(d));
+        rewriteKeepingTheRest(board, [&] { writeBoardEntry(board, *device, d, n); });
       } else {
         writeBoardEntry(board, *device, d, n);
       }
@@ -312,7 +326,7 @@ bool KorvaCfgHandler::buildSimulatedEnclosures(const SystemTreeItemPtr& root,
   return true;
 }
 
-bool KorvaCfgHandler::buildSimulatedBoards(const SystemTreeItemPtr& root) {
+bool KorvaCfgHandler::buildSimulatedBoards(const SystemTreeItemPtr& root, const ShortKeyResolver& resolve) {
   auto* rootItem = dynamic_cast<RootItem*>(root.get());
   if (!rootItem) return true;
   bool complete = true;
@@ -342,11 +356,14 @@ bool KorvaCfgHandler::buildSimulatedBoards(const SystemTreeItemPtr& root) {
     auto device = std::make_shared<DeviceItem>(item_type::kBoard);
     device->setSlot(slot->getSlot());
     slot->replaceWith(device);
-    const pugi::xml_node key = entry.child("KEY");
-    if (!key) continue;
-    device->setBoardDocument(documentOf(key));
+    const pugi::xml_node given = entry.child("KEY");
+    if (!given) continue;
+    XmlDocumentPtr document = given.first_child() || !resolve ? nullptr : resolve(given);
+    if (!document) document = documentOf(given);
+    device->setBoardDocument(document);
     if (pugi::xml_node modules = entry.child("ChannelModules"))
       device->setChannelModules(xpugi::toString(modules, false));
+    const pugi::xml_node key = document ? document->document_element() : given;
     std::string name = xpugi::getChildText(key.child("FamilyName"));
     const std::string type = xpugi::getChildText(key.child("Type"));
     const std::string conBv = xpugi::getChildText(key.child("ConBv"));

@@ -117,7 +117,7 @@ std::int32_t SystemModel::saveDemoConfiguration(const std::string& fileName) {
 }
 
 std::int32_t SystemModel::saveSystemConfiguration(const std::string& fileName) {
-  return saveBranch(*configHandler_, localRoot_, fileName);
+  return saveBranch(*configHandler_, getSelectedRootItem(), fileName);
 }
 
 SystemTreeItemPtr SystemModel::getRootItem(std::int32_t branch) const {

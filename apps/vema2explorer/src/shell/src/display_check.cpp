@@ -1,13 +1,25 @@
-// The X display asked before Qt's X platform is. Kept out of the unity
-// batches: Xlib's macros (None, Bool, Status ...) would break the headers
-// batched after it.
+// The platform plugins and the X display asked before Qt is. Kept out of
+// the unity batches: Xlib's macros (None, Bool, Status ...) would break the
+// headers batched after it; Qt's headers come before it for the same reason.
 #include "shell/display_check.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QStaticPlugin>
+// Xlib after Qt.
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace vema2explorer {
 namespace {
@@ -27,17 +39,46 @@ const char* optionValue(int argc, char** argv, const char* name) {
   return nullptr;
 }
 
-// Whether every platform of a list such as "xcb" or "wayland;xcb" is the
-// X one: Qt falls back to the next when one cannot start.
-bool onlyX(const std::string& platforms) {
-  std::istringstream list(platforms);
-  std::string entry;
-  bool any = false;
-  while (std::getline(list, entry, ';')) {
-    if (entry.substr(0, entry.find(':')) != "xcb") return false;
-    any = true;
-  }
-  return any;
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+constexpr const char* kPlatformInterface = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
+
+void addPlatformKeys(const QJsonObject& metaData, std::set<std::string>& keys) {
+  if (!metaData.value("IID").toString().startsWith(kPlatformInterface)) return;
+  for (const QJsonValue& key : metaData.value("MetaData").toObject().value("Keys").toArray())
+    keys.insert(lowered(key.toString().toStdString()));
+}
+
+// The platforms Qt can load, by the keys their plugins declare (read from
+// the files, none loaded), from where Qt looks: QT_QPA_PLATFORM_PLUGIN_PATH,
+// then the "platforms" folder of each plugin path and of the program's own
+// folder. Empty when no plugin could be read: then nothing is refused.
+std::set<std::string> installedPlatforms() {
+  std::vector<QString> folders;
+  if (const char* own = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); own && *own) folders.emplace_back(own);
+  for (const QString& path : QCoreApplication::libraryPaths()) folders.push_back(path + "/platforms");
+  folders.push_back(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/platforms");
+  std::set<std::string> keys;
+  for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) addPlatformKeys(plugin.metaData(), keys);
+  for (const QString& folder : folders)
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+      addPlatformKeys(QPluginLoader(file.absoluteFilePath()).metaData(), keys);
+  return keys;
+}
+
+// Empty when the X display answers; otherwise why not, naming it.
+std::string xDisplayTrouble(int argc, char** argv) {
+  const char* given = optionValue(argc, argv, "display");
+  const char* display = given ? given : std::getenv("DISPLAY");
+  if (!display || !*display)
+    return "no X display to open the window on: DISPLAY is not set (QT_QPA_PLATFORM=offscreen starts without one)";
+  Display* connection = XOpenDisplay(display);
+  if (!connection) return std::string("cannot open the X display '") + display + "' to open the window on";
+  XCloseDisplay(connection);
+  return {};
 }
 
 }  // namespace
@@ -49,15 +90,25 @@ std::string chosenPlatform(int argc, char** argv) {
 }
 
 std::string missingDisplay(int argc, char** argv) {
-  if (!onlyX(chosenPlatform(argc, argv))) return {};
-  const char* given = optionValue(argc, argv, "display");
-  const char* display = given ? given : std::getenv("DISPLAY");
-  if (!display || !*display)
-    return "no X display to open the window on: DISPLAY is not set (QT_QPA_PLATFORM=offscreen starts without one)";
-  Display* connection = XOpenDisplay(display);
-  if (!connection) return std::string("cannot open the X display '") + display + "' to open the window on";
-  XCloseDisplay(connection);
-  return {};
+  const std::set<std::string> installed = installedPlatforms();
+  // Qt takes the first platform of a list such as "wayland;xcb" that
+  // starts: the start fails only when none of them can.
+  std::istringstream list(chosenPlatform(argc, argv));
+  std::string entry, trouble;
+  while (std::getline(list, entry, ';')) {
+    const std::string name = lowered(entry.substr(0, entry.find(':')));
+    std::string why;
+    if (!installed.empty() && installed.count(name) == 0) {
+      why = "no display to open the window on: Qt has no platform '" + name + "' here (it has";
+      for (const std::string& key : installed) why += " " + key;
+      why += ")";
+    } else if (name == "xcb") {
+      why = xDisplayTrouble(argc, argv);
+    }
+    if (why.empty()) return {};
+    trouble += (trouble.empty() ? "" : "; ") + why;
+  }
+  return trouble;
 }
 
 }  // namespace vema2explorer

@@ -99,7 +99,7 @@ int explorerMain(int argc, char** argv) {
     return 0;
   }
 
-  // Qt's X platform aborts the process when it finds no display.
+  // Qt aborts the process when it cannot load its platform or finds no display.
   if (const std::string trouble = missingDisplay(argc, argv); !trouble.empty()) {
     UNI_LOG(olv, error) << "the start failed: " << trouble;
     std::cerr << "VELMARIS Explorer: " << trouble << '\n';

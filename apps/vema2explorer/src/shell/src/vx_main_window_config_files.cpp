@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QStatusBar>
 #include <QTreeView>
+#include <functional>
+#include <memory>
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -16,6 +18,7 @@
 #include "shell/vx_main_window.h"
 #include "support/shell_loggers.h"
 #include "support/status_texts.h"
+#include "views/list_view_model.h"
 #include "views/tree_view_model.h"
 #include "widgets/progress_animation.h"
 
@@ -38,17 +41,39 @@ std::int32_t runModelCall(QWidget* parent, const char* message, std::function<st
   return code;
 }
 
+// A model call that replaces the demo system, on a worker behind the busy
+// dialog. Once it succeeded the worker makes the new demo branch's rows and
+// the pickers of its root too, which the GUI thread then only puts in place:
+// for a large system they took it 70 ms and more.
+std::int32_t runDemoReplacement(QWidget* parent, const char* message, const std::shared_ptr<exq::SystemModel>& model,
+                                std::function<std::int32_t()> call, std::unique_ptr<TreeModelEntry>& rows) {
+  return runModelCall(parent, message, [model, call = std::move(call), &rows] {
+    const std::int32_t code = call();
+    if (code != 0) return code;
+    rows = CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION);
+    model->getModelListing(exq::item_type::kRoot);
+    return code;
+  });
+}
+
 }  // namespace
 
-void VxMainWindow::finishDemoReload(std::int32_t result) {
+void VxMainWindow::finishDemoReload(std::int32_t result, std::unique_ptr<TreeModelEntry> rows) {
   const std::shared_ptr<exq::SystemModel> model = appData_.systemModel();
   if (result == 0 && model) {
-    demoTreeModel_->resetBranch(model, exq::BRANCH_SIMULATION);
-    const exq::SystemTreeItemPtr current = currentDemoItem();
-    model->getModelListing(current ? current->getType() : exq::item_type::kRoot);
+    if (rows)
+      demoTreeModel_->installBranch(std::move(rows));
+    else
+      demoTreeModel_->resetBranch(model, exq::BRANCH_SIMULATION);
+    // The pickers made are the root's, the row selected below.
+    demoSelection_.branch = exq::BRANCH_SIMULATION;
+    demoSelection_.kind = exq::item_type::kRoot;
+    demoSelection_.enclosure.reset();
     fillPickerFilter();
-    fillPickerList();
+    updatePickerState();
   }
+  // Emptied while the worker ran (it may make the pickers anew).
+  fillPickerList();
   QTreeView* tree = ui_.m_Tree_DemoView;
   tree->expandToDepth(1);
   tree->viewport()->update();
@@ -66,11 +91,18 @@ int VxMainWindow::hdl_LoadDemo() {
                                    tr(kFilter), nullptr, QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty()) return 0;
   const std::string fileName = chosen.toStdString();
-  const std::int32_t result = runModelCall(this, "Loading simulation config.", [model, fileName, hook = demoEditHook_] {
-    if (hook) hook();
-    return model->loadDemoConfiguration(fileName);
-  });
-  finishDemoReload(result);
+  // The picker's rows point into the model's pickers, which the worker makes
+  // anew.
+  pickerListModel_->setItems({});
+  std::unique_ptr<TreeModelEntry> rows;
+  const std::int32_t result = runDemoReplacement(
+      this, "Loading simulation config.", model,
+      [model, fileName, hook = demoEditHook_] {
+        if (hook) hook();
+        return model->loadDemoConfiguration(fileName);
+      },
+      rows);
+  finishDemoReload(result, std::move(rows));
   if (result != 0) {
     const std::string& problem = model->getConfigurationHandler()->problem();
     if (problem.empty())
@@ -94,13 +126,17 @@ int VxMainWindow::hdl_ImportSystem() {
     vema2explorer::showNotifyMessage("System", "No hardware to import!", this);
     return 0;
   }
-  const std::int32_t result =
-      runModelCall(this, "Importing hardware setup into simulation.", [model, hook = demoEditHook_] {
+  pickerListModel_->setItems({});
+  std::unique_ptr<TreeModelEntry> rows;
+  const std::int32_t result = runDemoReplacement(
+      this, "Importing hardware setup into simulation.", model,
+      [model, hook = demoEditHook_] {
         if (hook) hook();
         return model->importLocalSystem();
-      });
+      },
+      rows);
   if (result != 0) clearDemoTree();
-  finishDemoReload(result);
+  finishDemoReload(result, std::move(rows));
   if (result != 0) {
     vema2explorer::showStatusMessage("System", kImportFailedStatus, this);
     ui_.m_MainStatus->showMessage(tr("Hardware import failed."));

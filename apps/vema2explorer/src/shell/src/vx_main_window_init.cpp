@@ -14,6 +14,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -273,6 +274,8 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
   }
   resetKorvaNetNodes();
   setSplashMessage(tr("Finalizing"));
+  // After what called the start (the settings' Ok) is done too.
+  if (std::exchange(closeAfterStart_, false)) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void VxMainWindow::takeLoggerSnapshot() {
@@ -517,8 +520,10 @@ void VxMainWindow::onEventNodeUpdated(uint node_id, exq::SystemTreeItemPtr pItem
 }
 
 void VxMainWindow::closeEvent(QCloseEvent* event) {
-  // The model is the start's until it is up.
+  // The model is the start's until it is up: the close, question and all,
+  // waits for its end.
   if (localStartRunning_) {
+    closeAfterStart_ = true;
     event->ignore();
     return;
   }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -523,10 +524,11 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
 }
 
 // The elevated copy's run on the firewall stores a user may meet.
-// Qt's X platform without an X server to talk to: the start ends with 1
-// and one line that names the display, before any window; a platform that
-// needs no display, and a display that answers, start as before. The
-// elevated copy's run ends right after the application object is made.
+// Qt's X platform without an X server to talk to, or a platform Qt has no
+// plugin of: the start ends with 1 and one line that names the display or
+// the platform, before any window; a platform that needs no display, and a
+// display that answers, start as before. The elevated copy's run ends right
+// after the application object is made.
 TEST_F(ExplorerProgramTest, WithoutADisplayTheStartEndsWithOneLine) {
   // A display number no X server of this computer holds (no socket, no
   // lock file).
@@ -544,6 +546,11 @@ TEST_F(ExplorerProgramTest, WithoutADisplayTheStartEndsWithOneLine) {
       {"no DISPLAY, Qt's default platform", {"DISPLAY", "QT_QPA_PLATFORM"}, 1, "DISPLAY is not set"},
       {"no DISPLAY, xcb chosen", {"DISPLAY", "QT_QPA_PLATFORM=xcb"}, 1, "DISPLAY is not set"},
       {"a display nobody serves", {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, 1, "'" + display + "'"},
+      // Platforms Qt has no plugin of here.
+      {"wayland", {"QT_QPA_PLATFORM=wayland"}, 1, "platform 'wayland'"},
+      {"a made-up platform", {"QT_QPA_PLATFORM=nosuch"}, 1, "platform 'nosuch'"},
+      {"wayland, then xcb without a display", {"DISPLAY", "QT_QPA_PLATFORM=wayland;xcb"}, 1, "DISPLAY is not set"},
+      {"wayland, then the test's X server", {"QT_QPA_PLATFORM=wayland;xcb"}, 0, ""},
       {"offscreen without a display", {"DISPLAY", "QT_QPA_PLATFORM=offscreen"}, 0, ""},
       {"the test's X server", {}, 0, ""},
   };
@@ -708,6 +715,40 @@ TEST_F(ExplorerProgramTest, CrashReportingFromStartToTeardown) {
                                   "/log/vema2explorer.log\",\"pszDestFile\":\"\",\"pszDesc\":\"\",\"dwFlags\":7"))
       << lines;
   EXPECT_EQ(occurrences(lines, "\"call\":\"crUninstall\""), 1u);
+}
+
+// The display goes while the window stands (a logout, a lost remote
+// display): the program ends as Qt ends it then, with exit code 1 after its
+// word on standard error, and no abort in the teardown behind it.
+TEST_F(ExplorerProgramTest, TheDisplayGoingEndsTheProgramWithoutACrash) {
+  const gui_test::StartedXvfb own = gui_test::startXvfb({"-dpi", "96"});
+  ASSERT_NE(own.pid, 0);
+  ASSERT_FALSE(own.display.empty());
+  // A client of the test's own keeps the server up after the program's
+  // check of the display (it ends with its last client); never used again,
+  // as a call on it after the server went would end the test program.
+  static Display* const held = XOpenDisplay(own.display.c_str());
+  ASSERT_NE(held, nullptr);
+  std::atomic<bool> killed{false};
+  std::thread display([&] {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end && !contains(log(), "The main window is shown"))
+      std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    ::kill(own.pid, SIGKILL);
+    ::waitpid(own.pid, nullptr, 0);
+    killed = true;
+  });
+  // Qt's exit() skips every teardown: what the address sanitizer's leak
+  // check would find then (the font database, say) is no leak of a run.
+  const ProgramEnd result = run({"--no-elevation"}, {"KORVA_PLAT_ELEVATED=1", "DISPLAY=" + own.display,
+                                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+  display.join();
+  EXPECT_TRUE(killed);
+  EXPECT_EQ(result.code, 1) << result.err;
+  EXPECT_TRUE(contains(result.err, "The X11 connection broke")) << result.err;
+  for (const char* crash : {"double free", "AddressSanitizer", "Aborted"})
+    EXPECT_FALSE(contains(result.err, crash)) << crash << "\n" << result.err;
 }
 
 // Without the device library the window shows, then the message that

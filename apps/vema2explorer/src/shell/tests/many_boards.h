@@ -27,4 +27,12 @@ inline SimulatedSystemEntries manySimulatedBoards() {
   return entries;
 }
 
+// The device library's configuration of that system in forced simulation.
+inline std::string forcedSimulationConfiguration(const SimulatedSystemEntries& system) {
+  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures>" +
+         system.enclosures + "</SimulatedEnclosures><SimulatedBoards>" + system.boards +
+         "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+}
+
 }  // namespace shell_test

@@ -15,6 +15,8 @@
 #include "exq/korva_cfg_check.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
+#include "many_boards.h"
+#include "stall_probe.h"
 #include "support/status_texts.h"
 #include "xpugi/text.h"
 
@@ -45,7 +47,7 @@ class ConfigFilesTest : public DemoWindowTest {
   void SetUp() override {
     DemoWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    dialog_host::configureEnclosures({2});
+    configure();
     start();
     folder_ = fs::path(korvanet_test::privateLibraryFolder());
     other_ = korva_test::makeTempFolder("vema2explorer-demo-files");
@@ -55,6 +57,8 @@ class ConfigFilesTest : public DemoWindowTest {
     fs::remove_all(other_, ec);
     DemoWindowTest::TearDown();
   }
+  // The library's configuration the start reads: a rack with two boards.
+  virtual void configure() { dialog_host::configureEnclosures({2}); }
   // A file dialog answered with `name` (empty: cancelled); what it showed
   // is noted.
   struct FileDialogSeen {
@@ -144,8 +148,12 @@ TEST_F(ConfigFilesTest, TheDemoIsNeverSavedOverTheLibrarysConfiguration) {
   EXPECT_EQ(contents(configFile()), protectedBefore);
   const std::string written = contents(other_ / "vmpxi_api_config.xml");
   EXPECT_NE(written.find("<Simulation"), std::string::npos) << written;
-  // The demo system: the configuration's own boards, as it holds them.
-  EXPECT_NE(written.find("<KEY BaseModel=\"02000001\" BaseVersion=\"01100\""), std::string::npos) << written;
+  // The demo system: the configuration's own boards.
+  pugi::xml_document demo;
+  ASSERT_TRUE(demo.load_string(written.c_str())) << written;
+  const pugi::xml_node second = demo.child("Simulation").child("SimulatedBoards").child("ID1").child("KEY");
+  EXPECT_STREQ(second.attribute("BaseModel").value(), "02000001") << written;
+  EXPECT_STREQ(second.attribute("BaseVersion").value(), "01100") << written;
   EXPECT_FALSE(window_->configurationChanged());
 }
 
@@ -460,6 +468,158 @@ TEST_F(ConfigFilesTest, TheQuestionBeforeReplacingShowsWholeWithLongPaths) {
     EXPECT_TRUE(shown.endsWith("Save the configuration?")) << shown.toStdString();
     EXPECT_EQ(contents(file), unusable);
   }
+}
+
+// The texts of the demo system's board items, enclosure by enclosure.
+std::vector<std::string> demoBoardTexts(exq::SystemModel& model) {
+  std::vector<std::string> texts;
+  for (const exq::SystemTreeItemPtr& enclosure : model.getDemoRootItem()->getChildren())
+    for (const exq::SystemTreeItemPtr& slot : enclosure->getChildren())
+      if (slot->getType() == exq::item_type::kBoard) texts.push_back(slot->getFirstText());
+  return texts;
+}
+
+// The board entries of a demo file's simulation section.
+std::vector<pugi::xml_node> boardEntries(const pugi::xml_document& file) {
+  std::vector<pugi::xml_node> entries;
+  for (const pugi::xml_node& entry : file.child("Simulation").child("SimulatedBoards").children())
+    if (std::string(entry.name()).rfind("ID", 0) == 0) entries.push_back(entry);
+  return entries;
+}
+
+// Boards given in the short form the device library's configuration takes
+// (this start's configuration has them so: the KEY's attributes and a
+// place). A demo file saved writes every board whole, as a save writes a
+// board added by hand; a file whose boards come in the short form (here with
+// a SimType) loads with every board named, as the start names them.
+TEST_F(ConfigFilesTest, BoardsOfTheShortFormLoadNamedAndSaveWhole) {
+  const std::vector<std::string> started = demoBoardTexts(model());
+  ASSERT_EQ(started.size(), 2u);
+  for (const std::string& text : started) ASSERT_FALSE(text.empty());
+  {
+    ModalAnswers answers;
+    answers.then(answerFile((other_ / "saved.xml").string()));
+    ui().action_Save_Demo_System_to_File->trigger();
+    ASSERT_TRUE(answers.allUsed());
+  }
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file((other_ / "saved.xml").c_str()));
+  const std::vector<pugi::xml_node> entries = boardEntries(saved);
+  ASSERT_EQ(entries.size(), 2u) << contents(other_ / "saved.xml");
+  for (const pugi::xml_node& entry : entries) {
+    SCOPED_TRACE(entry.name());
+    EXPECT_FALSE(xpugi::getChildText(entry.child("KEY").child("FamilyName")).empty()) << contents(other_ / "saved.xml");
+    for (const char* part : {"EncNumber", "SlotNumber", "FWRevision", "SerialNumber", "ConSerialNumber"})
+      EXPECT_TRUE(entry.child(part)) << part;
+  }
+
+  // The same file with its boards cut to the short form.
+  for (pugi::xml_node entry : entries) {
+    pugi::xml_node key = entry.child("KEY");
+    while (pugi::xml_node child = key.first_child()) key.remove_child(child);
+    std::vector<pugi::xml_node> others;
+    for (const pugi::xml_node& child : entry.children())
+      if (std::string(child.name()) != "KEY" && std::string(child.name()) != "EncNumber" &&
+          std::string(child.name()) != "SlotNumber")
+        others.push_back(child);
+    for (const pugi::xml_node& child : others) entry.remove_child(child);
+    entry.append_child("SimType").text().set("auto");
+  }
+  ASSERT_TRUE(saved.save_file((other_ / "short.xml").c_str()));
+  ASSERT_EQ(model().removeSimulatedEnclosure(model().getDemoRootItem(), nullptr), 0);
+  ASSERT_TRUE(tree().resetBranch(appData_->systemModel(), exq::BRANCH_SIMULATION));
+  ModalAnswers answers;
+  answers.then(answerFile((other_ / "short.xml").string()));
+  ui().action_Load_Demo_System_from_File->trigger();
+  EXPECT_TRUE(answers.allUsed());
+  EXPECT_TRUE(answers.messages.empty());
+  EXPECT_EQ(demoBoardTexts(model()), started) << contents(other_ / "short.xml");
+  EXPECT_EQ(boardRows(), 2);
+}
+
+// A demo file of 128 boards in eight racks loaded into the small system:
+// the window answers all the while, the busy dialog standing while the file
+// is read and the boards are made, and the rows of the new demo system going
+// in without a stall.
+TEST_F(ConfigFilesTest, ALargeDemoFileLoadsWithoutAStall) {
+  const shell_test::SimulatedSystemEntries system = shell_test::manySimulatedBoards();
+  std::ofstream(other_ / "large.xml") << "<Simulation><SimulatedEnclosures>" << system.enclosures
+                                      << "</SimulatedEnclosures><SimulatedBoards>" << system.boards
+                                      << "</SimulatedBoards></Simulation>\n";
+  // Watched from the file's choice on: the file dialog is no part of it.
+  shell_test::StallProbe probe;
+  ModalAnswers answers;
+  answers.then([&, chosen = answerFile((other_ / "large.xml").string())](QWidget* active) {
+    if (!chosen(active)) return false;
+    probe.watch();
+    return true;
+  });
+  ui().action_Load_Demo_System_from_File->trigger();
+  const qint64 longest = probe.stop();
+  EXPECT_TRUE(answers.allUsed());
+  EXPECT_TRUE(answers.messages.empty());
+  EXPECT_EQ(boardRows(), 128);
+  EXPECT_LE(longest, shell_test::kLongestStallMs) << longest << " ms";
+  RecordProperty("longest_stall_ms", static_cast<int>(longest));
+}
+
+// The large system of 128 boards in eight racks, in the short form the
+// library's configuration takes (each KEY's attributes and a place).
+class LargeDemoTest : public ConfigFilesTest {
+ protected:
+  void configure() override {
+    std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
+        << shell_test::forcedSimulationConfiguration(shell_test::manySimulatedBoards());
+  }
+};
+
+// Saved to a demo file, the large system is written whole, every rack and
+// board alike; loaded back, every board has its name again, and so it has
+// from a file of the short form.
+TEST_F(LargeDemoTest, SavedItLoadsBackWholeAndNamed) {
+  const std::vector<std::string> started = demoBoardTexts(model());
+  ASSERT_EQ(started.size(), 128u);
+  for (const std::string& text : started) ASSERT_FALSE(text.empty());
+  const fs::path file = other_ / "large.xml";
+  {
+    ModalAnswers answers;
+    answers.then(answerFile(file.string()));
+    ui().action_Save_Demo_System_to_File->trigger();
+    ASSERT_TRUE(answers.allUsed());
+  }
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file(file.c_str()));
+  const std::vector<pugi::xml_node> entries = boardEntries(saved);
+  ASSERT_EQ(entries.size(), 128u);
+  int whole = 0;
+  for (const pugi::xml_node& entry : entries)
+    whole += !xpugi::getChildText(entry.child("KEY").child("FamilyName")).empty() && entry.child("FWRevision");
+  EXPECT_EQ(whole, 128);
+  int racks = 0;
+  for (const pugi::xml_node& entry : saved.child("Simulation").child("SimulatedEnclosures").children())
+    racks += entry.child("KEY").child("UserSlotCnt") ? 1 : 0;
+  EXPECT_EQ(racks, 8);
+
+  ASSERT_EQ(model().removeSimulatedEnclosure(model().getDemoRootItem(), nullptr), 0);
+  ASSERT_TRUE(tree().resetBranch(appData_->systemModel(), exq::BRANCH_SIMULATION));
+  ModalAnswers answers;
+  answers.then(answerFile(file.string()));
+  ui().action_Load_Demo_System_from_File->trigger();
+  EXPECT_TRUE(answers.allUsed());
+  EXPECT_TRUE(answers.messages.empty());
+  EXPECT_EQ(demoBoardTexts(model()), started);
+
+  // The configuration's own entries, racks and boards of the short form, as
+  // a demo file: every board is named as the start names it.
+  const shell_test::SimulatedSystemEntries system = shell_test::manySimulatedBoards();
+  std::ofstream(other_ / "short.xml") << "<Simulation><SimulatedEnclosures>" << system.enclosures
+                                      << "</SimulatedEnclosures><SimulatedBoards>" << system.boards
+                                      << "</SimulatedBoards></Simulation>\n";
+  ModalAnswers again;
+  again.then(answerFile((other_ / "short.xml").string()));
+  ui().action_Load_Demo_System_from_File->trigger();
+  EXPECT_TRUE(again.messages.empty()) << again.messages.front();
+  EXPECT_EQ(demoBoardTexts(model()), started);
 }
 
 // A node that is not attached answers 5000 for its board count: no count

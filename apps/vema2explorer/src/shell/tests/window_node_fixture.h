@@ -78,6 +78,14 @@ class NodeRoadTest : public ExplorerWindowTest {
     ASSERT_TRUE(waitFor([&] { return window_->logView()->textEdit()->toPlainText().count(line) > before; }));
     for (int round = 0; round < 5; ++round) QApplication::processEvents();
   }
+  // A node of that name in the list, answering from `port`.
+  void addNode(std::uint32_t id, const std::string& name, int port) {
+    NodeLook look;
+    look.name = name;
+    client_->setNode(id, look, port);
+    client_->post(korvanet_api::KORVANetClient::EVENT_ADDED, id);
+    drain();
+  }
   void click(int row) {
     const QRect r = list()->visualItemRect(list()->item(row));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -39,6 +40,7 @@
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/system_model.h"
+#include "exq/system_tree_item.h"
 #include "gui_test_support.h"
 #include "korva_test/plat_root.h"
 #include "korvanet_api/client.h"
@@ -142,6 +144,91 @@ TEST_F(DemoModeStart, WithoutBoardsTheStatusBarSaysDemoMode) {
   start();
   EXPECT_EQ(window_->form().m_MainStatus->currentMessage(), "Local system is in demo mode.");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Local System"}));
+}
+
+// The boards in a system tree's enclosures, in tree order: their texts and
+// their models by the KEY each was made from ("base model/version/feature
+// set").
+struct TreeBoards {
+  std::vector<std::string> texts, models;
+};
+TreeBoards boardsOf(const exq::SystemTreeItemPtr& root) {
+  TreeBoards boards;
+  if (!root) return boards;
+  for (const exq::SystemTreeItemPtr& enclosure : root->getChildren()) {
+    if (enclosure->getType() != exq::item_type::kEnclosure) continue;
+    for (const exq::SystemTreeItemPtr& slot : enclosure->getChildren()) {
+      const auto* board = dynamic_cast<const exq::DeviceItem*>(slot.get());
+      if (!board || slot->getType() != exq::item_type::kBoard) continue;
+      boards.texts.push_back(slot->getFirstText());
+      const pugi::xml_node key =
+          board->getBoardDocument() ? board->getBoardDocument()->document_element() : pugi::xml_node();
+      boards.models.push_back(std::string(key.attribute("BaseModel").value()) + "/" +
+                              key.attribute("BaseVersion").value() + "/" + key.attribute("FeatureSet").value());
+    }
+  }
+  return boards;
+}
+
+// The same of each board entry of a simulation section, in order.
+std::vector<std::string> savedBoardModels(const pugi::xml_node& simulation) {
+  std::vector<std::string> models;
+  for (const pugi::xml_node& entry : simulation.child("SimulatedBoards").children()) {
+    if (std::string(entry.name()).rfind("ID", 0) != 0) continue;
+    const pugi::xml_node key = entry.child("KEY");
+    models.push_back(std::string(key.attribute("BaseModel").value()) + "/" + key.attribute("BaseVersion").value() +
+                     "/" + key.attribute("FeatureSet").value());
+  }
+  return models;
+}
+
+// With a networked node selected (the loopback test node, two boards of the
+// installed listing) and no boards on this computer, "Use Selected System
+// as Demo" copies the node's boards into the demo system, which the
+// configuration then saves, and "Save Selected System to Demo File" writes
+// the node's boards too.
+TEST_F(DemoModeStart, TheSelectedNodesBoardsBecomeTheDemoSystem) {
+  korvanet_api_test::TestNode node({"--listed"});
+  ASSERT_GT(node.port(), 0);
+  start();
+  const std::shared_ptr<exq::SystemModel> model = appData_->systemModel();
+  ASSERT_TRUE(boardsOf(model->getRootItem(exq::BRANCH_SYSTEM)).texts.empty());
+  addNode(7, "Lab", node.port());
+  ASSERT_EQ(rows().size(), 2u);
+  click(1);
+  ASSERT_TRUE(window_->remoteNodeShown());
+  const std::vector<std::string> nodeModels = boardsOf(model->getRootItem(exq::BRANCH_REMOTE)).models;
+  ASSERT_EQ(nodeModels, (std::vector<std::string>{"02000001/01000/00000000", "02000001/01100/00010000"}));
+
+  // A message would be read and closed; the busy dialog goes by itself.
+  std::vector<std::string> messages;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || std::string(modal->metaObject()->className()) == "ProgressAnimation") return;
+    messages.push_back(shell_test::describeDialog(*modal).texts);
+    modal->close();
+  });
+  user.start(20);
+  window_->hdl_ImportSystem();
+  user.stop();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  const TreeBoards demo = boardsOf(model->getDemoRootItem());
+  EXPECT_EQ(demo.models, nodeModels);
+  for (const std::string& text : demo.texts) EXPECT_FALSE(text.empty());
+  const QModelIndex demoRoot = window_->demoTreeModel()->index(0, 0, QModelIndex());
+  EXPECT_GT(window_->demoTreeModel()->rowCount(demoRoot), 0);
+
+  window_->hdl_SaveConfiguration();
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file((fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml").c_str()));
+  EXPECT_EQ(savedBoardModels(saved.child("vmpxi_api_config").child("Configuration").child("Simulation")), nodeModels);
+
+  const fs::path file = fs::path(korvanet_test::privateLibraryFolder()) / "node_system.xml";
+  ASSERT_EQ(model->saveSystemConfiguration(file.string()), 0);
+  pugi::xml_document written;
+  ASSERT_TRUE(written.load_file(file.c_str()));
+  EXPECT_EQ(savedBoardModels(written.child("Simulation")), nodeModels);
 }
 
 enum class Step { Node, Post, Drop };

@@ -12,60 +12,18 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "private_network.h"
 #include "shell/vx_node_client.h"
+#include "stall_probe.h"
 #include "window_node_fixture.h"
 
 namespace shell_test {
 namespace {
 
-// The longest the GUI thread may stand still; the sanitizers make its own
-// work some three times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr qint64 kLongestStallMs = 200;
-#else
-constexpr qint64 kLongestStallMs = 50;
-#endif
 // How long after Ok the GUI thread is watched.
 constexpr int kWatchedAfterOkMs = 1500;
-
-// The longest time between two turns of the GUI thread's event loop while
-// it is watched: a timer due every 2 ms notes each gap. The part of a gap
-// the thread stood ready but without a core is the machine's load (other
-// tests beside this one), not a wait of the window, and is left out.
-class StallProbe {
- public:
-  StallProbe() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { noteGap(); });
-  }
-  void watch() {
-    longest_ = 0;
-    since_.start();
-    ready_ = gui_test::readyWithoutACoreMs();
-    timer_.start(2);
-  }
-  qint64 stop() {
-    timer_.stop();
-    if (since_.isValid()) noteGap();
-    since_.invalidate();
-    return longest_;
-  }
-
- private:
-  void noteGap() {
-    if (!since_.isValid()) return;
-    const double ready = gui_test::readyWithoutACoreMs();
-    const double gap = static_cast<double>(since_.restart()) - (ready - ready_);
-    ready_ = ready;
-    longest_ = std::max(longest_, static_cast<qint64>(gap));
-  }
-  QTimer timer_;
-  QElapsedTimer since_;
-  double ready_ = 0;
-  qint64 longest_ = 0;
-};
 
 class SettingsOkTest : public NodeRoadTest {
  protected:
@@ -140,6 +98,41 @@ TEST_F(SettingsOkTest, OkReplacesTheClientWithoutAStall) {
     window_->finishClientSwitch();
     EXPECT_FALSE(logHolds(*window_, "Log server not listening"));
   }
+}
+
+// A close that comes while Ok's new start of the local system runs (the
+// window taken over by it) waits, and is carried out once the start is
+// done; with nothing unsaved it asks nothing.
+TEST_F(SettingsOkTest, ACloseDuringTheNewStartClosesAfterIt) {
+  window_->showSplashScreen();
+  ASSERT_TRUE(waitFor([&] { return window_->isVisible() && clientsMade_ == 1; }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  bool closed = false, shownAfterClose = false;
+  std::vector<std::string> questions;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    // Any other modal window is noted and answered as its title bar would.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->objectName() != "DialogSettings" && modal->isVisible()) {
+      questions.push_back(modal->metaObject()->className());
+      modal->close();
+    }
+    if (closed || window_->isEnabled()) return;
+    closed = true;
+    window_->close();
+    shownAfterClose = window_->isVisible();
+  });
+  user.start(2);
+  pressOk([](QWidget& dialog) {
+    auto* box = dialog.findChild<QCheckBox*>("m_sim_as_hw");
+    ASSERT_NE(box, nullptr);
+    box->setChecked(!box->isChecked());
+  });
+  user.stop();
+  ASSERT_TRUE(closed) << "the start never took the window";
+  EXPECT_TRUE(shownAfterClose);
+  EXPECT_TRUE(waitFor([&] { return !window_->isVisible(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(questions.empty()) << questions.front();
 }
 
 }  // namespace

@@ -33,12 +33,8 @@ class LargeTreeTest : public DemoWindowTest {
   void SetUp() override {
     DemoWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    const shell_test::SimulatedSystemEntries system = shell_test::manySimulatedBoards();
     std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
-        << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-           "<SimulatedEnclosures>"
-        << system.enclosures << "</SimulatedEnclosures><SimulatedBoards>" << system.boards
-        << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+        << shell_test::forcedSimulationConfiguration(shell_test::manySimulatedBoards());
     startWindow();
   }
   // The key pressed on the view and everything it asked of the GUI thread

@@ -4,6 +4,7 @@
 // save.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <set>
@@ -78,10 +79,15 @@ class KorvaCfgHandler {
   // One enclosure item per enclosure entry, appended to the root; each entry
   // takes the next enclosure id, with or without KEY. Always true.
   bool buildSimulatedEnclosures(const SystemTreeItemPtr& root, const std::shared_ptr<VxEnclosureOptionMgr>& options);
+  // The whole KEY of a board entry's KEY given in the short form (its
+  // attributes only), or null when none is known.
+  using ShortKeyResolver = std::function<XmlDocumentPtr(const pugi::xml_node& key)>;
   // One board item per board entry, in the slot it names of the enclosure
-  // at its position. False for an entry whose EncNumber or SlotNumber is no
-  // integer or names no slot of an existing enclosure (the rest is built).
-  bool buildSimulatedBoards(const SystemTreeItemPtr& root);
+  // at its position; a KEY of the short form is made whole by `resolve`
+  // when one is given. False for an entry whose EncNumber or SlotNumber is
+  // no integer or names no slot of an existing enclosure (the rest is
+  // built).
+  bool buildSimulatedBoards(const SystemTreeItemPtr& root, const ShortKeyResolver& resolve = {});
 
   const std::string& path() const { return path_; }
   pugi::xml_document& document() { return document_; }

@@ -200,6 +200,11 @@ class SystemModel : public IfSystemModel {
   // 1 local, 2 demo, 3 remote; null for another branch.
   SystemTreeItemPtr getRootItem(std::int32_t branch) const;
   SystemTreeItemPtr getDemoRootItem() const { return getRootItem(BRANCH_SIMULATION); }
+  // The hardware tree of the selected system: the remote node's while one
+  // is selected, else the local one.
+  SystemTreeItemPtr getSelectedRootItem() const {
+    return getRootItem(currentRemoteNode_ ? BRANCH_REMOTE : BRANCH_SYSTEM);
+  }
 
   // Rebuilds the branch from the current-system command layer's answers: 1
   // for an unknown branch (nothing changes), an enclosure's failure (the
@@ -335,7 +340,13 @@ class SystemModel : public IfSystemModel {
   // board placed (the demo system and its configuration then stay as they
   // were).
   std::int32_t loadDemoConfiguration(const std::string& fileName);
-  // The local tree copied into the demo system; 0.
+  // The board listing's KEY for a board entry's KEY of the short form (its
+  // attributes only), found as the device library finds it at a start, with
+  // the entry's own attributes; null when the listing has none.
+  XmlDocumentPtr resolveShortBoardKey(const pugi::xml_node& key) const;
+  // The tree of the selected system (the remote node's while one is
+  // selected, else the local one) copied into the demo system; 0. Nothing
+  // changes when that tree has no enclosure.
   std::int32_t importLocalSystem();
   // The last enclosure's describe result; 0 without enclosures.
   std::int32_t createSimulatedEnclosures(const SystemTreeItemPtr& root);

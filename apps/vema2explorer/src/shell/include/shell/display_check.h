@@ -1,6 +1,7 @@
 // Whether the window system Qt is about to use can be reached, asked before
-// the application object is made: Qt's X platform ends a process it cannot
-// connect with an abort, the explorer's start with its exit code 1.
+// the application object is made: Qt ends a process whose platform it
+// cannot load or whose X display it cannot connect with an abort, the
+// explorer's start with its exit code 1.
 #pragma once
 #include <string>
 
@@ -11,9 +12,10 @@ namespace vema2explorer {
 // default "xcb"; with its options (after ':') as given.
 std::string chosenPlatform(int argc, char** argv);
 
-// Empty when the chosen platform needs no X server or the X display it
-// names answers; otherwise one line that says why there is no display and
-// names it (the value of "-display" or DISPLAY).
+// Empty when a platform of the chosen list is installed and needs no X
+// server, or is the X one and its display (the value of "-display" or
+// DISPLAY) answers; otherwise one line that says why there is no display,
+// naming the platform Qt does not have or the display that does not answer.
 std::string missingDisplay(int argc, char** argv);
 
 }  // namespace vema2explorer

@@ -33,6 +33,7 @@
 
 class CListViewModel;
 class CTreeViewModel;
+class TreeModelEntry;
 class MaintenanceDialogs;
 class QAction;
 class QMenu;
@@ -352,7 +353,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   void runDemoChange(const char* message, std::function<void()> work);
   // Load and import share their ending: the demo tree rebuilt on success,
   // its first row clicked, the configuration marked changed.
-  void finishDemoReload(std::int32_t result);
+  // `rows`: the new demo branch's rows, made off the GUI thread (or null).
+  void finishDemoReload(std::int32_t result, std::unique_ptr<TreeModelEntry> rows);
   int saveSimulationFile(bool hardware);
   // The API configuration saved in place with the window's logger
   // settings, after the question when it replaces a file that could not be
@@ -409,6 +411,8 @@ class VxMainWindow : public QMainWindow, public VxIconTheme, public uni::Thread 
   bool appInitStarted_ = false;
   // While the library starts on its own thread (accessLocalDevices).
   bool localStartRunning_ = false;
+  // A close that came while it ran: carried out once the start is done.
+  bool closeAfterStart_ = false;
   std::uint32_t remoteNodeShown_ = 0;
   SelectedNodeRef selectedNode_;
   VxNodeClientFactory clientFactory_;
