@@ -4,6 +4,7 @@
 // temperature rows read again from any of them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
