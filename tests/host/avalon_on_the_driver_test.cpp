@@ -580,7 +580,9 @@ TEST_P(BoardGoneBeforeAnyAcquisition, EveryCallAnswersNotAvailableAtOnceAndTheDr
   const EarlyVanish& b = GetParam();
   useDriver(b.entry, b.dev);
   ASSERT_EQ(start().boards, 1);
-  if (b.before != EarlyVanish::Started) ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  if (b.before != EarlyVanish::Started) {
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
   if (b.before == EarlyVanish::CanFdStarted) {
     ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
@@ -634,6 +636,64 @@ INSTANTIATE_TEST_SUITE_P(Boards, BoardGoneBeforeAnyAcquisition,
                                          EarlyVanish{"CanFdWithItsChannelStarted", kCanFdEntry, 4,
                                                      EarlyVanish::CanFdStarted}),
                          [](const testing::TestParamInfo<EarlyVanish>& info) { return info.param.name; });
+
+// A string call of a host on board 0 and its answer on a sound board.
+struct StringCall {
+  const char* name;
+  int (*call)();
+  int onASoundBoard;
+};
+
+std::string g_baseEeprom;
+
+// String calls of a board through each string export that carries one: its
+// raw I2C (the first of them reads the board), its firmware revision and
+// base EEPROM, a sensor it does not have, its property document and
+// settings that reach nothing, in the order a host that reads and sets an
+// item at a time meets them.
+const StringCall kStringCallsOfABoard[] = {
+    {"i2c i2cchannel set", [] { return setText(boardTarget("i2c"), "i2cchannel", "10000"); }, ERR_NONE},
+    {"i2c i2cchannel get", [] { return getText(boardTarget("i2c"), "i2cchannel").result; }, ERR_NONE},
+    {"i2c ctrlbytestop set", [] { return setText(boardTarget("i2c"), "ctrlbytestop", "A0 00"); }, ERR_NONE},
+    {"i2c bytestop get", [] { return getText(boardTarget("i2c"), "bytestop").result; }, ERR_NONE},
+    {"basefwrevision get", [] { return getText("BoardId0", "basefwrevision").result; }, ERR_NONE},
+    {"baseeeprom set", [] { return setText("BoardId0", "baseeeprom", g_baseEeprom); }, ERR_NONE},
+    {"FpgaTemp length",
+     [] {
+       int32_t length = 0;
+       return api().GetParamStruct_strLEN("BoardId0", "FpgaTemp", &length);
+     },
+     ERR_FUNCTION_NOT_VALID_FOR_BOARD},
+    {"BoardProperties document", [] { return getXml(boardTarget("BoardProperties"), "ChannelProperties/AI1").result; },
+     ERR_NONE},
+    {"AcqProp SampleRate set", [] { return setText(boardTarget("AcqProp"), "SampleRate", "20000"); }, ERR_NONE},
+    {"AcqProp SampleRate get", [] { return getText(boardTarget("AcqProp"), "SampleRate").result; }, ERR_NONE},
+};
+
+// A board that vanishes before any acquisition: every string call of the
+// table answers at once that the board is not available, as the numeric
+// calls do (not the transfer's or the sensor's failure); the settings that
+// reach nothing do so once a call found the board gone. On the sound board
+// each call keeps its own answer.
+TEST_F(AvalonOnTheDriver, StringCallsOfAGoneBoardAnswerNotAvailableAndKeepTheirAnswersOnASoundOne) {
+  useDriver(kAcc43xxEntry, 2);
+  ASSERT_EQ(start().boards, 1);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  const TextAnswer eeprom = getText("BoardId0", "baseeeprom");
+  ASSERT_EQ(eeprom.result, ERR_NONE);
+  g_baseEeprom = eeprom.text;
+  for (const StringCall& c : kStringCallsOfABoard) EXPECT_EQ(c.call(), c.onASoundBoard) << c.name << ", sound board";
+
+  ASSERT_TRUE(setBoardGone(true));
+  for (const StringCall& c : kStringCallsOfABoard) {
+    const auto called = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.call(), ERR_BOARD_NOT_AVAILABLE) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - called, std::chrono::seconds(1)) << c.name;
+  }
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_BOARD_NOT_AVAILABLE);
+  ASSERT_TRUE(setBoardGone(false));
+  stop();
+}
 
 }  // namespace
 }  // namespace korva_host

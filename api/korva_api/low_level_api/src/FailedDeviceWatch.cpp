@@ -70,6 +70,10 @@ plat::HANDLE deviceOfBoard(int board) {
 
 bool FailedDeviceWatch::boardFailed(int board) const { return failed(deviceOfBoard(board)); }
 
+bool FailedDeviceWatch::requestMetFailedDevice() const { return failedRequests != start_ && failed(lastFailedHandle); }
+
+bool anyDeviceKnownFailed() { return g_failedCount.load(std::memory_order_acquire) != 0; }
+
 bool boardDeviceFailed(int board, bool ringRuns) {
   const plat::HANDLE handle = deviceOfBoard(board);
   if (!isValidDeviceHandle(handle)) return false;

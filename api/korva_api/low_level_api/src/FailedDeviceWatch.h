@@ -25,6 +25,10 @@ class FailedDeviceWatch {
   // device-access modes and for an index outside the records). Read where
   // the board's record is in place: inside its gate or under the API lock.
   bool boardFailed(int board) const;
+  // True when one of this thread's requests since the watch began answered
+  // 513 and the driver's greeting says the device of the last of them
+  // failed, whichever board's device it is.
+  bool requestMetFailedDevice() const;
 
  private:
   std::uint64_t start_;
@@ -36,6 +40,10 @@ class FailedDeviceWatch {
 // other device-access modes, for an index outside the records and for a
 // board without a device. Read where the board's record is in place.
 bool boardDeviceFailed(int board, bool ringRuns);
+
+// True when some device is known to have failed; one load on a sound
+// system.
+bool anyDeviceKnownFailed();
 
 // Called by the request wrappers for each request answered 513.
 void noteFailedRequest(plat::HANDLE handle);

@@ -8,6 +8,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "ApiStrCommandsCheck.h"
 #include "CommandCodes.h"
 #include "FailedDeviceWatch.h"
 #include "NotOwnerWatch.h"
@@ -217,8 +218,18 @@ int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call,
   }
 }
 
-// Frame of the string and XML exports. `call(start)` runs the
-// implementation and returns the result; it fills `valueText` for the line.
+// True when `target` names a board whose device the driver is known to
+// have failed. Such a call answers, as a numeric call of the board does,
+// that the board is not available; it is not run, so it changes nothing.
+bool targetsFailedBoard(const FailedDeviceWatch& failures, const char* target) {
+  return anyDeviceKnownFailed() && failures.boardFailed(boardOfTarget(target));
+}
+
+// Frame of the string and XML exports. A call of a board whose device
+// failed, or one that met a failed device on its way (a transfer, a sensor,
+// an EEPROM of the board), answers ERR_BOARD_NOT_AVAILABLE. `call(start)`
+// runs the implementation and returns the result; it fills `valueText` for
+// the line.
 // The scope is opened under apiMutex (`openScope`), so its exit record is
 // written before the lock is released.
 template <class OpenScope, class Call>
@@ -231,7 +242,10 @@ int stringFrame(OpenScope&& openScope, const char* operation, const char* target
     try {
       callRecord(trace);
       const plat::CallMark start = plat::markCallStart();
-      int result = callSeams([&] { return call(valueText); });
+      const FailedDeviceWatch failures;
+      int result =
+          targetsFailedBoard(failures, target) ? ERR_BOARD_NOT_AVAILABLE : callSeams([&] { return call(valueText); });
+      if (failures.requestMetFailedDevice()) result = ERR_BOARD_NOT_AVAILABLE;
       writeResultLine(result, start, operation, 0, 0, 0, target, item, valueText.c_str());
       return result;
     } catch (...) {

@@ -52,6 +52,11 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
 int parseStructTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest);
 int parseXmlTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest);
 
+// The board whose record the first segment of a target names ("BoardID<n>"
+// in either tree); -1 for any other target and for null. Nothing is
+// checked: the index may lie outside the records.
+int32_t boardOfTarget(const char* target);
+
 // From the board count and the per-board records: 256 without boards,
 // 100030 outside 0 .. count-1, 100005 when the board is not marked present,
 // else 0.

@@ -373,6 +373,14 @@ int parseXmlTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget
   return parseTarget(target, xmlDocumentTargetTree(), Target, SubTarget, rest);
 }
 
+int32_t boardOfTarget(const char* target) {
+  if (!target) return -1;
+  const std::string_view text(target);
+  const StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(text.substr(0, text.find('/')));
+  if (!first.hasNumber || first.overflow || !StringUtils::equalsNoCase(first.keyword, "boardid")) return -1;
+  return first.number;
+}
+
 int checkBoardIndex(int32_t board) {
   const int32_t count = g_boardCount;
   if (count <= 0) return ERR_BOARD_NOT_FOUND;
