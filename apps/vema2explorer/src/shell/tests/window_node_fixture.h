@@ -25,6 +25,7 @@
 #include "explorer_window_fixture.h"
 #include "exq/system_tree_item.h"
 #include "gui_test_support.h"
+#include "korvanet_api/client.h"
 #include "node_test_support.h"
 #include "scripted_client.h"
 #include "shell/vx_app_data.h"
