@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo_window_fixture.h"
+#include "gui_test_support.h"
 #include "many_boards.h"
 
 namespace demo_window_test {
@@ -38,14 +39,18 @@ class LargeTreeTest : public DemoWindowTest {
     startWindow();
   }
   // The key pressed on the view and everything it asked of the GUI thread
-  // done (the layout, the scroll and the paint); how long that took.
+  // done (the layout, the scroll and the paint); how long that took,
+  // without the time the GUI thread stood ready but without a core (the
+  // machine's load, not a wait of the window).
   static qint64 press(QTreeView* view, Qt::Key key) {
+    const double readyBefore = gui_test::readyWithoutACoreMs();
     QElapsedTimer took;
     took.start();
     QTest::keyClick(view, key);
     QApplication::processEvents();
     QApplication::processEvents();
-    return took.elapsed();
+    const qint64 elapsed = took.elapsed();
+    return std::max<qint64>(0, elapsed - static_cast<qint64>(gui_test::readyWithoutACoreMs() - readyBefore));
   }
 };
 
