@@ -27,6 +27,7 @@
 #include "node_test_support.h"
 #include "pty_peer.h"
 #include "read_file.h"
+#include "xvfb_start.h"
 
 extern char** environ;
 
@@ -697,13 +698,7 @@ TEST_F(KorvaCalProgram, AMissingPortIsReportedWhenItGoesMissingAndThenAtMostOnce
 // a start without a usable display ends with one line that names it and
 // exit code 1, before anything else.
 TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServesAndTheWindowEndsWithOneLine) {
-  // A display number no X server of this computer holds (no socket, no
-  // lock file).
-  int unserved = 4093;
-  while (unserved > 1000 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(unserved)) ||
-                             fs::exists("/tmp/.X" + std::to_string(unserved) + "-lock")))
-    --unserved;
-  const std::string display = ":" + std::to_string(unserved);
+  const std::string display = gui_test::unservedDisplay();
   const struct {
     const char* what;
     std::vector<std::string> arguments, env;

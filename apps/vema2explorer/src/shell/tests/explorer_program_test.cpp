@@ -530,13 +530,7 @@ TEST_F(ExplorerProgramTest, RefusedWordsWarnAndTheStartGoesOn) {
 // display that answers, start as before. The elevated copy's run ends right
 // after the application object is made.
 TEST_F(ExplorerProgramTest, WithoutADisplayTheStartEndsWithOneLine) {
-  // A display number no X server of this computer holds (no socket, no
-  // lock file).
-  int unserved = 4093;
-  while (unserved > 1000 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(unserved)) ||
-                             fs::exists("/tmp/.X" + std::to_string(unserved) + "-lock")))
-    --unserved;
-  const std::string display = ":" + std::to_string(unserved);
+  const std::string display = gui_test::unservedDisplay();
   const struct {
     const char* what;
     std::vector<std::string> env;

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}) {
   ::close(fds[0]);
   if (!number.empty()) started.display = ":" + number;
   return started;
+}
+
+// A display (":<n>") that no X server of this computer holds: no socket and
+// no lock file of that number.
+inline std::string unservedDisplay() {
+  int number = 4093;
+  while (number > 1000 && (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")))
+    --number;
+  return ":" + std::to_string(number);
 }
 
 }  // namespace gui_test
