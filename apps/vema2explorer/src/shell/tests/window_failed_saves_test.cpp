@@ -3,7 +3,8 @@
 // in the test program's own mount namespace) leave every file as it was and
 // say which file and why, the close stays open when its save failed, a demo
 // file the configuration check refuses is told at the load, and the
-// settings' Ok asks before a new start drops unsaved demo edits.
+// settings' Ok asks before a new start drops unsaved demo edits and leaves
+// no picker entry of the system it replaced.
 #include <QCheckBox>
 #include <QPushButton>
 #include <filesystem>
@@ -285,6 +286,17 @@ TEST_F(FailedSavesTest, ADemoFileTheCheckRefusesIsToldAtTheLoad) {
   EXPECT_EQ(savedBoards(configFile()), 2);
 }
 
+// The settings dialog answered with "Simulation overrides hardware"
+// changed and Ok clicked, once it is there.
+bool okWithSimulationToggled(QWidget* active) {
+  if (active->objectName() != "DialogSettings") return false;
+  auto* box = active->findChild<QCheckBox*>("m_sim_as_hw");
+  box->setChecked(!box->isChecked());
+  QTimer::singleShot(0, active,
+                     [active] { QTest::mouseClick(active->findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton); });
+  return true;
+}
+
 // "Simulation overrides hardware" changed with a board added and not
 // saved: Ok asks as the close does. Cancel changes nothing, Discard starts
 // again from the file, Save writes the board first and the new start has it.
@@ -309,14 +321,7 @@ TEST_F(FailedSavesTest, SettingsOkAsksBeforeTheNewStartDropsUnsavedEdits) {
     // Not held: the model in use ends with the new start.
     const std::weak_ptr<exq::SystemModel> previous = appData_->systemModel();
     ModalAnswers answers;
-    answers.then([](QWidget* active) {
-      if (active->objectName() != "DialogSettings") return false;
-      auto* box = active->findChild<QCheckBox*>("m_sim_as_hw");
-      box->setChecked(!box->isChecked());
-      QTimer::singleShot(0, active,
-                         [active] { QTest::mouseClick(active->findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton); });
-      return true;
-    });
+    answers.then(okWithSimulationToggled);
     answers.then(press(c.button));
     ui().action_settings->trigger();
     EXPECT_TRUE(answers.allUsed());
@@ -333,6 +338,52 @@ TEST_F(FailedSavesTest, SettingsOkAsksBeforeTheNewStartDropsUnsavedEdits) {
     EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), c.boardsAfter);
     EXPECT_FALSE(unsaved());
     EXPECT_EQ(savedBoards(configFile()), c.boardsAfter);
+  }
+}
+
+// After Ok's new start the picker offers nothing until the new demo tree is
+// clicked, as after the first start, whatever it showed before Ok (its rows
+// were the previous system's): Add then adds nothing; the root clicked
+// offers the enclosures and a slot the boards, and each goes in its place.
+TEST_F(FailedSavesTest, ThePickerAfterSettingsOkOffersTheNewDemoSystem) {
+  const struct {
+    const char* what;
+    std::function<void()> before;
+  } cases[] = {
+      {"nothing clicked", [] {}},
+      {"the root clicked", [this] { click(demoRoot()); }},
+      {"a slot clicked", [this] { click(slotRow(6)); }},
+      {"a board added and discarded", [this] { addBoard(5); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    remakeWindow();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    {
+      ModalAnswers answers;
+      answers.then(okWithSimulationToggled);
+      if (unsaved()) answers.then(press("m_Btn_Discard"));
+      ui().action_settings->trigger();
+      ASSERT_TRUE(answers.allUsed());
+    }
+    ModalAnswers answers;
+    EXPECT_EQ(pickerNames().join(",").toStdString(), "");
+    clickAdd();
+    ASSERT_EQ(tree().rowCount(demoRoot()), 1);
+    ASSERT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 2);
+
+    click(demoRoot());
+    pick("KORVA-Rack-8");
+    clickAdd();
+    ASSERT_EQ(tree().rowCount(demoRoot()), 2);
+    EXPECT_EQ(itemAt(enclosureRow(1))->getFirstText(), "KORVA-Rack-8");
+    click(slotRow(5));
+    pick("KORVA-4130-LV");
+    clickAdd();
+    EXPECT_EQ(itemAt(slotRow(5))->getFirstText(), "KORVA-4130-LV");
+    EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 3);
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
   }
 }
 
