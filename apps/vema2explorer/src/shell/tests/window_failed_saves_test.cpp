@@ -7,6 +7,7 @@
 // no picker entry of the system it replaced.
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -88,17 +89,20 @@ class FailedSavesTest : public DemoWindowTest {
     clickAdd();
     ASSERT_EQ(kindAt(slotRow(slot)), exq::item_type::kBoard);
   }
-  // The window closed from the program's event loop: its exit code, or 99
-  // when the close did not end the loop.
-  int closeInTheEventLoop() {
+  // The step taken from the program's event loop: its exit code, or 99
+  // when the step did not end the loop.
+  int endInTheEventLoop(const std::function<void()>& step) {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(20000);
-    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    QTimer::singleShot(0, window_.get(), step);
     const int code = QApplication::exec();
     guard.stop();
     return code;
+  }
+  int closeInTheEventLoop() {
+    return endInTheEventLoop([this] { window_->close(); });
   }
   // What the close would ask about (the logger settings are left alone).
   bool unsaved() { return window_->configurationChanged() || model().isDemoModified(); }
@@ -339,6 +343,38 @@ TEST_F(FailedSavesTest, SettingsOkAsksBeforeTheNewStartDropsUnsavedEdits) {
     EXPECT_FALSE(unsaved());
     EXPECT_EQ(savedBoards(configFile()), c.boardsAfter);
   }
+}
+
+// A close while Ok's new start runs, after Ok's question discarded the
+// unsaved board: carried out once the start is done, without asking again;
+// the program ends and the file stays as it was.
+TEST_F(FailedSavesTest, ACloseDuringTheNewStartAfterADiscardAsksNoMore) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(addBoard(5));
+  const std::string before = fileContents(configFile());
+  ModalAnswers answers;
+  answers.then(okWithSimulationToggled);
+  answers.then(press("m_Btn_Discard"));
+  bool closed = false, shownAfterClose = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (closed || window_->isEnabled() || !answers.allUsed()) return;
+    closed = true;
+    window_->close();
+    shownAfterClose = window_->isVisible();
+  });
+  user.start(2);
+  EXPECT_EQ(endInTheEventLoop([this] { ui().action_settings->trigger(); }), 0);
+  user.stop();
+  ASSERT_TRUE(closed) << "the start never took the window";
+  EXPECT_TRUE(shownAfterClose);
+  EXPECT_FALSE(window_->isVisible());
+  // The settings dialog, then Ok's question, the one question.
+  const auto questions = std::count_if(answers.messages.begin(), answers.messages.end(), [](const std::string& text) {
+    return text.find("There are unsaved changes.") != std::string::npos;
+  });
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(fileContents(configFile()), before);
 }
 
 // After Ok's new start the picker offers nothing until the new demo tree is
