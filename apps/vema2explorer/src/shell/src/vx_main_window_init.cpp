@@ -4,9 +4,11 @@
 // unsaved changes.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include "support/translation_manager.h"
 #include "uni/event_queue.h"
 #include "uni/network_interfaces.h"
+#include "views/list_view_model.h"
 #include "views/tree_icons.h"
 #include "views/tree_view_model.h"
 #include "widgets/message_dialogs.h"
@@ -187,6 +190,15 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
   // The previous model ends beside the window's events too: closing its
   // boards and leaving the library took the GUI thread 90 to 140 ms.
   std::shared_ptr<exq::SystemModel> previous = appData_.createSystemModel();
+  // The picker's rows point into the previous model's pickers, which end
+  // with it: the picker is empty again, as after the first start, until a
+  // click in the new demo tree fills it.
+  pickerListModel_->setItems({});
+  demoSelection_ = DemoSelection{};
+  {
+    const QSignalBlocker quiet(ui_.m_Combo_SystemFilter);
+    ui_.m_Combo_SystemFilter->clear();
+  }
   // The start's own text follows "Initializing" once that has stood its
   // time, also when the start is quicker.
   QTimer accessing;

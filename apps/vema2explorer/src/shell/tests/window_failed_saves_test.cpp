@@ -3,9 +3,11 @@
 // in the test program's own mount namespace) leave every file as it was and
 // say which file and why, the close stays open when its save failed, a demo
 // file the configuration check refuses is told at the load, and the
-// settings' Ok asks before a new start drops unsaved demo edits.
+// settings' Ok asks before a new start drops unsaved demo edits and leaves
+// no picker entry of the system it replaced.
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -87,17 +89,20 @@ class FailedSavesTest : public DemoWindowTest {
     clickAdd();
     ASSERT_EQ(kindAt(slotRow(slot)), exq::item_type::kBoard);
   }
-  // The window closed from the program's event loop: its exit code, or 99
-  // when the close did not end the loop.
-  int closeInTheEventLoop() {
+  // The step taken from the program's event loop: its exit code, or 99
+  // when the step did not end the loop.
+  int endInTheEventLoop(const std::function<void()>& step) {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(20000);
-    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    QTimer::singleShot(0, window_.get(), step);
     const int code = QApplication::exec();
     guard.stop();
     return code;
+  }
+  int closeInTheEventLoop() {
+    return endInTheEventLoop([this] { window_->close(); });
   }
   // What the close would ask about (the logger settings are left alone).
   bool unsaved() { return window_->configurationChanged() || model().isDemoModified(); }
@@ -285,6 +290,17 @@ TEST_F(FailedSavesTest, ADemoFileTheCheckRefusesIsToldAtTheLoad) {
   EXPECT_EQ(savedBoards(configFile()), 2);
 }
 
+// The settings dialog answered with "Simulation overrides hardware"
+// changed and Ok clicked, once it is there.
+bool okWithSimulationToggled(QWidget* active) {
+  if (active->objectName() != "DialogSettings") return false;
+  auto* box = active->findChild<QCheckBox*>("m_sim_as_hw");
+  box->setChecked(!box->isChecked());
+  QTimer::singleShot(0, active,
+                     [active] { QTest::mouseClick(active->findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton); });
+  return true;
+}
+
 // "Simulation overrides hardware" changed with a board added and not
 // saved: Ok asks as the close does. Cancel changes nothing, Discard starts
 // again from the file, Save writes the board first and the new start has it.
@@ -309,14 +325,7 @@ TEST_F(FailedSavesTest, SettingsOkAsksBeforeTheNewStartDropsUnsavedEdits) {
     // Not held: the model in use ends with the new start.
     const std::weak_ptr<exq::SystemModel> previous = appData_->systemModel();
     ModalAnswers answers;
-    answers.then([](QWidget* active) {
-      if (active->objectName() != "DialogSettings") return false;
-      auto* box = active->findChild<QCheckBox*>("m_sim_as_hw");
-      box->setChecked(!box->isChecked());
-      QTimer::singleShot(0, active,
-                         [active] { QTest::mouseClick(active->findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton); });
-      return true;
-    });
+    answers.then(okWithSimulationToggled);
     answers.then(press(c.button));
     ui().action_settings->trigger();
     EXPECT_TRUE(answers.allUsed());
@@ -333,6 +342,84 @@ TEST_F(FailedSavesTest, SettingsOkAsksBeforeTheNewStartDropsUnsavedEdits) {
     EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), c.boardsAfter);
     EXPECT_FALSE(unsaved());
     EXPECT_EQ(savedBoards(configFile()), c.boardsAfter);
+  }
+}
+
+// A close while Ok's new start runs, after Ok's question discarded the
+// unsaved board: carried out once the start is done, without asking again;
+// the program ends and the file stays as it was.
+TEST_F(FailedSavesTest, ACloseDuringTheNewStartAfterADiscardAsksNoMore) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(addBoard(5));
+  const std::string before = fileContents(configFile());
+  ModalAnswers answers;
+  answers.then(okWithSimulationToggled);
+  answers.then(press("m_Btn_Discard"));
+  bool closed = false, shownAfterClose = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (closed || window_->isEnabled() || !answers.allUsed()) return;
+    closed = true;
+    window_->close();
+    shownAfterClose = window_->isVisible();
+  });
+  user.start(2);
+  EXPECT_EQ(endInTheEventLoop([this] { ui().action_settings->trigger(); }), 0);
+  user.stop();
+  ASSERT_TRUE(closed) << "the start never took the window";
+  EXPECT_TRUE(shownAfterClose);
+  EXPECT_FALSE(window_->isVisible());
+  // The settings dialog, then Ok's question, the one question.
+  const auto questions = std::count_if(answers.messages.begin(), answers.messages.end(), [](const std::string& text) {
+    return text.find("There are unsaved changes.") != std::string::npos;
+  });
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(fileContents(configFile()), before);
+}
+
+// After Ok's new start the picker offers nothing until the new demo tree is
+// clicked, as after the first start, whatever it showed before Ok (its rows
+// were the previous system's): Add then adds nothing; the root clicked
+// offers the enclosures and a slot the boards, and each goes in its place.
+TEST_F(FailedSavesTest, ThePickerAfterSettingsOkOffersTheNewDemoSystem) {
+  const struct {
+    const char* what;
+    std::function<void()> before;
+  } cases[] = {
+      {"nothing clicked", [] {}},
+      {"the root clicked", [this] { click(demoRoot()); }},
+      {"a slot clicked", [this] { click(slotRow(6)); }},
+      {"a board added and discarded", [this] { addBoard(5); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    remakeWindow();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    {
+      ModalAnswers answers;
+      answers.then(okWithSimulationToggled);
+      if (unsaved()) answers.then(press("m_Btn_Discard"));
+      ui().action_settings->trigger();
+      ASSERT_TRUE(answers.allUsed());
+    }
+    ModalAnswers answers;
+    EXPECT_EQ(pickerNames().join(",").toStdString(), "");
+    clickAdd();
+    ASSERT_EQ(tree().rowCount(demoRoot()), 1);
+    ASSERT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 2);
+
+    click(demoRoot());
+    pick("KORVA-Rack-8");
+    clickAdd();
+    ASSERT_EQ(tree().rowCount(demoRoot()), 2);
+    EXPECT_EQ(itemAt(enclosureRow(1))->getFirstText(), "KORVA-Rack-8");
+    click(slotRow(5));
+    pick("KORVA-4130-LV");
+    clickAdd();
+    EXPECT_EQ(itemAt(slotRow(5))->getFirstText(), "KORVA-4130-LV");
+    EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 3);
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
   }
 }
 
