@@ -37,17 +37,18 @@ class OtherProcess {
   static constexpr std::size_t kRingBytes = 4 * 4096;
 
   // A shared mapping, as VirtualAlloc gives the library's rings. `n` tells
-  // the processes apart.
-  explicit OtherProcess(uint32_t n = 0)
+  // the processes apart; `ringBytes` is the size of the process's memory.
+  explicit OtherProcess(uint32_t n = 0, std::size_t ringBytes = kRingBytes)
       : process_(static_cast<uint32_t>(::getpid()) ^ (0x40000000u + n)),
+        ringBytes_(ringBytes),
         ring_(static_cast<uint8_t*>(
-            ::mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+            ::mmap(nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
     self() = this;
   }
   ~OtherProcess() {
     detach();
     if (self() == this) self() = nullptr;
-    ::munmap(ring_, kRingBytes);
+    ::munmap(ring_, ringBytes_);
   }
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;
@@ -64,8 +65,8 @@ class OtherProcess {
                                                       if (!self()) return false;
                                                       const auto at = reinterpret_cast<std::uintptr_t>(address);
                                                       const auto ring = reinterpret_cast<std::uintptr_t>(self()->ring_);
-                                                      return at >= ring && bytes <= kRingBytes &&
-                                                             at - ring <= kRingBytes - bytes;
+                                                      const std::size_t n = self()->ringBytes_;
+                                                      return at >= ring && bytes <= n && at - ring <= n - bytes;
                                                     },
                                                     [](const char* instance, const char*, const char*) {
                                                       if (self()) self()->instances_.emplace_back(instance);
@@ -125,6 +126,7 @@ class OtherProcess {
 
  private:
   const uint32_t process_;  // not the library's process
+  const std::size_t ringBytes_;
   static OtherProcess*& self() {
     static OtherProcess* current = nullptr;
     return current;

@@ -167,41 +167,15 @@ void destroy(t_backend* backend) {
     if (bar->mapped) kos::fatal(FATAL_AV_BUILDER_NOT_IDLE);
 }
 
-// The registers that run the board's contexts. BAR 0: the interrupt
-// demultiplexer and each channel's DMA engine (dispatcher and prefetcher,
-// 0x40 bytes); BAR 1: the board's reset requests, the acquisition words of
-// sync#0, the SPI master of the CAN controllers and the CAN FD
-// transmitter's four buffers; BAR 2: each
-// channel's FIFO block, the two PIOs (interrupt masks and captures) and the
-// UART.
-constexpr std::uint32_t kEngineBytes = 0x40, kFifoBytes = 0x20, kPioBytes = 0x10, kUartBytes = 0x20;
-constexpr std::uint32_t kChannelContext[kChannels] = {GUARD_SYNC0, GUARD_SYNC1, GUARD_ASYNC0, GUARD_ASYNC1};
-constexpr t_guarded_range engine(std::uint32_t n) {
-  return {0, kWiring[n].engine, kWiring[n].engine + kEngineBytes - 1, kChannelContext[n]};
+// The registers another process may write while one owns a context of the
+// board: none. Every register of BARs 0-2 runs a context or the board they
+// share (the demultiplexer, the DMA engines, the reset requests, the
+// acquisition words, the SPI master and the CAN FD transmitter, the FIFOs,
+// the PIOs, the UART), and BAR 3 is the firmware flash.
+const t_open_register* open_registers(std::uint32_t* n) {
+  *n = 0;
+  return nullptr;
 }
-constexpr t_guarded_range fifo(std::uint32_t n) {
-  return {2, kWiring[n].fifo, kWiring[n].fifo + kFifoBytes - 1, kChannelContext[n]};
-}
-constexpr t_guarded_range kGuarded[] = {
-    {0, AV_MM_IRQ_PENDING_REG, AV_MM_IRQ_ENABLE_REG + 3, GUARD_ANY_CONTEXT},
-    engine(0),
-    engine(1),
-    engine(2),
-    engine(3),
-    {1, BOARD_RESET_REG, BOARD_RESET_REG + 3, GUARD_ANY_CONTEXT},
-    ACQ_CLOCK_WORDS,
-    ACQ_CONTROL_WORDS,
-    ACQ_CONVERTER_WORDS,
-    {1, CAN_SPI_OP, CAN_CHANNEL_WORD + 4 * CAN_CHANNELS - 1, GUARD_ASYNC0 | GUARD_ASYNC1},
-    {1, av_canout_base(0), av_canout_base(AV_CANOUT_BUFFERS) - 1, GUARD_CANFD},
-    fifo(0),
-    fifo(1),
-    fifo(2),
-    fifo(3),
-    {2, kPio0, kPio0 + kPioBytes - 1, GUARD_ANY_CONTEXT},
-    {2, kPio1, kPio1 + kPioBytes - 1, GUARD_ANY_CONTEXT},
-    {2, 0x140, 0x140 + kUartBytes - 1, GUARD_ASYNC0 | GUARD_ASYNC1},
-};
 
 const t_backend_ops kOps = {
     [](t_backend* b) { teardown(of(b)); },
@@ -218,10 +192,7 @@ const t_backend_ops kOps = {
     [](t_backend* b) { return &of(b)->canfd->iface; },
     [](t_backend* b) { return &of(b)->hook; },
     [](t_backend* b) { return &of(b)->ram.base; },
-    [](t_backend*, std::uint32_t* n) -> const t_guarded_range* {
-      *n = sizeof kGuarded / sizeof kGuarded[0];
-      return kGuarded;
-    },
+    [](t_backend*, std::uint32_t* n) { return open_registers(n); },
 };
 
 bool built(av_hw_builder* b, const void* object, const char* name) {

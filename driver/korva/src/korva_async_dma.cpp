@@ -477,9 +477,19 @@ std::uint32_t async_set_backend_uart(t_async_dma* ctx) {
 
 std::uint32_t async_set_poll_time(t_async_dma* ctx, std::uint64_t ms) {
   ctx->lock.acquire();
-  timer_poll_strategy_set_poll_ms(ctx->strategy, ms);
+  std::uint32_t rc = ApiSuccess;
+  if (ms < ASYNC_POLL_MIN_MS || ms > ASYNC_POLL_MAX_MS) {
+    log_error(ctx->log, "%s(%s): set poll time: %llu ms lies outside %llu..%llu ms", ctx->name, async_state_of(ctx),
+              static_cast<unsigned long long>(ms), static_cast<unsigned long long>(ASYNC_POLL_MIN_MS),
+              static_cast<unsigned long long>(ASYNC_POLL_MAX_MS));
+    rc = ApiFailed;
+  } else if (async_refuse_other(ctx, "%s(%s): set poll time: not owner (owner is %p)")) {
+    rc = ApiNotOwner;
+  } else {
+    timer_poll_strategy_set_poll_ms(ctx->strategy, ms);
+  }
   ctx->lock.release();
-  return ms >= 10 && ms <= 1000 ? ApiSuccess : ApiFailed;
+  return rc;
 }
 
 std::uint32_t async_can_configure_channel(t_async_dma* ctx, std::uint32_t channel, const t_can_config* config) {

@@ -164,7 +164,7 @@ bool read_pci_ids(KORVA_DEVICE_CONTEXT* ctx, std::uint16_t* vendor, std::uint16_
 bool backend_complete(const t_backend* backend) {
   const t_backend_ops* ops = backend->ops;
   return ops && ops->del && ops->bar_table && ops->i2c && ops->board && ops->sync_contexts && ops->async_contexts &&
-         ops->post_reset && ops->guarded_registers;
+         ops->post_reset && ops->open_registers;
 }
 
 // Steps of device start-up; false when the device has no back end or an
@@ -231,7 +231,7 @@ bool device_start(KORVA_DEVICE_CONTEXT* ctx, KORVA_DEVICE_OBJECT* object, kos::N
   }
   ioctl->canfd = ctx->canfd;
   ioctl->os_test = ctx->os_test;
-  ioctl->guarded = ops->guarded_registers(ctx->backend, &ioctl->guarded_count);
+  ioctl->open_registers = ops->open_registers(ctx->backend, &ioctl->open_count);
   ioctl->log = &holder->log;
   char link[40];
   format(link, sizeof link, "\\DosDevices\\korva%u", object->number);
@@ -294,9 +294,8 @@ void driver_unload(kos::Driver*) {}
 }  // namespace
 
 bool korva_request_waits(std::uint32_t code) {
-  return code == KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES || code == KORVA_ASYNC_WAIT_FRAMES ||
-         code == KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF || code == KORVA_OS_TEST_UDELAY ||
-         code == KORVA_OS_TEST_WAIT_FOR_TIMER;
+  const t_request_entry* entry = request_entry(code);
+  return entry && entry->beside_queue;
 }
 
 KORVA_DEVICE_CONTEXT* korva_device_context(kos::Device* device) {

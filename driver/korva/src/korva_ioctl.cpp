@@ -1,9 +1,11 @@
-// The dispatcher: the data-type test, the index checks, BAR access with the
-// clock-source rule of the I2C control register, the I2C, diagnostic,
-// flash and RAM-partition requests, the CAN frame record and the
-// operations of the synchronous DMA contexts. Requests for the frame
-// contexts and the CAN FD transmitter are checked here; those objects
-// answer through their own layers.
+// The request layer and the handlers. The layer looks a code up in the
+// request table and applies its entry before any handler runs: the data
+// type, the bounds of the arguments and what the request may touch (the
+// owner of the context or the board it changes). The handlers then carry
+// out BAR access with the clock-source rule of the I2C control register,
+// the I2C, diagnostic, flash and RAM-partition requests, the CAN frame
+// record and the operations of the synchronous DMA contexts; the frame
+// contexts and the CAN FD transmitter answer through their own layers.
 #include "korva/korva_ioctl.h"
 
 #include <cstring>
@@ -22,15 +24,9 @@ const char* const KORVA_VERSION_HG_HASH_SHORT = KORVA_HG_HASH_SHORT;
 
 namespace {
 
-bool refuse_type(t_ioctl_data* data, std::uint32_t expected) {
-  if (data->data_type() == expected) return false;
-  data->set_result(ApiInvalidIoctlDataType);
-  return true;
-}
-
 // ---- BAR access
 
-t_bar* bar_at(t_ioctl* ctx, std::uint32_t index) { return index < ctx->bar_count ? ctx->bars[index] : nullptr; }
+t_bar* bar_at(const t_ioctl* ctx, std::uint32_t index) { return index < ctx->bar_count ? ctx->bars[index] : nullptr; }
 
 bool bar_get(t_ioctl* ctx, t_ioctl_data* data) {
   const std::uint32_t index = data->u32(8), offset = data->u32(12);
@@ -88,14 +84,14 @@ kos::ProcessId other_owner(const t_ioctl* ctx, std::uint32_t contexts) {
   return 0;
 }
 
-// The contexts a write of the register changes, by the back end's table.
-std::uint32_t guarded_contexts(const t_ioctl* ctx, std::uint32_t index, std::uint32_t offset) {
-  std::uint32_t contexts = 0;
-  for (std::uint32_t i = 0; i < ctx->guarded_count; ++i) {
-    const t_guarded_range& r = ctx->guarded[i];
-    if (r.bar == index && offset >= r.first && offset <= r.last) contexts |= r.contexts;
+// A register another process may write while one owns a context, by the
+// back end's list.
+bool open_register(const t_ioctl* ctx, std::uint32_t index, std::uint32_t offset) {
+  for (std::uint32_t i = 0; i < ctx->open_count; ++i) {
+    const t_open_register& r = ctx->open_registers[i];
+    if (r.bar == index && offset >= r.first && offset <= r.last) return true;
   }
-  return contexts;
+  return false;
 }
 
 bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
@@ -110,16 +106,6 @@ bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
     log_error(ctx->log, "ioctl: BAR set: barno %d, offset %d: 4 byte boundary violated", index, offset);
     data->set_result(ApiUnalignedBARAccess);
     return true;
-  }
-  // While another process owns a context, it alone may change what that
-  // context runs; the board's other registers stay open to every process.
-  if (const std::uint32_t contexts = guarded_contexts(ctx, index, offset)) {
-    if (const kos::ProcessId owner = other_owner(ctx, contexts)) {
-      log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: a context it runs is owned by process %llu", index,
-                offset, static_cast<unsigned long long>(owner));
-      data->set_result(ApiNotOwner);
-      return true;
-    }
   }
   if (index == 1 && offset == I2C_CTRL_REG) {
     // The I2C master owns its control register: a write that selects a bus
@@ -146,7 +132,6 @@ bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
 // ---- I2C
 
 bool i2c_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
-  if (refuse_type(data, IOCTL_DT_WORDS)) return false;
   const auto byte = static_cast<std::uint8_t>(data->u32(8) & 0xFF);
   std::uint8_t read = 0;
   std::uint32_t rc = ApiFixmeError;
@@ -169,9 +154,6 @@ bool i2c_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioct
                                                     : i2c_read_stop(ctx->i2c, file, &read);
       data->set_u32(8, rc == ApiSuccess ? read : 0);
       break;
-    case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
-      rc = ApiFixmeError;
-      break;
   }
   data->set_result(rc);
   return true;
@@ -180,7 +162,6 @@ bool i2c_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioct
 // ---- diagnostics
 
 bool text_answer(t_ioctl_data* data, const char* text) {
-  if (refuse_type(data, IOCTL_DT_TEXT)) return false;
   const std::size_t n = std::strlen(text);
   if (n > 23) {
     data->set_result(ApiIoctlError);
@@ -193,7 +174,6 @@ bool text_answer(t_ioctl_data* data, const char* text) {
 }
 
 bool pci_location(t_ioctl* ctx, t_ioctl_data* data) {
-  if (refuse_type(data, IOCTL_DT_WORDS)) return false;
   std::uint32_t bus = 0, address = 0;
   std::size_t bytes = 0;
   kos::Device* device = ctx->device->device;
@@ -212,27 +192,7 @@ bool pci_location(t_ioctl* ctx, t_ioctl_data* data) {
   return true;
 }
 
-// True, with 803 in the record, while a process other than the caller owns
-// a context of the board.
-bool refuse_for_owner(const t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  const kos::ProcessId owner = other_owner(ctx, GUARD_ANY_CONTEXT);
-  if (!owner) return false;
-  log_error(ctx->log, "ioctl: %s: the board's contexts are owned by process %llu", ioctl_name(code),
-            static_cast<unsigned long long>(owner));
-  data->set_result(ApiNotOwner);
-  return true;
-}
-
 bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  const std::uint32_t type =
-      (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER || code == KORVA_OS_TEST_USER_MEMORY_ACCESS)
-          ? IOCTL_DT_WORDS
-          : IOCTL_DT_NONE;
-  if (refuse_type(data, type)) return false;
-  // While another process owns a context, a wait would take a processor or
-  // the device's timer from under its acquisition.
-  if ((code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER) && refuse_for_owner(ctx, code, data))
-    return true;
   t_os_test* test = ctx->os_test;
   std::uint32_t rc = ApiUnsupportedFunction;
   switch (code) {
@@ -253,6 +213,9 @@ bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
       break;
     case KORVA_OS_TEST_CRASH:
       rc = ApiUnsupportedFunction;  // a request never stops the system
+      break;
+    case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
+      rc = ApiFixmeError;
       break;
   }
   data->set_result(rc);
@@ -374,35 +337,8 @@ bool sync_operation(t_sync_dma* sync, const t_log* log, std::uint32_t code, t_io
   }
 }
 
-bool sync_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  std::uint32_t type = IOCTL_DT_SYNC_INDEX;
-  unsigned index_offset = 8;
-  switch (code) {
-    case KORVA_SYNC_DMA_BUFFER_INIT:
-    case KORVA_SYNC_DMA_BUFFER_GET_EDITABLE:
-    case KORVA_SYNC_DMA_BUFFER_GET_LIVE:
-      type = IOCTL_DT_SYNC_PARAMS;
-      index_offset = 28;
-      break;
-    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
-    case KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES:
-    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
-    case KORVA_SYNC_BUFFER_COMMIT_SAMPLES:
-    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
-    case KORVA_SYNC_BUFFER_WAIT_FREE_MEM:
-    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
-    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE:
-    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE:
-    case KORVA_SYNC_DMA_COMPLETED_TEST:
-      type = IOCTL_DT_SYNC_COUNT;
-      break;
-    case KORVA_SYNC_INJECT_THRESHOLD_IRQ:
-      type = IOCTL_DT_NONE;
-      break;
-    default:
-      break;
-  }
-  if (refuse_type(data, type)) return false;
+bool sync_request(t_ioctl* ctx, const t_request_entry& entry, t_ioctl_data* data) {
+  const std::uint32_t code = entry.code;
   if (code == KORVA_SYNC_INJECT_THRESHOLD_IRQ) {
     data->set_result(ApiSuccess);
     return true;
@@ -411,7 +347,7 @@ bool sync_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     data->set_result(ApiFixmeError);
     return true;
   }
-  const std::uint32_t s = data->u32(index_offset);
+  const std::uint32_t s = data->u32(entry.index);
   if (code == KORVA_SYNC_BUFFER_WAIT_FREE_MEM) {
     data->set_result(s <= 1 ? ApiSuccess : ApiDmaChannelUnavailable);
     if (s <= 1) {
@@ -425,54 +361,6 @@ bool sync_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     return true;
   }
   return sync_operation(ctx->sync[s], ctx->log, code, data);
-}
-
-// The asynchronous channel index of a request, its data type and the
-// position of the index.
-bool async_layout(std::uint32_t code, std::uint32_t* type, unsigned* offset) {
-  *type = IOCTL_DT_WORDS;
-  *offset = 8;
-  switch (code) {
-    case KORVA_ASYNC_CONFIGURE_MEMORY:
-    case KORVA_ASYNC_GET_MEMORY_CONFIGURATION:
-      *offset = 24;
-      return true;
-    case KORVA_ASYNC_DMA_START:
-    case KORVA_ASYNC_DMA_STOP:
-    case KORVA_ASYNC_SET_BACKEND_UART:
-    case KORVA_ASYNC_UART_START:
-      return true;
-    case KORVA_ASYNC_WAIT_FRAMES:
-    case KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF:
-    case KORVA_ASYNC_POLL_FRAMES:
-    case KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF:
-      *type = IOCTL_DT_FRAMES;
-      return true;
-    case KORVA_ASYNC_CONSUME_FRAMES:
-    case KORVA_ASYNC_SET_BACKEND_CAN:
-    case KORVA_ASYNC_CAN_START_CHANNEL:
-    case KORVA_ASYNC_CAN_STOP_CHANNEL:
-      *offset = 12;
-      return true;
-    case KORVA_ASYNC_SET_POLL_TIME_MS:
-      *type = IOCTL_DT_SYNC_COUNT;
-      return true;
-    case KORVA_ASYNC_CAN_CONFIGURE_CHANNEL:
-    case KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION:
-      *type = IOCTL_DT_CAN_CONFIG;
-      return true;
-    case KORVA_ASYNC_CAN_SEND_FRAME:
-      *type = IOCTL_DT_CAN_FRAME;
-      return true;
-    case KORVA_ASYNC_CAN_MCP2515_READ_REGISTER:
-      *offset = 16;
-      return true;
-    case KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER:
-      *offset = 20;
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The request's operation on the frame context its index selected.
@@ -547,7 +435,7 @@ bool async_operation(t_async_dma* async, std::uint32_t code, t_ioctl_data* data)
       break;
     case KORVA_ASYNC_CAN_SEND_FRAME: {
       t_can_frame frame;
-      make_can_frame(data, &frame);  // checked by the caller
+      make_can_frame(data, &frame);  // the request table bounds its channel and length
       rc = async_can_send_frame(async, &frame);
       break;
     }
@@ -575,38 +463,12 @@ bool async_operation(t_async_dma* async, std::uint32_t code, t_ioctl_data* data)
   return true;
 }
 
-bool async_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  std::uint32_t type;
-  unsigned offset;
-  async_layout(code, &type, &offset);
-  if (refuse_type(data, type)) return false;
-  // The request's own argument checks come before the channel lookup.
-  if (code == KORVA_ASYNC_CAN_CONFIGURE_CHANNEL && data->bytes[18] > 2) {
-    data->set_result(ApiCANBadCounter);
-    return true;
-  }
-  if (code == KORVA_ASYNC_CAN_SEND_FRAME) {
-    t_can_frame frame;
-    const std::uint32_t rc = make_can_frame(data, &frame);
-    if (rc != ApiSuccess) {
-      data->set_result(rc);
-      return true;
-    }
-  }
+// The request's own argument checks (the table's bounds) came first; the
+// channel lookup follows them.
+bool async_request(t_ioctl* ctx, const t_request_entry& entry, t_ioctl_data* data) {
+  const std::uint32_t code = entry.code;
   const bool read = code == KORVA_ASYNC_CAN_MCP2515_READ_REGISTER;
-  if (read || code == KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER) {
-    if (data->u32(8) >= 256) {
-      if (read) log_error(ctx->log, "ioctl: MCP2515 read register: channel out of range");
-      data->set_result(ApiCANBadChannel);
-      return false;
-    }
-    if (data->u32(12) >= 256) {
-      if (read) log_error(ctx->log, "ioctl: MCP2515 read register: address out of range");
-      data->set_result(ApiCANBadMCP2515Address);
-      return false;
-    }
-  }
-  const std::uint32_t a = data->u32(offset);
+  const std::uint32_t a = data->u32(entry.index);
   if (a >= 2 || !ctx->async[a]) {
     if (a >= 2)
       log_error(ctx->log, "ioctl: async channel out of range: %x", a);
@@ -620,13 +482,8 @@ bool async_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   return async_operation(ctx->async[a], code, data);
 }
 
+// The request layer answered 518 for a board without a transmitter.
 bool canfd_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  if (!ctx->canfd) {
-    log_error(ctx->log, "ioctl: talkin to can_fd_out on hardware without support");
-    data->set_result(ApiUnsupportedFunction);
-    return true;
-  }
-  if (refuse_type(data, IOCTL_DT_WORDS)) return false;
   t_canfd_tx* tx = ctx->canfd;
   const t_canfd_tx_ops* ops = tx->ops;
   switch (code) {
@@ -677,8 +534,9 @@ bool canfd_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
 
 // ---- flash and board memory
 
+// Beside the control queue, one at a time: a whole image holds up no other
+// request of the board.
 bool flash_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  if (refuse_type(data, IOCTL_DT_FLASH)) return false;
   const bool write = code == KORVA_AVALON_WRITE_FIRMWARE_FLASH;
   const std::uint64_t address = data->u64(8);
   const std::uint32_t flash_offset = data->u32(16), size = data->u32(20);
@@ -686,10 +544,6 @@ bool flash_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     data->set_result(ApiUnsupportedFunction);
     return true;
   }
-  // A whole image holds the board's control queue for most of a second and
-  // a write replaces the firmware under the running contexts: neither is
-  // another process's to do while one owns a context.
-  if (refuse_for_owner(ctx, code, data)) return true;
   t_mem mem;
   mem.log = ctx->log;
   if (!kos::NT_SUCCESS(t_mem_lock(&mem, address, size, false))) {
@@ -700,14 +554,15 @@ bool flash_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     data->set_result(ApiMemoryError);
     return true;
   }
+  ctx->flash_lock.acquire();
   data->set_result(write ? ctx->flash->write(ctx->flash, flash_offset, &mem)
                          : ctx->flash->read(ctx->flash, flash_offset, &mem));
+  ctx->flash_lock.release();
   t_mem_unlock(&mem);
   return true;
 }
 
 bool ram_partition(t_ioctl* ctx, t_ioctl_data* data) {
-  if (refuse_type(data, IOCTL_DT_RAM_PARTITION)) return false;
   data->set_result(ctx->ram ? ctx->ram->set(ctx->ram, data->u32(8), data->u32(12), data->u32(16))
                             : ApiUnsupportedFunction);
   return true;
@@ -787,96 +642,157 @@ bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_i
 
 namespace {
 
-bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
-  switch (code) {
-    case KORVA_SAY_HELLO:
+// ---- the request layer
+
+std::uint64_t argument(const t_ioctl_data* data, const t_request_bound& b) {
+  if (b.width == 1) return data->bytes[b.offset];
+  return b.width == 8 ? data->u64(b.offset) : data->u32(b.offset);
+}
+
+// The first argument outside its bounds answers the bound's code; true
+// when the request is done (`*accepted` says how).
+bool refuse_argument(const t_ioctl* ctx, const t_request_entry& entry, t_ioctl_data* data, bool* accepted) {
+  for (const t_request_bound& b : entry.bounds) {
+    if (!b.width) continue;
+    const std::uint64_t value = argument(data, b);
+    if (value >= b.low && value <= b.high) continue;
+    if (b.line)
+      log_error(ctx->log, "%s", b.line);
+    else
+      log_error(ctx->log, "ioctl: %s: +%u holds %llu, outside %llu..%llu", ioctl_name(entry.code), b.offset,
+                static_cast<unsigned long long>(value), static_cast<unsigned long long>(b.low),
+                static_cast<unsigned long long>(b.high));
+    data->set_result(b.result);
+    *accepted = !b.refuse;
+    return true;
+  }
+  return false;
+}
+
+// The contexts a request reaches, by its scope: the one its index names,
+// or all of the board. An index that names no context reaches none (the
+// handler answers 514).
+std::uint32_t scope_contexts(const t_ioctl* ctx, const t_request_entry& entry, const t_ioctl_data* data) {
+  const std::uint32_t i = entry.index ? data->u32(entry.index) : 0;
+  switch (entry.scope) {
+    case SCOPE_SYNC:
+      return i < 2 && ctx->sync[i] ? GUARD_SYNC0 << i : 0;
+    case SCOPE_ASYNC:
+      return i < 2 && ctx->async[i] ? GUARD_ASYNC0 << i : 0;
+    case SCOPE_CANFD:
+      return GUARD_CANFD;
+    case SCOPE_FIFO: {
+      // The FIFO types in request order: sync#0, sync#1, async#0, async#1.
+      constexpr std::uint32_t kFifoContext[4] = {GUARD_SYNC0, GUARD_SYNC1, GUARD_ASYNC0, GUARD_ASYNC1};
+      return i < 4 ? kFifoContext[i] : GUARD_ANY_CONTEXT;
+    }
+    case SCOPE_REGISTER:
+      // A BAR the board lacks is refused by the handler (521).
+      if (!bar_at(ctx, data->u32(8))) return 0;
+      return open_register(ctx, data->u32(8), data->u32(12)) ? 0u : std::uint32_t{GUARD_ANY_CONTEXT};
+    case SCOPE_BOARD:
+      return GUARD_ANY_CONTEXT;
+    default:
+      return 0;
+  }
+}
+
+// True when the caller owns the context of `bit`.
+bool caller_owns(const t_ioctl* ctx, std::uint32_t bit) {
+  const t_owner* record = guarded_owner(ctx, bit);
+  return record && record->owned && record->owner.load() == kos::currentProcess();
+}
+
+// A query reads only. Anything else needs that no other process owns a
+// context of the board, or, for a change of one context, that the caller
+// owns that context: a process that owns no context of the board changes
+// nothing on it while another one runs it. A register on the back end's
+// open list and an index that names no context (the handler answers 514)
+// reach nothing owned.
+bool refuse_owner(const t_ioctl* ctx, const t_request_entry& entry, t_ioctl_data* data) {
+  if (entry.access == ACCESS_QUERY) return false;
+  const kos::ProcessId owner = other_owner(ctx, GUARD_ANY_CONTEXT);
+  if (!owner) return false;
+  if (entry.access == ACCESS_CHANGE) {
+    const std::uint32_t target = scope_contexts(ctx, entry, data);
+    if (!target) return false;
+    if (target != GUARD_ANY_CONTEXT && caller_owns(ctx, target)) return false;
+  }
+  if (entry.code == KORVA_BAR_SET)
+    log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: the board's contexts are owned by process %llu",
+              data->u32(8), data->u32(12), static_cast<unsigned long long>(owner));
+  else
+    log_error(ctx->log, "ioctl: %s: the board's contexts are owned by process %llu", ioctl_name(entry.code),
+              static_cast<unsigned long long>(owner));
+  data->set_result(ApiNotOwner);
+  return true;
+}
+
+bool run_handler(t_ioctl* ctx, const kos::File* file, const t_request_entry& entry, t_ioctl_data* data) {
+  const std::uint32_t code = entry.code;
+  switch (entry.family) {
+    case FAMILY_HELLO:
       log_debug(ctx->log, "ioctl: Seas oida!");
       data->set_result(ApiSuccess);
       return true;
-    case KORVA_BAR_GET:
-      if (refuse_type(data, IOCTL_DT_BAR)) return false;
+    case FAMILY_BAR_GET:
       return bar_get(ctx, data);
-    case KORVA_BAR_SET:
-      if (refuse_type(data, IOCTL_DT_BAR)) return false;
+    case FAMILY_BAR_SET:
       return bar_set(ctx, file, data);
-    case KORVA_PCI_BOARD_RESET:
-      if (refuse_type(data, IOCTL_DT_NONE)) return false;
+    case FAMILY_BOARD_RESET:
       data->set_result(t_board_reset(ctx->board));
       return true;
-    case KORVA_I2C_SET_CLOCKSOURCE:
-    case KORVA_I2C_WRITEBYTE_STARTNOSTOP:
-    case KORVA_I2C_WRITEBYTE_NOSTARTNOSTOP:
-    case KORVA_I2C_WRITEBYTE_NOSTARTSTOP:
-    case KORVA_I2C_READBYTE_NOSTARTNOSTOP:
-    case KORVA_I2C_READBYTE_NOSTARTSTOP:
-    case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
+    case FAMILY_I2C:
       return i2c_request(ctx, file, code, data);
-    case KORVA_GET_PCI_LOCATION:
+    case FAMILY_PCI_LOCATION:
       return pci_location(ctx, data);
-    case KORVA_INSERT_LOG_MARKER:
-      if (refuse_type(data, IOCTL_DT_WORDS)) return false;
+    case FAMILY_LOG_MARKER:
       log_debug(ctx->log, "ioctl: ***LOG MARKER***: %d", data->u32(8));
       data->set_result(ApiSuccess);
       return true;
-    case KORVA_GET_VERSION_INFO_API_VERSION:
-      return text_answer(data, KORVA_VERSION_API);
-    case KORVA_GET_VERSION_INFO_DESCRIPTION:
-      return text_answer(data, KORVA_VERSION_DESCRIPTION);
-    case KORVA_GET_VERSION_INFO_HG_REV:
-      return text_answer(data, KORVA_VERSION_HG_REV);
-    case KORVA_GET_VERSION_INFO_HG_HASH_SHORT:
-      return text_answer(data, KORVA_VERSION_HG_HASH_SHORT);
-    case KORVA_GET_VERSION_INFO_DKMS_VERSION:
-      return text_answer(data, KORVA_VERSION_DKMS);
-    case KORVA_OS_TEST_UDELAY:
-    case KORVA_OS_TEST_SPINLOCK_LOCK_UNLOCK:
-    case KORVA_OS_TEST_MUTEX_LOCK_UNLOCK:
-    case KORVA_OS_TEST_WAIT_FOR_TIMER:
-    case KORVA_OS_TEST_USER_MEMORY_ACCESS:
-    case KORVA_OS_TEST_CRASH:
+    case FAMILY_VERSION:
+      return text_answer(data, code == KORVA_GET_VERSION_INFO_API_VERSION     ? KORVA_VERSION_API
+                               : code == KORVA_GET_VERSION_INFO_DESCRIPTION   ? KORVA_VERSION_DESCRIPTION
+                               : code == KORVA_GET_VERSION_INFO_HG_REV        ? KORVA_VERSION_HG_REV
+                               : code == KORVA_GET_VERSION_INFO_HG_HASH_SHORT ? KORVA_VERSION_HG_HASH_SHORT
+                                                                              : KORVA_VERSION_DKMS);
+    case FAMILY_OS_TEST:
       return os_test(ctx, code, data);
-    case KORVA_SYNC_DMA_BUFFER_INIT:
-    case KORVA_SYNC_DMA_ALLOC:
-    case KORVA_SYNC_DMA_PARTIAL_CLOSE:
-    case KORVA_SYNC_DMA_START:
-    case KORVA_SYNC_FINISH_ACQ_STOP:
-    case KORVA_SYNC_DMA_CLEAR_OVERFLOW:
-    case KORVA_SYNC_DMA_INJECT_HW_OVERFLOW:
-    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
-    case KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES:
-    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
-    case KORVA_SYNC_BUFFER_COMMIT_SAMPLES:
-    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
-    case KORVA_SYNC_BUFFER_WAIT_FREE_MEM:
-    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
-    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE:
-    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE:
-    case KORVA_SYNC_DMA_COMPLETED_TEST:
-    case KORVA_SYNC_DMA_BUFFER_GET_EDITABLE:
-    case KORVA_SYNC_DMA_BUFFER_GET_LIVE:
-    case KORVA_SYNC_INJECT_THRESHOLD_IRQ:
-      return sync_request(ctx, code, data);
-    case KORVA_ASYNC_CONFIGURE_TX_MEMORY:
-    case KORVA_ASYNC_GET_TX_MEMORY_CONFIGURATION:
-    case KORVA_ASYNC_CAN_TX_START:
-    case KORVA_ASYNC_CAN_TX_STOP:
-    case KORVA_ASYNC_CAN_TX_GET_FRAMES_BUFF_AVAIL:
-    case KORVA_ASYNC_CAN_TX_COMMIT_FRAMES:
-    case KORVA_ASYNC_CAN_TX_GET_WRITE_PTR:
+    case FAMILY_SYNC:
+      return sync_request(ctx, entry, data);
+    case FAMILY_ASYNC:
+      return async_request(ctx, entry, data);
+    case FAMILY_CANFD:
       return canfd_request(ctx, code, data);
-    case KORVA_AVALON_WRITE_FIRMWARE_FLASH:
-    case KORVA_AVALON_READ_FIRMWARE_FLASH:
+    case FAMILY_FLASH:
       return flash_request(ctx, code, data);
-    case KORVA_AVALON_SET_RAM_PARTITION:
+    case FAMILY_RAM_PARTITION:
       return ram_partition(ctx, data);
-    default:
-      break;
   }
-  std::uint32_t type;
-  unsigned offset;
-  if (async_layout(code, &type, &offset)) return async_request(ctx, code, data);
-  log_error(ctx->log, "ioctl: invalid command: %d (%s)", code, ioctl_name(code));
   return false;
+}
+
+// The table's entry decides what is checked before the handler runs.
+bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
+  const t_request_entry* entry = request_entry(code);
+  if (!entry) {
+    log_error(ctx->log, "ioctl: invalid command: %d (%s)", code, ioctl_name(code));
+    return false;
+  }
+  // A board without a CAN FD transmitter answers so before anything else.
+  if (entry->scope == SCOPE_CANFD && !ctx->canfd) {
+    log_error(ctx->log, "ioctl: talkin to can_fd_out on hardware without support");
+    data->set_result(ApiUnsupportedFunction);
+    return true;
+  }
+  if (entry->data_type && data->data_type() != entry->data_type) {
+    data->set_result(ApiInvalidIoctlDataType);
+    return false;
+  }
+  bool accepted = true;
+  if (refuse_argument(ctx, *entry, data, &accepted)) return accepted;
+  if (refuse_owner(ctx, *entry, data)) return true;
+  return run_handler(ctx, file, *entry, data);
 }
 
 struct t_unsupported_flash {

@@ -133,20 +133,14 @@ void destroy(t_backend* backend) {
     if (bar->mapped) kos::fatal(FATAL_LEG_BAR_MAPPED_AT_DESTROY);
 }
 
-// The registers that run the board's contexts: BAR 0 (the DMA engines,
-// their control and status, the interrupts), and of BAR 1 the reset
-// requests, the acquisition clock's division, the ADC control word with the
-// acquisition enable, the start counter and delay, the converter enables,
-// the UART of the frame context and the SPI master of its CAN controllers.
-constexpr t_guarded_range kGuarded[] = {
-    {0, 0x0000, 0xFFFFFFFF, GUARD_ANY_CONTEXT},
-    {1, BOARD_RESET_REG, BOARD_RESET_REG + 3, GUARD_ANY_CONTEXT},
-    ACQ_CLOCK_WORDS,
-    ACQ_CONTROL_WORDS,
-    ACQ_CONVERTER_WORDS,
-    {1, LEG_UART_REG, LEG_UART_REG + 3, GUARD_ASYNC0},
-    {1, CAN_SPI_OP, CAN_CHANNEL_WORD + 4 * CAN_CHANNELS - 1, GUARD_ASYNC0},
-};
+// The registers another process may write while one owns a context of the
+// board: none. BAR 0 holds the DMA engines and the interrupts, BAR 1 the
+// reset requests, the acquisition words, the UART and the SPI master of the
+// CAN controllers beside the board's other blocks.
+const t_open_register* open_registers(std::uint32_t* n) {
+  *n = 0;
+  return nullptr;
+}
 
 const t_backend_ops kOps = {
     [](t_backend* b) { teardown(of(b)); },
@@ -163,10 +157,7 @@ const t_backend_ops kOps = {
     [](t_backend*) -> t_canfd_tx* { return nullptr; },
     [](t_backend* b) { return &of(b)->reset->hook; },
     [](t_backend* b) { return of(b)->ram; },
-    [](t_backend*, std::uint32_t* n) -> const t_guarded_range* {
-      *n = sizeof kGuarded / sizeof kGuarded[0];
-      return kGuarded;
-    },
+    [](t_backend*, std::uint32_t* n) { return open_registers(n); },
 };
 
 bool built(leg_hw_builder* b, const void* object, const char* name) {

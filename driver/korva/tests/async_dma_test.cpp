@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "board_fixture.h"
 #include "korva/korva_async_dma.h"
@@ -145,7 +146,8 @@ TEST_F(AsyncDma, AnotherProcessIsRefusedAndTheContextStaysAsItWas) {
   EXPECT_EQ(context()->state, korva::ASYNC_OWNED);
   EXPECT_EQ(context()->memory.frame_size, kFrame);
   EXPECT_EQ(context()->backend.load(), context()->null_backend);
-  EXPECT_TRUE(board_.trace.has("async#0(owned): poll frames: not owner (owner is 0x1)"));
+  // The request layer refuses before the context is reached.
+  EXPECT_TRUE(board_.trace.has("ioctl: KORVA_ASYNC_POLL_FRAMES: the board's contexts are owned by process 1"));
 
   ASSERT_EQ(op(owner_, korva::KORVA_ASYNC_DMA_START), korva::ApiSuccess);
   EXPECT_EQ(op(other_, korva::KORVA_ASYNC_DMA_STOP), korva::ApiNotOwner);
@@ -236,15 +238,32 @@ TEST_F(AsyncDma, AnOverflowAnswers544UntilTheStop) {
   EXPECT_EQ(op(owner_, korva::KORVA_ASYNC_DMA_STOP), korva::ApiSuccess);
 }
 
-TEST_F(AsyncDma, ThePollPeriodIsSetEvenWhenItIsOutOfRange) {
+// The period the context's timer runs with: a period outside 10..1000 ms
+// (the 64-bit count's high word included) is never stored, and while the
+// context runs only its owner sets one.
+TEST_F(AsyncDma, APollPeriodOutsideItsRangeOrOfAnotherProcessIsNeverStored) {
   auto* strategy = reinterpret_cast<korva::timer_poll_strategy*>(context()->strategy);
+  const auto period = [&](kos::File* file, std::uint32_t low, std::uint32_t high) {
+    return send(file, korva::KORVA_ASYNC_SET_POLL_TIME_MS, BoardFixture::record(4, {0, low, high}));
+  };
+  ASSERT_EQ(period(other_, 50, 0), korva::ApiSuccess) << "nobody owns the context yet";
+  ASSERT_EQ(strategy->poll_ms.load(), 50u);
+  ASSERT_NO_FATAL_FAILURE(run());
   struct Case {
-    std::uint32_t ms, rc;
-  } cases[] = {{5, korva::ApiFailed}, {10, korva::ApiSuccess}, {1000, korva::ApiSuccess}, {1001, korva::ApiFailed}};
+    kos::File* file;
+    std::uint32_t low, high, rc;
+    std::uint64_t stored;
+  } cases[] = {
+      {owner_, 0, 0, korva::ApiFailed, 50},       {owner_, 9, 0, korva::ApiFailed, 50},
+      {owner_, 10, 0, korva::ApiSuccess, 10},     {owner_, 1000, 0, korva::ApiSuccess, 1000},
+      {owner_, 1001, 0, korva::ApiFailed, 1000},  {owner_, 10, 1, korva::ApiFailed, 1000},
+      {other_, 20, 0, korva::ApiNotOwner, 1000},  {other_, 0, 0, korva::ApiFailed, 1000},
+      {owner_, 0xFFFFFFFF, 0xFFFFFFFF, korva::ApiFailed, 1000},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ms);
-    EXPECT_EQ(send(other_, korva::KORVA_ASYNC_SET_POLL_TIME_MS, BoardFixture::record(4, {0, c.ms, 0})), c.rc);
-    EXPECT_EQ(strategy->poll_ms.load(), c.ms);
+    SCOPED_TRACE(std::to_string(c.low) + (c.file == owner_ ? " owner" : " other"));
+    EXPECT_EQ(period(c.file, c.low, c.high), c.rc);
+    EXPECT_EQ(strategy->poll_ms.load(), c.stored);
   }
 }
 

@@ -184,7 +184,7 @@ const korva::t_backend_ops kOps = {
     [](korva::t_backend*) -> korva::t_canfd_tx* { return nullptr; },
     [](korva::t_backend* b) { return &of(b)->hook; },
     [](korva::t_backend* b) { return of(b)->ram; },
-    [](korva::t_backend*, std::uint32_t* n) -> const korva::t_guarded_range* {
+    [](korva::t_backend*, std::uint32_t* n) -> const korva::t_open_register* {
       *n = 0;
       return nullptr;
     },

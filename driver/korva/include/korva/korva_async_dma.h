@@ -127,6 +127,10 @@ std::uint32_t async_wait_frames_nowrap(t_async_dma* ctx, t_async_frames* frames)
 std::uint32_t async_consume_frames(t_async_dma* ctx, std::uint64_t count);
 std::uint32_t async_set_backend_can(t_async_dma* ctx, std::uint64_t channels);
 std::uint32_t async_set_backend_uart(t_async_dma* ctx);
+// The period of the context's poll timer: 10..1000 ms are stored (512);
+// any other period answers 513 and the timer keeps the one it had. Only
+// the owner, or anyone while nobody owns the context, sets it (803).
+inline constexpr std::uint64_t ASYNC_POLL_MIN_MS = 10, ASYNC_POLL_MAX_MS = 1000;
 std::uint32_t async_set_poll_time(t_async_dma* ctx, std::uint64_t ms);
 std::uint32_t async_can_configure_channel(t_async_dma* ctx, std::uint32_t channel, const t_can_config* config);
 std::uint32_t async_can_get_channel_configuration(t_async_dma* ctx, std::uint32_t channel, t_can_config* config);

@@ -41,8 +41,8 @@ struct t_backend_ops {
   t_canfd_tx* (*canfd_tx)(t_backend*);
   t_post_reset* (*post_reset)(t_backend*);
   t_ram_partition* (*ram_partition)(t_backend*);
-  // The registers whose writes change what a context runs.
-  const t_guarded_range* (*guarded_registers)(t_backend*, std::uint32_t* count);
+  // The registers another process may write while one owns a context.
+  const t_open_register* (*open_registers)(t_backend*, std::uint32_t* count);
 };
 struct t_backend {
   const t_backend_ops* ops = nullptr;
@@ -76,16 +76,18 @@ struct KORVA_REQUEST_HOLDER {
   t_log log;
   t_ioctl ioctl;
   kos::Queue* queue = nullptr;
-  // Requests that wait are presented here, so a reader waiting for samples
-  // does not hold the sequential queue against the stop that would wake
-  // it, and a diagnostic wait holds up no other request of the board; the
-  // contexts' own locks (the OS test object's for the diagnostic waits)
-  // still serialise them.
+  // Requests that wait or take long are presented here, so a reader
+  // waiting for samples does not hold the sequential queue against the stop
+  // that would wake it, and a diagnostic wait or a whole flash image holds
+  // up no other request of the board; the contexts' own locks (the OS test
+  // object's for the diagnostic waits, the flash lock for the flash) still
+  // serialise them.
   kos::Queue* wait_queue = nullptr;
 };
 
-// True for the requests that may wait: for the board, or for the time a
-// diagnostic wait asks for.
+// True for the requests that may wait (for the board, or for the time a
+// diagnostic wait asks for) or move a whole flash image: the request
+// table's `beside_queue`.
 bool korva_request_waits(std::uint32_t code);
 
 struct KORVA_DEVICE_CONTEXT {

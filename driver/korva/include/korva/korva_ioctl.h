@@ -9,6 +9,7 @@
 #include "korva/korva_bar.h"
 #include "korva/korva_common.h"
 #include "korva/korva_i2c.h"
+#include "kos/sync.h"
 
 namespace korva {
 
@@ -168,30 +169,88 @@ struct t_canfd_tx {
   const t_owner* owner = nullptr;  // the transmitter's record, which the register guard reads
 };
 
-// The owned contexts a register write can change, one bit each.
+// The owned contexts a request can change, one bit each.
 enum t_guarded_context : std::uint32_t {
   GUARD_SYNC0 = 1u << 0,
   GUARD_SYNC1 = 1u << 1,
   GUARD_ASYNC0 = 1u << 2,
   GUARD_ASYNC1 = 1u << 3,
   GUARD_CANFD = 1u << 4,
-  GUARD_ANY_CONTEXT = 0x1F,  // a block that every running context relies on
+  GUARD_ANY_CONTEXT = 0x1F,  // the board: every context relies on it
 };
-// Registers `first`..`last` (byte offsets, both included) of BAR `bar`:
-// while another process owns one of `contexts`, a write there is refused
-// with 803 and changes nothing. Each back end declares its table once.
-struct t_guarded_range {
+// Registers `first`..`last` (byte offsets, both included) of BAR `bar`
+// that a process may write while another process owns a context of the
+// board: registers no context runs on. Every other register of every BAR
+// is written only by the owner, or while nobody owns a context. Each back
+// end declares its list once.
+struct t_open_register {
   std::uint32_t bar;
   std::uint32_t first, last;
-  std::uint32_t contexts;
 };
-// The acquisition words of BAR 1 that both FPGAs carry for the synchronous
-// context they fill: the clock's division and rate words, the ADC control
-// word with the acquisition enable, the start counter and delay, and the
-// converter enables.
-inline constexpr t_guarded_range ACQ_CLOCK_WORDS = {1, 0x68, 0x77, GUARD_SYNC0};
-inline constexpr t_guarded_range ACQ_CONTROL_WORDS = {1, 0x7C, 0x87, GUARD_SYNC0};
-inline constexpr t_guarded_range ACQ_CONVERTER_WORDS = {1, 0x8C, 0x93, GUARD_SYNC0};
+
+// What a request may touch.
+enum t_request_access : std::uint8_t {
+  ACCESS_QUERY,       // reads only
+  ACCESS_CHANGE,      // changes what its scope names: the owner's, or nobody's
+  ACCESS_DIAGNOSTIC,  // the driver's test objects: nobody else's context may be owned
+  ACCESS_FLASH,       // the firmware flash: the same, and it runs beside the control queue
+};
+// What a change reaches.
+enum t_request_scope : std::uint8_t {
+  SCOPE_NONE,
+  SCOPE_SYNC,      // the synchronous context whose index stands at `index`
+  SCOPE_ASYNC,     // the frame context whose index stands at `index`
+  SCOPE_CANFD,     // the CAN FD transmitter (a board without one answers 518 first)
+  SCOPE_FIFO,      // the context whose board FIFO the type at `index` names
+  SCOPE_BOARD,     // the whole board
+  SCOPE_REGISTER,  // the board, unless the BAR and offset at +8/+12 are an open register
+};
+// An argument of `width` bytes (1, 4 or 8) at `offset` that must lie in
+// `low`..`high`; otherwise the answer is `result` and nothing runs, the
+// request refused at the system level when `refuse` is set. `line` is the
+// error line written then (null: the table's own line).
+struct t_request_bound {
+  std::uint8_t offset = 0;
+  std::uint8_t width = 0;  // 0: no bound
+  bool refuse = false;
+  std::uint32_t result = 0;
+  std::uint64_t low = 0, high = 0;
+  const char* line = nullptr;
+};
+// The handler family that carries out a request.
+enum t_request_family : std::uint8_t {
+  FAMILY_HELLO,
+  FAMILY_BAR_GET,
+  FAMILY_BAR_SET,
+  FAMILY_BOARD_RESET,
+  FAMILY_I2C,
+  FAMILY_PCI_LOCATION,
+  FAMILY_LOG_MARKER,
+  FAMILY_VERSION,
+  FAMILY_OS_TEST,
+  FAMILY_SYNC,
+  FAMILY_ASYNC,
+  FAMILY_CANFD,
+  FAMILY_FLASH,
+  FAMILY_RAM_PARTITION,
+};
+inline constexpr unsigned REQUEST_BOUNDS = 2;
+// One request code: everything the request layer checks before the
+// handler runs.
+struct t_request_entry {
+  std::uint32_t code;
+  std::uint32_t data_type;  // 0: not checked
+  t_request_family family;
+  t_request_access access;
+  t_request_scope scope;
+  std::uint8_t index;  // the offset of the context index (sync, async, FIFO)
+  bool beside_queue;   // the request may take long: it runs beside the control queue
+  t_request_bound bounds[REQUEST_BOUNDS];
+};
+// The entry of `code`; null for a code the driver does not handle.
+const t_request_entry* request_entry(std::uint32_t code);
+// The request table itself, in code order, for walks over it.
+const t_request_entry* request_table(std::uint32_t* count);
 
 struct t_flash {
   std::uint32_t (*write)(t_flash* flash, std::uint32_t offset, t_mem* memory) = nullptr;
@@ -223,8 +282,9 @@ struct t_ioctl {
   t_flash* flash = nullptr;
   t_ram_partition* ram = nullptr;
   t_os_test* os_test = nullptr;
-  const t_guarded_range* guarded = nullptr;  // the back end's table
-  std::uint32_t guarded_count = 0;
+  const t_open_register* open_registers = nullptr;  // the back end's list
+  std::uint32_t open_count = 0;
+  kos::WaitLock flash_lock;  // flash requests beside the queue, one at a time
   const t_log* log = nullptr;
 };
 
