@@ -719,7 +719,7 @@ bool refuse_owner(const t_ioctl* ctx, const t_request_entry& entry, t_ioctl_data
     if (target != GUARD_ANY_CONTEXT && caller_owns(ctx, target)) return false;
   }
   if (entry.code == KORVA_BAR_SET)
-    log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: the board's contexts are owned by process %llu",
+    log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: a context it runs is owned by process %llu",
               data->u32(8), data->u32(12), static_cast<unsigned long long>(owner));
   else
     log_error(ctx->log, "ioctl: %s: the board's contexts are owned by process %llu", ioctl_name(entry.code),
