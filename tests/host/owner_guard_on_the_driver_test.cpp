@@ -308,16 +308,16 @@ TEST_P(OwnerGuardOnTheDriver, AnotherProcessesWritesThatChangeARunningContextAre
 // other request changes a context or the board.
 bool readsOnly(uint32_t code) {
   static const std::set<uint32_t> kQueries = {
-      0x222004,                                      // say hello
-      0x22202C,                                      // BAR get
-      0x222058, 0x222078, 0x222088, 0x222090,        // available samples, start position, editable, wait
-      0x222118,                                      // live parameters
-      0x222120, 0x222124, 0x222130, 0x222138,        // version texts
-      0x22213C, 0x222144, 0x22214C,                  // version, PCI location, log marker
-      0x222164,                                      // threshold interrupt test (does nothing)
-      0x222174, 0x2221A8,                            // frame memory, CAN channel configuration
+      0x222004,                                          // say hello
+      0x22202C,                                          // BAR get
+      0x222058, 0x222078, 0x222088, 0x222090,            // available samples, start position, editable, wait
+      0x222118,                                          // live parameters
+      0x222120, 0x222124, 0x222130, 0x222138,            // version texts
+      0x22213C, 0x222144, 0x22214C,                      // version, PCI location, log marker
+      0x222164,                                          // threshold interrupt test (does nothing)
+      0x222174, 0x2221A8,                                // frame memory, CAN channel configuration
       0x2221D4, 0x2221D8, 0x2221E0, 0x2221E4, 0x2221E8,  // free memory, its wait, completion test, board memory
-      0x2221F4, 0x222200, 0x222208,                  // CAN FD memory, space, write pointer
+      0x2221F4, 0x222200, 0x222208,                      // CAN FD memory, space, write pointer
   };
   return kQueries.count(code) != 0;
 }
@@ -340,6 +340,28 @@ std::string recordText(uint32_t code, uint32_t type, const std::vector<uint32_t>
   return o.str();
 }
 
+// Every code of the request range and the codes around it, with every data
+// type, and records of zero, one, edge and maximum arguments (a poll period
+// and a RAM partition in range among them).
+template <class Answered>
+void walkRequests(OtherProcess& process, Answered&& answered) {
+  constexpr uint32_t kTypes[] = {1, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 17};
+  constexpr uint32_t kMax = 0xFFFFFFFF;
+  const std::vector<std::vector<uint32_t>> records = {
+      {0, 0, 0, 0, 0, 0},
+      {1, 1, 1, 1, 1, 1},
+      {0, kMax, kMax, kMax, kMax, kMax},
+      {kMax, kMax, kMax, kMax, kMax, kMax},
+      {0, 0x1000, 0x2000, 0x3C, 0x10, 0x40},
+      {1, 9, 1001, 256, 3, 0x01010101},
+      {2, 0x10, 0, 0xFF, 0x09040403, 8},
+      {0, 10, 0, 8, 0, 0},
+  };
+  for (uint32_t code = 0x222000; code <= 0x222210; code += 4)
+    for (uint32_t type : kTypes)
+      for (const std::vector<uint32_t>& words : records) answered(code, type, words, process.send(code, type, words));
+}
+
 // From a second process, while the library runs the board: every code of
 // the request range and the codes around it, with every data type, and
 // records of zero, one, edge and maximum arguments; then a write of every
@@ -353,36 +375,19 @@ TEST_P(OwnerGuardOnTheDriver, AWalkOfEveryRequestAndEveryRegisterChangesNothingT
   ASSERT_TRUE(other.open(m.function));
   auto consumer = m.runs == Runs::Acquisition ? std::make_unique<ScanConsumer>() : nullptr;
 
-  constexpr uint32_t kTypes[] = {1, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 17};
-  constexpr uint32_t kMax = 0xFFFFFFFF;
-  const std::vector<std::vector<uint32_t>> records = {
-      {0, 0, 0, 0, 0, 0},
-      {1, 1, 1, 1, 1, 1},
-      {0, kMax, kMax, kMax, kMax, kMax},
-      {kMax, kMax, kMax, kMax, kMax, kMax},
-      {0, 0x1000, 0x2000, 0x3C, 0x10, 0x40},
-      {1, 9, 1001, 256, 3, 0x01010101},
-      {2, 0x10, 0, 0xFF, 0x09040403, 8},
-      {0, 10, 0, 8, 0, 0},
-  };
   struct CodeAnswers {
     bool accepted = false, notOwner = false, onlyUnsupported = true;
   };
   std::map<uint32_t, CodeAnswers> seen;
   std::vector<std::string> taken;
-  for (uint32_t code = 0x222000; code <= 0x222210; code += 4) {
-    for (uint32_t type : kTypes) {
-      for (const std::vector<uint32_t>& words : records) {
-        const uint32_t answer = other.send(code, type, words);
-        CodeAnswers& a = seen[code];
-        a.accepted |= answer != 0;
-        a.notOwner |= answer == kApiNotOwner;
-        a.onlyUnsupported &= answer == 0 || answer == 518;
-        if (!readsOnly(code) && !changesNothing(answer))
-          taken.push_back(recordText(code, type, words) + " answered " + std::to_string(answer));
-      }
-    }
-  }
+  walkRequests(other, [&](uint32_t code, uint32_t type, const std::vector<uint32_t>& words, uint32_t answer) {
+    CodeAnswers& a = seen[code];
+    a.accepted |= answer != 0;
+    a.notOwner |= answer == kApiNotOwner;
+    a.onlyUnsupported &= answer == 0 || answer == 518;
+    if (!readsOnly(code) && !changesNothing(answer))
+      taken.push_back(recordText(code, type, words) + " answered " + std::to_string(answer));
+  });
   EXPECT_TRUE(taken.empty()) << taken.size() << " changes answered otherwise, the first: " << taken.front();
   for (const auto& [code, a] : seen) {
     if (readsOnly(code) || !a.accepted || a.onlyUnsupported) continue;
@@ -434,14 +439,33 @@ TEST_P(OwnerGuardOnTheDriver, AWalkOfEveryRequestAndEveryRegisterChangesNothingT
   stop();
 }
 
+// The same walk while nobody owns the board: each request reaches its
+// handler, and no argument ends the device host. Then the library sets the
+// board up again (a reset puts back what the walk configured) and runs it.
+TEST_P(OwnerGuardOnTheDriver, AWalkOfEveryRequestOnABoardNobodyOwnsEndsNothing) {
+  const BoardModel& m = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startLibrary(m));
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(m.function));
+  int answered = 0;
+  walkRequests(other,
+               [&](uint32_t, uint32_t, const std::vector<uint32_t>&, uint32_t answer) { answered += answer != 0; });
+  EXPECT_GT(answered, 0);
+  other.detach();  // the end of the process lets go of what it configured
+  ASSERT_NO_FATAL_FAILURE(startOwner());
+  stopOwner();
+  stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(BoardModels, OwnerGuardOnTheDriver, testing::ValuesIn(kModels),
                          [](const testing::TestParamInfo<BoardModel>& info) { return info.param.name; });
 
 // One request of another process, sent before the library sets the board
 // up or while it runs it, that once ended the device host, stopped the
 // owner or rewrote the firmware flash. Each answers with a code that
-// changes nothing; half a second later (a poll timer fires every 100 ms)
-// the owner runs, a register it named holds its value.
+// changes nothing; the owner runs on for half a second and after it (a
+// poll timer fires every 100 ms), a register it named holds its value, and
+// the owner's next run starts and runs.
 struct ForeignRequest {
   const char* name;
   const char* model;
@@ -458,13 +482,16 @@ const ForeignRequest kForeignRequests[] = {
     {"PollTimeOfZeroOnARunningCanFdContext", "AvalonCanFd", false, kSetPollTime, kLayoutBufferFlow, {0, 0, 0}, 513},
     {"PollTimeOfZeroBeforeTheOwnerSetsUpCan", "LegacyCan4", true, kSetPollTime, kLayoutBufferFlow, {0, 0, 0}, 513},
     {"PollTimeOfZeroBeforeTheOwnerSetsUpCanFd", "AvalonCanFd", true, kSetPollTime, kLayoutBufferFlow, {0, 0, 0}, 513},
-    {"PollTimeAboveItsRangeBeforeTheOwnerSetsUp", "AvalonCanFd", true, kSetPollTime, kLayoutBufferFlow,
-     {0, 0, 1}, 513},
+    {"PollTimeAboveItsRangeBeforeTheOwnerSetsUp", "AvalonCanFd", true, kSetPollTime, kLayoutBufferFlow, {0, 0, 1}, 513},
     {"APollTimeInRangeOfAnotherProcess", "LegacyCan4", false, kSetPollTime, kLayoutBufferFlow, {0, 20, 0}, 803},
-    {"RamPartitionOfTheOwnersFifo", "Avalon43xxAcc", false, kSetRamPartition, kLayoutRamPartition,
-     {0, 0x1000, 0x2000}, 803},
-    {"RamPartitionOfAFrameFifo", "AvalonCanFd", false, kSetRamPartition, kLayoutRamPartition, {2, 0x1000, 0x2000},
+    {"RamPartitionOfTheOwnersFifo",
+     "Avalon43xxAcc",
+     false,
+     kSetRamPartition,
+     kLayoutRamPartition,
+     {0, 0x1000, 0x2000},
      803},
+    {"RamPartitionOfAFrameFifo", "AvalonCanFd", false, kSetRamPartition, kLayoutRamPartition, {2, 0x1000, 0x2000}, 803},
     {"FlashWordZeroThroughBar3", "Avalon43xxAcc", false, kBarSet, kLayoutBar, {3, 0x0, 0}, 803},
     {"FlashWord3CThroughBar3", "Avalon43xxAcc", false, kBarSet, kLayoutBar, {3, 0x3C, 0}, 803},
 };
@@ -488,7 +515,15 @@ TEST_P(ForeignRequestOnTheDriver, ChangesNothingAndTheOwnerRunsOn) {
   if (!r.beforeTheOwner) {
     EXPECT_EQ(other.send(r.code, r.layout, r.words), r.answer);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Half a second of the owner's work: frames out and back (each arms the
+  // poll timer again), or scans.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (uint32_t n = 0; std::chrono::steady_clock::now() < until; ++n) {
+    if (m.runs == Runs::Acquisition)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    else
+      ASSERT_NO_FATAL_FAILURE(expectTheOwnerRuns(m, 0x400 + 0x10 * (n % 0x30)));  // standard identifiers
+  }
   if (bar) {
     EXPECT_EQ(other.readRegister(r.words[0], r.words[1]).second, before) << "the register holds its value";
   }
@@ -498,6 +533,11 @@ TEST_P(ForeignRequestOnTheDriver, ChangesNothingAndTheOwnerRunsOn) {
     EXPECT_EQ(failure, ERR_NONE);
   }
   ASSERT_NO_FATAL_FAILURE(expectTheOwnerRuns(m, 0x300));
+  // The owner's next run starts with what the board kept.
+  stopOwner(m);
+  ASSERT_NO_FATAL_FAILURE(startOwner(m));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NO_FATAL_FAILURE(expectTheOwnerRuns(m, 0x310));
   stopOwner(m);
   other.detach();
   stop();

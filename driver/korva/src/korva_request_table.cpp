@@ -16,8 +16,8 @@ constexpr t_request_entry query(std::uint32_t code, std::uint32_t type, t_reques
                                 t_request_scope scope = SCOPE_NONE, std::uint8_t index = 0) {
   return {code, type, family, ACCESS_QUERY, scope, index, false, {}};
 }
-constexpr t_request_entry change(std::uint32_t code, std::uint32_t type, t_request_family family,
-                                 t_request_scope scope, std::uint8_t index = 0) {
+constexpr t_request_entry change(std::uint32_t code, std::uint32_t type, t_request_family family, t_request_scope scope,
+                                 std::uint8_t index = 0) {
   return {code, type, family, ACCESS_CHANGE, scope, index, false, {}};
 }
 constexpr t_request_entry diagnostic(std::uint32_t code, std::uint32_t type) {
@@ -54,12 +54,12 @@ constexpr t_request_entry flash(std::uint32_t code) {
 // The MCP2515 register requests take the CAN channel and the register
 // address as words and refuse values past a byte.
 constexpr t_request_entry mcp2515(std::uint32_t code, std::uint8_t index, bool read) {
-  return bounded(change(code, IOCTL_DT_WORDS, FAMILY_ASYNC, SCOPE_ASYNC, index),
-                 refused(u32(8, 0, 255, ApiCANBadChannel), read ? "ioctl: MCP2515 read register: channel out of range"
-                                                                : "ioctl: MCP2515 write register: channel out of range"),
-                 refused(u32(12, 0, 255, ApiCANBadMCP2515Address),
-                         read ? "ioctl: MCP2515 read register: address out of range"
-                              : "ioctl: MCP2515 write register: address out of range"));
+  return bounded(
+      change(code, IOCTL_DT_WORDS, FAMILY_ASYNC, SCOPE_ASYNC, index),
+      refused(u32(8, 0, 255, ApiCANBadChannel), read ? "ioctl: MCP2515 read register: channel out of range"
+                                                     : "ioctl: MCP2515 write register: channel out of range"),
+      refused(u32(12, 0, 255, ApiCANBadMCP2515Address), read ? "ioctl: MCP2515 read register: address out of range"
+                                                             : "ioctl: MCP2515 write register: address out of range"));
 }
 
 constexpr t_request_entry kTable[] = {

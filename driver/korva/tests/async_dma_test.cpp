@@ -254,10 +254,14 @@ TEST_F(AsyncDma, APollPeriodOutsideItsRangeOrOfAnotherProcessIsNeverStored) {
     std::uint32_t low, high, rc;
     std::uint64_t stored;
   } cases[] = {
-      {owner_, 0, 0, korva::ApiFailed, 50},       {owner_, 9, 0, korva::ApiFailed, 50},
-      {owner_, 10, 0, korva::ApiSuccess, 10},     {owner_, 1000, 0, korva::ApiSuccess, 1000},
-      {owner_, 1001, 0, korva::ApiFailed, 1000},  {owner_, 10, 1, korva::ApiFailed, 1000},
-      {other_, 20, 0, korva::ApiNotOwner, 1000},  {other_, 0, 0, korva::ApiFailed, 1000},
+      {owner_, 0, 0, korva::ApiFailed, 50},
+      {owner_, 9, 0, korva::ApiFailed, 50},
+      {owner_, 10, 0, korva::ApiSuccess, 10},
+      {owner_, 1000, 0, korva::ApiSuccess, 1000},
+      {owner_, 1001, 0, korva::ApiFailed, 1000},
+      {owner_, 10, 1, korva::ApiFailed, 1000},
+      {other_, 20, 0, korva::ApiNotOwner, 1000},
+      {other_, 0, 0, korva::ApiFailed, 1000},
       {owner_, 0xFFFFFFFF, 0xFFFFFFFF, korva::ApiFailed, 1000},
   };
   for (const Case& c : cases) {

@@ -294,7 +294,8 @@ TEST_F(SyncDma, AnotherProcessGets803AndTheOwnersLastHandleFreesTheContext) {
   std::uint64_t n = 0;
   EXPECT_EQ(count(korva::KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, &n, 0, other_), korva::ApiNotOwner);
   // The request layer refuses before the context is reached.
-  EXPECT_TRUE(board_.trace.has("ioctl: KORVA_SYNC_BUFFER_SET_FREE_SAMPLES: the board's contexts are owned by process 1"));
+  EXPECT_TRUE(
+      board_.trace.has("ioctl: KORVA_SYNC_BUFFER_SET_FREE_SAMPLES: the board's contexts are owned by process 1"));
   for (std::uint32_t code : {korva::KORVA_SYNC_DMA_PARTIAL_CLOSE, korva::KORVA_SYNC_DMA_CLEAR_OVERFLOW,
                              korva::KORVA_SYNC_DMA_INJECT_HW_OVERFLOW, korva::KORVA_SYNC_DMA_START})
     EXPECT_EQ(op(code, 0, other_), korva::ApiNotOwner) << korva::ioctl_name(code);
