@@ -43,8 +43,8 @@ TEST(KorvaFlashThreads, TwoProcessesImagesAreEachWrittenWholeBesideAThirdOnesRea
   for (int w = 0; w < 2; ++w) {
     threads.emplace_back([&, w] {
       const auto at = reinterpret_cast<std::uint64_t>(images + w * kImage);
-      const korva::t_ioctl_data record = BoardFixture::record(
-          12, {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at >> 32), 0, kImage});
+      const korva::t_ioctl_data record =
+          BoardFixture::record(12, {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at >> 32), 0, kImage});
       for (int i = 0; i < kWrites; ++i)
         EXPECT_EQ(board.request(writers[w], korva::KORVA_AVALON_WRITE_FIRMWARE_FLASH, record).record.result(),
                   korva::ApiSuccess);
