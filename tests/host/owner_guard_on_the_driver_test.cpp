@@ -395,8 +395,8 @@ TEST_P(OwnerGuardOnTheDriver, AWalkOfEveryRequestAndEveryRegisterChangesNothingT
   }
   EXPECT_FALSE(seen[0x222028].onlyUnsupported) << "BAR set is handled";
 
-  // Every register: the complement of its value is refused and the value
-  // stays.
+  // Every register: the complement of its value is refused and not
+  // written.
   std::vector<std::string> changed;
   for (uint32_t bar = 0; bar < m.barBytes.size(); ++bar) {
     std::vector<uint32_t> offsets;
@@ -413,12 +413,15 @@ TEST_P(OwnerGuardOnTheDriver, AWalkOfEveryRequestAndEveryRegisterChangesNothingT
       if (read != kApiSuccess) continue;  // a hole of the BAR
       const uint32_t answer = other.writeRegister(bar, at, ~value);
       const uint32_t after = other.readRegister(bar, at).second;
-      if (answer != kApiNotOwner || after != value) {
+      // A register the board itself moves (a DMA engine's status) may
+      // differ from the value read; one that holds the written value took
+      // the write.
+      if (answer != kApiNotOwner || after == ~value) {
         std::ostringstream o;
         o << "BAR " << bar << " +0x" << std::hex << at << ": " << std::dec << answer << ", 0x" << std::hex << value
           << " -> 0x" << after;
         changed.push_back(o.str());
-        if (after != value) other.writeRegister(bar, at, value);
+        if (after == ~value) other.writeRegister(bar, at, value);
       }
     }
     EXPECT_EQ(other.readRegister(bar, length).first, 521u) << "BAR " << bar << " ends where the walk ends";

@@ -190,6 +190,24 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessesI2cTransfersMakeAnUpdateAnswerT
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
 
+// Another process began an I2C transfer before the library owned the
+// board: its transfer runs to its stop, which lets the bus go, and only
+// then are its transfers refused; the library's update goes through.
+TEST_F(SecondProcessOnTheDriver, AnI2cTransferBegunBeforeTheBoardWasOwnedRunsToItsStop) {
+  ASSERT_NO_FATAL_FAILURE(startOnTheDriver());
+  ASSERT_TRUE(other.attach());
+  ASSERT_TRUE(other.open(kLegacyFunctionA));
+  constexpr uint32_t kSetClock = 0x222008, kWriteStart = 0x22200C, kWriteStop = 0x222014;
+  constexpr uint32_t kEepromClock = 10, kEepromWrite = 0xA0;
+  ASSERT_EQ(other.send(kSetClock, kLayoutWords, {kEepromClock}), kApiSuccess);
+  ASSERT_EQ(other.send(kWriteStart, kLayoutWords, {kEepromWrite}), kApiSuccess);
+  ASSERT_LE(buildRingOfBoard0(1000, 4), ERR_NONE) << "the library owns the board's context";
+  EXPECT_EQ(other.send(kWriteStop, kLayoutWords, {0}), kApiSuccess) << "the transfer ends";
+  EXPECT_EQ(other.send(kWriteStart, kLayoutWords, {kEepromWrite}), kApiNotOwner) << "no new one begins";
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE) << "the bus is free";
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
 // The driver holds the pages it locked, as a kernel does: the board's DMA
 // goes on into them after the program released its own view of the ring.
 TEST_F(SecondProcessOnTheDriver, ARingReleasedWhileTheBoardStreamsKeepsTheProgramRunning) {

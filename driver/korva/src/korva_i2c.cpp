@@ -266,4 +266,11 @@ void i2c_file_gone(t_i2c_front* front, const kos::File* file) {
   front->owner_lock.release();
 }
 
+bool i2c_holds_bus(t_i2c_front* front, const kos::File* file) {
+  front->owner_lock.acquire();
+  const bool holds = file && front->bus_owner == file;
+  front->owner_lock.release();
+  return holds;
+}
+
 }  // namespace korva

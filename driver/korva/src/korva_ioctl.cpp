@@ -709,10 +709,13 @@ bool caller_owns(const t_ioctl* ctx, std::uint32_t bit) {
 // nothing on it while another one runs it. A register on the back end's
 // open list and an index that names no context (the handler answers 514)
 // reach nothing owned.
-bool refuse_owner(const t_ioctl* ctx, const t_request_entry& entry, t_ioctl_data* data) {
+bool refuse_owner(const t_ioctl* ctx, const kos::File* file, const t_request_entry& entry, t_ioctl_data* data) {
   if (entry.access == ACCESS_QUERY) return false;
   const kos::ProcessId owner = other_owner(ctx, GUARD_ANY_CONTEXT);
   if (!owner) return false;
+  // An I2C transfer begun before the board was owned runs to its stop, so
+  // the bus is let go (the owner's transfers wait for it as for any other).
+  if (entry.family == FAMILY_I2C && i2c_holds_bus(ctx->i2c, file)) return false;
   if (entry.access == ACCESS_CHANGE) {
     const std::uint32_t target = scope_contexts(ctx, entry, data);
     if (!target) return false;
@@ -791,7 +794,7 @@ bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioct
   }
   bool accepted = true;
   if (refuse_argument(ctx, *entry, data, &accepted)) return accepted;
-  if (refuse_owner(ctx, *entry, data)) return true;
+  if (refuse_owner(ctx, file, *entry, data)) return true;
   return run_handler(ctx, file, *entry, data);
 }
 

@@ -62,5 +62,7 @@ std::uint32_t i2c_read(t_i2c_front* front, const kos::File* file, std::uint8_t* 
 std::uint32_t i2c_read_stop(t_i2c_front* front, const kos::File* file, std::uint8_t* byte);
 // The file's cleanup: a transfer it left open no longer holds the bus.
 void i2c_file_gone(t_i2c_front* front, const kos::File* file);
+// True while `file`'s transfer holds the bus (from its start to its stop).
+bool i2c_holds_bus(t_i2c_front* front, const kos::File* file);
 
 }  // namespace korva
