@@ -656,9 +656,9 @@ bool refuse_argument(const t_ioctl* ctx, const t_request_entry& entry, t_ioctl_d
     if (!b.width) continue;
     const std::uint64_t value = argument(data, b);
     if (value >= b.low && value <= b.high) continue;
-    if (b.line)
+    if (b.line && *b.line)
       log_error(ctx->log, "%s", b.line);
-    else
+    else if (!b.line)
       log_error(ctx->log, "ioctl: %s: +%u holds %llu, outside %llu..%llu", ioctl_name(entry.code), b.offset,
                 static_cast<unsigned long long>(value), static_cast<unsigned long long>(b.low),
                 static_cast<unsigned long long>(b.high));

@@ -53,13 +53,15 @@ constexpr t_request_entry flash(std::uint32_t code) {
 
 // The MCP2515 register requests take the CAN channel and the register
 // address as words and refuse values past a byte.
+// The MCP2515 register requests take the CAN channel and the register
+// address as words and refuse values past a byte; the read writes a line
+// for each, the write none.
 constexpr t_request_entry mcp2515(std::uint32_t code, std::uint8_t index, bool read) {
   return bounded(
       change(code, IOCTL_DT_WORDS, FAMILY_ASYNC, SCOPE_ASYNC, index),
-      refused(u32(8, 0, 255, ApiCANBadChannel), read ? "ioctl: MCP2515 read register: channel out of range"
-                                                     : "ioctl: MCP2515 write register: channel out of range"),
-      refused(u32(12, 0, 255, ApiCANBadMCP2515Address), read ? "ioctl: MCP2515 read register: address out of range"
-                                                             : "ioctl: MCP2515 write register: address out of range"));
+      refused(u32(8, 0, 255, ApiCANBadChannel), read ? "ioctl: MCP2515 read register: channel out of range" : ""),
+      refused(u32(12, 0, 255, ApiCANBadMCP2515Address),
+              read ? "ioctl: MCP2515 read register: address out of range" : ""));
 }
 
 constexpr t_request_entry kTable[] = {

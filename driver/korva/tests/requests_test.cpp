@@ -140,6 +140,22 @@ TEST(KorvaIoctlNames, NameEveryCodeOfTheRangeButFour) {
   EXPECT_STREQ(korva::ioctl_name(0x222006), "humbug");
 }
 
+// The request table holds exactly the codes the driver handles: every code
+// whose name does not mark it unused has its entry, no other code has one
+// (the request layer refuses a code without an entry).
+TEST(KorvaRequestTable, HoldsEveryHandledCodeAndNoOther) {
+  for (std::uint32_t code = korva::IOCTL_FIRST - 4; code <= korva::IOCTL_LAST + 4; code += 4) {
+    const char* name = korva::ioctl_name(code);
+    const bool handled = std::strcmp(name, "humbug") != 0 && std::strncmp(name, "__", 2) != 0;
+    const korva::t_request_entry* entry = korva::request_entry(code);
+    EXPECT_EQ(entry != nullptr, handled) << std::hex << code << " " << name;
+    if (entry) {
+      EXPECT_EQ(entry->code, code);
+    }
+  }
+  EXPECT_EQ(korva::request_entry(korva::KORVA_SAY_HELLO + 1), nullptr);
+}
+
 TEST_F(KorvaRequests, SynchronousRequestsWithoutTheirContextAnswer514) {
   EXPECT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0})).record.result(),
             korva::ApiDmaChannelUnavailable);

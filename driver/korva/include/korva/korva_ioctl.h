@@ -208,7 +208,7 @@ enum t_request_scope : std::uint8_t {
 // An argument of `width` bytes (1, 4 or 8) at `offset` that must lie in
 // `low`..`high`; otherwise the answer is `result` and nothing runs, the
 // request refused at the system level when `refuse` is set. `line` is the
-// error line written then (null: the table's own line).
+// error line written then (null: the table's own line; empty: none).
 struct t_request_bound {
   std::uint8_t offset = 0;
   std::uint8_t width = 0;  // 0: no bound
