@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "RepeatedLogLines.h"
 #include "TraceArguments.h"
 
 namespace korva_trace {
@@ -108,6 +109,11 @@ void FunctionTraceScopeBase::writeExitLine() noexcept {
 }
 
 void FunctionTraceScopeBase::writeLine(int line, SpdLevel level, std::string_view text) const noexcept {
+  // A scope that writes only for its function's messages (the levels that
+  // trace no call on its own) writes a repeated line once and counts the
+  // rest: a failed call polled again and again is one line a second.
+  if (!tracePrintsAtConstruction(getApiLogLevel(), traceLevel_) && korva_log_detail::countedTraceLine(level, text))
+    return;
   // logWithSource is documented not to throw; the guard keeps a scope that
   // ends during unwinding from ever terminating the process.
   try {
