@@ -73,7 +73,8 @@ TEST_P(OverrunRingPolls, ASecondOfPollsAddsAFewLinesToEveryLog) {
   const Lines developerLines = linesOfLog(developer, "");
   EXPECT_EQ(polled.answers, static_cast<std::uint64_t>(polls)) << "each poll written or counted";
   EXPECT_LE(commandLines.lines, 50u) << polls << " polls";
-  EXPECT_LE(developerLines.lines, 50u) << polls << " polls\n" << developer.substr(developer.size() > 3000 ? developer.size() - 3000 : 0);
+  EXPECT_LE(developerLines.lines, 50u) << polls << " polls\n"
+                                       << developer.substr(developer.size() > 3000 ? developer.size() - 3000 : 0);
   EXPECT_LE(linesOfLog(driverLines, "korva_sys").lines, 50u) << polls << " polls";
 }
 
