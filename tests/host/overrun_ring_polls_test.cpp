@@ -76,6 +76,10 @@ TEST_P(OverrunRingPolls, ASecondOfPollsAddsAFewLinesToEveryLog) {
   EXPECT_LE(developerLines.lines, 50u) << polls << " polls\n"
                                        << developer.substr(developer.size() > 3000 ? developer.size() - 3000 : 0);
   EXPECT_LE(linesOfLog(driverLines, "korva_sys").lines, 50u) << polls << " polls";
+  RecordProperty("polls", polls);
+  RecordProperty("command_log_lines", static_cast<int>(commandLines.lines));
+  RecordProperty("developer_log_lines", static_cast<int>(developerLines.lines));
+  RecordProperty("driver_lines", static_cast<int>(linesOfLog(driverLines, "korva_sys").lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OverrunRingPolls, testing::Values(Mode::Simulated, Mode::Driver),
