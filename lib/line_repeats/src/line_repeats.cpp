@@ -40,6 +40,13 @@ std::uint64_t kindOf(std::uint32_t key, const char* text, std::size_t length) no
   return hash;
 }
 
+std::uint64_t kindOfText(std::uint32_t key, const char* text, std::size_t length) noexcept {
+  std::uint64_t hash = kFnvOffset;
+  for (int shift = 0; shift < 32; shift += 8) hash = mix(hash, static_cast<unsigned char>(key >> shift));
+  for (std::size_t i = 0; i < length; ++i) hash = mix(hash, static_cast<unsigned char>(text[i]));
+  return hash;
+}
+
 std::size_t formatCountLine(const CountLine& count, char* out, std::size_t size) noexcept {
   if (!out || size == 0) return 0;
   int n = 0;

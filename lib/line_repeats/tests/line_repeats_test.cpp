@@ -44,7 +44,7 @@ std::string printed(const char* fmt, unsigned a, unsigned b = 0) {
   return text;
 }
 
-TEST(LineKinds, LeaveTheNumbersOutAndKeepTheWordsAndTheKey) {
+TEST(LineKinds, LeaveTheNumbersOutAndKeepTheWordsAndTheKeyOrTakeTheWholeText) {
   const auto kind = [](std::uint32_t key, const std::string& text) {
     return line_repeats::kindOf(key, text.data(), text.size());
   };
@@ -61,7 +61,12 @@ TEST(LineKinds, LeaveTheNumbersOutAndKeepTheWordsAndTheKey) {
       {"bar0: write refused", "bar1: read refused", false},
       {"owner 12, current 3", "owner 12, caller 3", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(kind(5, c.a) == kind(5, c.b), c.same) << c.a << " / " << c.b;
+  const auto text = [](const std::string& t) { return line_repeats::kindOfText(5, t.data(), t.size()); };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kind(5, c.a) == kind(5, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_NE(text(c.a), text(c.b)) << "by their whole text: " << c.a << " / " << c.b;
+    EXPECT_EQ(text(c.a), text(c.a));
+  }
   EXPECT_NE(kind(5, "the same text"), kind(6, "the same text")) << "another request";
 }
 

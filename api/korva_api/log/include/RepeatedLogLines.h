@@ -1,5 +1,7 @@
-// Repeated lines of the device library's logs, counted by their kind (the
-// text with its numbers left out, line_repeats.h): the first line of a kind
+// Repeated lines of the device library's logs, counted with the board
+// driver's table (line_repeats.h) by their whole text (the command result
+// line's without its duration), since their numbers tell them apart: the
+// first line of a kind
 // is written, then a count "<the latest line> (repeated N times)" at most
 // once a second while the kind goes on, and the rest when the logs shut
 // down. The command log counts the result lines of failed and warned calls
@@ -20,4 +22,6 @@ namespace korva_log_testing {
 // Forgets the repeated lines of both logs without writing their counts:
 // the next line of every kind is written in full.
 void forgetRepeatedLines();
+// Writes the counts not written yet, as the end of the logs does.
+void writeRepeatedCounts();
 }  // namespace korva_log_testing

@@ -2,7 +2,9 @@
 //
 // A line's kind is its key (the request a driver serves, or 0) and its text
 // with the numbers left out: the lines of one cause differ only in their
-// numbers (an owner, an offset, a count, an address) and are one kind.
+// numbers (an owner, an offset, a count, an address) and are one kind
+// (kindOf); a log whose numbers tell its lines apart takes the whole text
+// (kindOfText).
 // The first line of a kind is written; the lines of that kind after it are
 // counted, and while they go on a count line ("<the latest line> (repeated
 // N times)") is written at most once a period. The table holds a fixed
@@ -32,6 +34,10 @@ inline constexpr std::uint64_t kPeriodNs = 1'000'000'000;
 // The kind of a line of `length` bytes: `key` and the text with every
 // decimal digit and every hexadecimal digit after "0x" left out.
 std::uint64_t kindOf(std::uint32_t key, const char* text, std::size_t length) noexcept;
+// The kind of a line that repeats only with the same text: `key` and the
+// whole text, numbers and all (for logs whose numbers tell their lines
+// apart: a register, a value).
+std::uint64_t kindOfText(std::uint32_t key, const char* text, std::size_t length) noexcept;
 
 // A count line to write, at the level of the line it counts: `count`
 // lines like `line` (the latest of them), or with `leftOut` the lines of

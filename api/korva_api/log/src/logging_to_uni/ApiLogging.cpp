@@ -10,6 +10,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -612,12 +613,14 @@ class RepeatedLines {
   explicit RepeatedLines(LoggerHandle& (*handle)()) : handle_(handle) {}
 
   // Whether `text` is counted instead of written; writes the count lines
-  // that are due.
-  bool counted(SpdLevel level, std::string_view text) {
+  // that are due. Its kind is its text from `from` on, numbers and all: the
+  // library's lines name the registers, values and calls they are about.
+  bool counted(SpdLevel level, std::string_view text, std::size_t from = 0) {
     // A line end of the line's own form goes behind the count.
     const bool lineEnd = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
     const std::string_view line = lineEnd ? text.substr(0, text.size() - 2) : text;
-    const std::uint64_t kind = line_repeats::kindOf(0, line.data(), line.size());
+    const std::string_view kindText = line.substr(std::min(from, line.size()));
+    const std::uint64_t kind = line_repeats::kindOfText(0, kindText.data(), kindText.size());
     const auto now = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
@@ -689,6 +692,8 @@ void korva_log_testing::forgetRepeatedLines() {
   repeatedTraceLines().forget();
 }
 
+void korva_log_testing::writeRepeatedCounts() { flushRepeatedResults(); }
+
 bool korva_log_detail::countedTraceLine(SpdLevel level, std::string_view text) noexcept {
   try {
     return repeatedTraceLines().counted(level, text);
@@ -724,9 +729,11 @@ void korva_log_detail::writeCommandResultLine(int result, std::uint32_t startTic
       std::snprintf(line, sizeof line, " (d: % 5dms), %c, %16s, BoardId%02d, %s\r\n", duration, kind, operation, board,
                     resultText);
     }
-    // The duration in the prefix is a number: lines that differ in it are
-    // one kind.
-    if (kind != '-' && repeatedResults().counted(SpdLevel::info, line)) return;
+    // The duration prefix " (d: % 5dms), " ends at the first ", ": lines
+    // that differ in it alone are one kind.
+    const char* answer = std::strstr(line, "), ");
+    const std::size_t prefix = answer ? static_cast<std::size_t>(answer - line) + 3 : 0;
+    if (kind != '-' && repeatedResults().counted(SpdLevel::info, line, prefix)) return;
     commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, line);
   } catch (...) {
     // Logging never fails a call.
