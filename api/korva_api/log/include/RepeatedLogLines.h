@@ -5,16 +5,17 @@
 // is written, then a count "<the latest line> (repeated N times)" at most
 // once a second while the kind goes on, and the rest when the logs shut
 // down. The command log counts the result lines of failed and warned calls
-// this way; the developer log the lines trace scopes write for a message of
-// their function.
+// this way; the developer log the calls a trace scope writes for a message
+// of their function, by the entry line with its first message.
 #pragma once
 #include <string_view>
 
 #include "ApiLog.h"
 
 namespace korva_log_detail {
-// Whether a trace scope's developer-log line is counted instead of written
-// (the count lines that are due are written). Never throws.
+// Whether a trace scope's entry line (with its first message) is counted
+// instead of written (the count lines that are due are written); the scope
+// then leaves its later lines out. Never throws.
 bool countedTraceLine(SpdLevel level, std::string_view text) noexcept;
 }  // namespace korva_log_detail
 
