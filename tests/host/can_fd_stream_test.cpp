@@ -1,7 +1,8 @@
 // One program on a CAN FD board that hands its own frames back (the core
 // acknowledges what it sends), on the simulated board and on the board
 // driver: frames written at the bus's pace and read in the same loop come
-// back once each and in order; a receive ring that overflowed answers
+// back once each and in order, and what comes faster than the bus carries
+// it is refused with no-space; a receive ring that overflowed answers
 // ERR_STATUS_OVERWRITE to every read until the channels close, in both.
 #include <chrono>
 #include <cstdint>
@@ -123,6 +124,50 @@ TEST_P(CanFdStream, FramesWrittenAtTheBusPaceAndReadBetweenTheWritesComeBackOnce
   }
   EXPECT_TRUE(failures.empty()) << failures.size() << " reads failed, the first with " << failures.front();
   EXPECT_GE(next_, 20000u) << "the bus carries up to 10,000 frames a second";
+  std::vector<uint32_t> expected(next_);
+  for (uint32_t i = 0; i < next_; ++i) expected[i] = i;
+  ASSERT_EQ(numbers.size(), expected.size());
+  EXPECT_EQ(numbers, expected);
+}
+
+// Three times what the bus carries (128 frames every 4 ms against 10,000
+// frames a second): the board takes what its transmit buffer holds and
+// answers no-space for the rest, as the bus frees it, instead of taking
+// every frame and losing them later; every frame taken comes back once,
+// in order, and no read meets an overflow.
+TEST_P(CanFdStream, FramesWrittenFasterThanTheBusCarriesThemAreRefusedWithNoSpaceAndEveryTakenOneComesBack) {
+  ASSERT_EQ(api().SetParam_i32(0, CMD_ASYNC_POLLING_TIME, 1000), ERR_NONE);
+  std::vector<uint32_t> numbers;
+  std::vector<int> failures;
+  int refusals = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  auto due = begin;
+  while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() >= due) {
+      std::vector<BOARD_CAN_FD_FRAME> batch;
+      for (uint32_t i = 0; i < 128; ++i) batch.push_back(frameNumber(next_ + i));
+      int32_t written = 0;
+      const int rc = api().WriteCANEx(0, batch.data(), 128, &written);
+      ASSERT_TRUE((rc == ERR_NONE && written == 128) || (rc == ERR_BUFFER_NO_SPACE_LEFT && written < 128)) << rc;
+      if (rc == ERR_BUFFER_NO_SPACE_LEFT) ++refusals;
+      next_ += static_cast<uint32_t>(written);
+      due += std::chrono::milliseconds(4);
+    }
+    if (const int rc = read(numbers); rc != ERR_NONE) failures.push_back(rc);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (numbers.size() < next_ && std::chrono::steady_clock::now() < deadline) {
+    if (const int rc = read(numbers); rc != ERR_NONE) failures.push_back(rc);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size() << " reads failed, the first with " << failures.front();
+  EXPECT_GT(refusals, 0) << "every write was taken";
+  // The bus carries a frame each 100 µs; the transmit buffer holds 128
+  // more.
+  EXPECT_LE(next_, static_cast<uint32_t>(10000 * seconds) + 128 + 64) << seconds << " s";
+  EXPECT_GT(next_, 0u);
   std::vector<uint32_t> expected(next_);
   for (uint32_t i = 0; i < next_; ++i) expected[i] = i;
   ASSERT_EQ(numbers.size(), expected.size());

@@ -149,9 +149,18 @@ class CanRings : public HostTest {
         f.DataLength = 12;
         for (uint32_t k = 0; k < 12; ++k) f.Data[k] = dataByte(first + done + i, k);
       }
-      int32_t written = -1;
-      ASSERT_EQ(api().WriteCANEx(0, frames.data(), static_cast<int32_t>(chunk), &written), ERR_NONE);
-      ASSERT_EQ(written, static_cast<int32_t>(chunk));
+      // The transmit buffer frees as the bus carries its frames (100 µs
+      // each): what it cannot take yet is answered no-space and sent again.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (uint32_t sent = 0; sent < chunk;) {
+        int32_t written = -1;
+        const int rc = api().WriteCANEx(0, frames.data() + sent, static_cast<int32_t>(chunk - sent), &written);
+        ASSERT_TRUE(rc == ERR_NONE || (rc == ERR_BUFFER_NO_SPACE_LEFT && written < static_cast<int32_t>(chunk - sent)))
+            << rc;
+        ASSERT_TRUE(rc == ERR_NONE || std::chrono::steady_clock::now() < deadline) << "the bus carries nothing";
+        sent += static_cast<uint32_t>(written);
+        if (rc != ERR_NONE) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
       done += chunk;
     }
   }

@@ -6,11 +6,13 @@
 // reader thread does beside the host's control thread. Beside them the
 // request alone on the device host, and the one register read it makes
 // (the engine's fill level) done directly on the simulated function: what
-// the request path adds to the register access. And a register read by two
-// callers at once beside the same two behind a plain mutex.
+// the request path adds to the register access. And a register read by 2
+// to 16 callers at once on one or two processors beside the same callers
+// behind a plain mutex.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "KorvaDriverModel.h"
 #include "MachineBuilder.h"
@@ -29,6 +32,7 @@
 #include "korva/leg_hw_builder.h"
 #include "pcisim/LegacyDma.h"
 #include "pcisim/PciMachine.h"
+#include "pinned_processors.h"
 #include "plat/device_host.h"
 #include "plat/device_io.h"
 #include "plat/memory.h"
@@ -136,49 +140,63 @@ void poll(benchmark::State& state, const std::string& path, bool secondThread) {
         benchmark::Counter(static_cast<double>(second.load()), benchmark::Counter::kIsRate);
 }
 
-// BAR 1's acquisition control word read back to back by the thread of the
-// benchmark and, with `second`, by another thread on another handle of the
-// same device, as two callers of a host do. With `behindAMutex` both
-// callers first take one plain mutex: a caller just served may take it
-// again before a woken waiter runs, so the queue behind it never has a
-// caller waiting (the order a plain mutex gate keeps, the baseline of the
+using kos_bench::pinTo;
+
+// BAR 1's acquisition control word read back to back by `callers` callers,
+// the thread of the benchmark and others, each on its own handle of the
+// same device, as the threads of hosts do, all pinned to `cores`
+// processors (0: those of the process). With `behindAMutex` every caller
+// first takes one plain mutex: a caller just served may take it again
+// before a woken waiter runs, so the queue behind it never has a caller
+// waiting (the order a plain mutex gate keeps, the baseline of the
 // queue's first come, first served).
-void readRegisters(benchmark::State& state, const std::string& path, bool second, bool behindAMutex) {
+void readRegisters(benchmark::State& state, const std::string& path, int callers, int cores, bool behindAMutex) {
   const auto open = [&] {
     return plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
   };
-  const plat::HANDLE mine = open(), theirs = open();
+  std::vector<plat::HANDLE> handles;
+  for (int c = 0; c < callers; ++c) handles.push_back(open());
   std::mutex gate;
   const auto read = [&](plat::HANDLE h) {
     std::unique_lock<std::mutex> held(gate, std::defer_lock);
     if (behindAMutex) held.lock();
     return send(h, korva::KORVA_BAR_GET, record(2, {1, 0x7C})) == korva::ApiSuccess;
   };
-  if (mine == plat::INVALID_HANDLE_VALUE || theirs == plat::INVALID_HANDLE_VALUE || !read(mine)) {
+  const bool opened =
+      std::none_of(handles.begin(), handles.end(), [](plat::HANDLE h) { return h == plat::INVALID_HANDLE_VALUE; });
+  if (!opened || !read(handles[0])) {
     state.SkipWithError("the device did not open");
   } else {
+    if (cores > 0) pinTo(cores);
     std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> other{0};
-    std::thread caller([&] {
-      while (second && !stop.load(std::memory_order_relaxed))
-        if (read(theirs)) other.fetch_add(1, std::memory_order_relaxed);
-    });
+    std::atomic<std::uint64_t> others{0};
+    std::vector<std::thread> threads;
+    for (int c = 1; c < callers; ++c) {
+      threads.emplace_back([&, c] {
+        if (cores > 0) pinTo(cores);
+        while (!stop.load(std::memory_order_relaxed))
+          if (read(handles[static_cast<std::size_t>(c)])) others.fetch_add(1, std::memory_order_relaxed);
+      });
+    }
     const auto begin = std::chrono::steady_clock::now();
+    const std::uint64_t othersBefore = others.load();
     for (auto _ : state) {
-      if (!read(mine)) {
+      if (!read(handles[0])) {
         state.SkipWithError("a request failed");
         break;
       }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const std::uint64_t othersDuring = others.load() - othersBefore;
     stop = true;
-    caller.join();
+    for (std::thread& t : threads) t.join();
+    if (cores > 0) pinTo(CPU_SETSIZE);
     state.SetItemsProcessed(state.iterations());
-    // Both callers' requests a second.
-    state.counters["both"] = static_cast<double>(state.iterations() + other.load()) / seconds;
+    // Every caller's requests a second.
+    state.counters["all"] = static_cast<double>(state.iterations() + othersDuring) / seconds;
   }
-  if (mine != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(mine);
-  if (theirs != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(theirs);
+  for (plat::HANDLE h : handles)
+    if (h != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(h);
 }
 
 bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
@@ -221,19 +239,32 @@ void BM_GetAvailSamples_DeviceHostAlone(benchmark::State& state) {
 BENCHMARK(BM_GetAvailSamples_DeviceHostAlone)->UseRealTime();
 
 void BM_BarGet_DeviceHostAlone(benchmark::State& state) {
-  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, false, false); });
+  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, 1, 0, false); });
 }
 BENCHMARK(BM_BarGet_DeviceHostAlone)->UseRealTime();
 
-void BM_BarGet_DeviceHostTwoCallers(benchmark::State& state) {
-  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, true, false); });
+// Rows by processors, then callers: the queue's gate beside the same
+// callers behind a plain mutex (`all` is every caller's requests a second).
+void callerRows(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"cores", "callers"});
+  for (int cores : {1, 2})
+    for (int callers : {2, 4, 8, 16}) b->Args({cores, callers});
+  b->UseRealTime();
 }
-BENCHMARK(BM_BarGet_DeviceHostTwoCallers)->UseRealTime();
 
-void BM_BarGet_DeviceHostTwoCallersBehindAPlainMutex(benchmark::State& state) {
-  onTheDeviceHost([&](const std::string& path) { readRegisters(state, path, true, true); });
+void BM_BarGet_DeviceHostCallers(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) {
+    readRegisters(state, path, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)), false);
+  });
 }
-BENCHMARK(BM_BarGet_DeviceHostTwoCallersBehindAPlainMutex)->UseRealTime();
+BENCHMARK(BM_BarGet_DeviceHostCallers)->Apply(callerRows);
+
+void BM_BarGet_DeviceHostCallersBehindAPlainMutex(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) {
+    readRegisters(state, path, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)), true);
+  });
+}
+BENCHMARK(BM_BarGet_DeviceHostCallersBehindAPlainMutex)->Apply(callerRows);
 
 // The register read of the request, on the running function directly.
 void BM_FillLevelRead_Function(benchmark::State& state) {

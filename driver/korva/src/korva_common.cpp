@@ -33,71 +33,26 @@ namespace {
 thread_local t_repeats* current_repeats = nullptr;
 thread_local std::uint32_t current_code = 0;
 
-// One second in interrupt time.
-constexpr std::uint64_t REPEAT_COUNT_PERIOD = 10'000'000;
-
-// The count line: `line` with the count, cut where the count needs room.
-void write_count(std::uint32_t device_number, std::uint32_t level, const char* line, std::uint32_t count) {
+// A count line of the table, cut to a line's 127 characters.
+void write_count(std::uint32_t device_number, const line_repeats::CountLine& count) {
   char text[128];
-  char suffix[40];
-  const int n = format(suffix, sizeof suffix, " (repeated %u times)", count);
-  const int room = static_cast<int>(sizeof text) - 1 - n;
-  format(text, sizeof text, "%.*s%s", room, line, suffix);
-  kos::traceMessage(level, device_number, text);
-}
-
-struct t_pending_count {
-  std::uint32_t level = 0, count = 0;
-  char line[128] = {};
-};
-
-void take_count(t_repeat* entry, t_pending_count* pending) {
-  pending->level = entry->level;
-  pending->count = entry->count;
-  std::memcpy(pending->line, entry->line, sizeof pending->line);
-  entry->count = 0;
+  line_repeats::formatCountLine(count, text, sizeof text);
+  kos::traceMessage(count.level, device_number, text);
 }
 
 // Whether the line is counted instead of written.
-bool counted(std::uint32_t level, std::uint32_t device_number, const char* fmt, const char* line) {
+bool counted(std::uint32_t level, std::uint32_t device_number, const char* line) {
   t_repeats* repeats = current_repeats;
-  const std::uint64_t now = kos::interruptTime();
-  t_pending_count pending;
-  bool count_only = false;
+  const std::size_t length = std::strlen(line);
+  const std::uint64_t kind = line_repeats::kindOf(current_code, line, length);
+  // Interrupt time counts 100 ns.
+  const std::uint64_t now = kos::interruptTime() * 100;
+  line_repeats::Outcome outcome;
   repeats->lock.acquire();
-  t_repeat* entry = nullptr;
-  t_repeat* free_entry = nullptr;
-  for (t_repeat& e : repeats->entries) {
-    if (e.fmt == fmt && e.code == current_code && std::strcmp(e.line, line) == 0) {
-      entry = &e;
-      break;
-    }
-    if (!e.fmt && !free_entry) free_entry = &e;
-  }
-  if (entry) {
-    count_only = true;
-    ++entry->count;
-    if (now - entry->written_at >= REPEAT_COUNT_PERIOD) {
-      take_count(entry, &pending);
-      entry->written_at = now;
-    }
-  } else {
-    if (!free_entry) {
-      // Every entry is taken: the next in turn goes, its count written.
-      free_entry = &repeats->entries[repeats->next_reused];
-      repeats->next_reused = (repeats->next_reused + 1) % t_repeats::ENTRIES;
-      if (free_entry->count) take_count(free_entry, &pending);
-    }
-    free_entry->fmt = fmt;
-    free_entry->code = current_code;
-    free_entry->level = level;
-    free_entry->count = 0;
-    free_entry->written_at = now;
-    std::memcpy(free_entry->line, line, sizeof free_entry->line);
-  }
+  repeats->table.take(kind, level, line, length, now, &outcome);
   repeats->lock.release();
-  if (pending.count) write_count(device_number, pending.level, pending.line, pending.count);
-  return count_only;
+  for (std::uint32_t i = 0; i < outcome.counts; ++i) write_count(device_number, outcome.count[i]);
+  return !outcome.writeLine;
 }
 
 void log_line(std::uint32_t level, const t_log* log, const char* fmt, va_list args) {
@@ -105,7 +60,7 @@ void log_line(std::uint32_t level, const t_log* log, const char* fmt, va_list ar
   char line[128];
   if (vformat(line, sizeof line, fmt, args) < 0) std::strcpy(line, "STATUS_INVALID_PARAMETER in some T_*()");
   const std::uint32_t device_number = log ? log->device_number : 0;
-  if (level != kos::TRACE_DEBUG && current_repeats && counted(level, device_number, fmt, line)) return;
+  if (level != kos::TRACE_DEBUG && current_repeats && counted(level, device_number, line)) return;
   kos::traceMessage(level, device_number, line);
 }
 
@@ -123,14 +78,13 @@ t_request_lines::~t_request_lines() {
 }
 
 void repeats_report(t_repeats* repeats, const t_log* log) {
-  for (std::uint32_t i = 0; i < t_repeats::ENTRIES; ++i) {
-    t_pending_count pending;
+  for (;;) {
+    line_repeats::CountLine count;
     repeats->lock.acquire();
-    t_repeat& e = repeats->entries[i];
-    if (e.count) take_count(&e, &pending);
-    e = t_repeat{};
+    const bool taken = repeats->table.takeCount(&count);
     repeats->lock.release();
-    if (pending.count) write_count(log ? log->device_number : 0, pending.level, pending.line, pending.count);
+    if (!taken) return;
+    write_count(log ? log->device_number : 0, count);
   }
 }
 

@@ -119,6 +119,8 @@ TEST_F(CanFdOut, TxStatusDecidesWhetherAFrameIsHandedOverAndAnUnknownOneStopsTha
   ASSERT_EQ(configure(owner_, 1), korva::ApiSuccess);
   ASSERT_EQ(start(1), korva::ApiSuccess);
   for (const Case& c : cases) {
+    // A second apart: lines of one kind within a second are counted.
+    board_.clock.advanceUs(1'000'000);
     ASSERT_EQ(start(0), korva::ApiSuccess);
     bars_->bar1.sent.clear();
     bars_->bar1.commands.clear();

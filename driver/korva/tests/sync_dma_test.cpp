@@ -89,6 +89,8 @@ TEST_F(SyncDma, ParametersThatCannotDescribeTheRingAreRefusedAndNothingIsStored)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     board_.trace.lines.clear();
+    // A second apart: lines of one kind within a second are counted.
+    board_.clock.advanceUs(1'000'000);
     EXPECT_EQ(send(file_, korva::KORVA_SYNC_DMA_BUFFER_INIT, params(c.address, c.scan, c.block, c.count)),
               korva::ApiMemoryError);
     EXPECT_TRUE(board_.trace.has(c.line));

@@ -368,9 +368,9 @@ TEST(KorvaThreads, DiagnosticWaitsOfTwoProcessesRunOneAtATimeBesideOtherRequests
   EXPECT_GT(reads.load(), 0);
 }
 
-// Requests of several threads that answer the same line at once: each
-// line is written once or counted, never lost, whichever thread comes
-// first; distinct lines are written each.
+// Requests of several threads that answer lines of the same kinds at once
+// (the numbers differ): each line is written once or counted, never lost,
+// whichever thread comes first.
 TEST(KorvaThreads, RepeatedLinesOfRequestsOnSeveralThreadsAreEachWrittenOrCounted) {
   kos::ManualClock clock;
   korva_test::TraceLines trace;
@@ -398,12 +398,11 @@ TEST(KorvaThreads, RepeatedLinesOfRequestsOnSeveralThreadsAreEachWrittenOrCounte
     }
     return n;
   };
-  EXPECT_EQ(answers("ioctl: refused for process 0"), std::uint64_t{kThreads} * kLines / 2);
-  EXPECT_EQ(answers("ioctl: refused for process 1"), std::uint64_t{kThreads} * kLines / 2);
-  for (int t = 0; t < kThreads; ++t)
-    EXPECT_EQ(answers("ioctl: thread " + std::to_string(t) + "'s own line"), std::uint64_t{kLines});
-  // The manual clock never reaches a second: each line and its one count.
-  EXPECT_LE(trace.lines.size(), 2u * (2 + kThreads));
+  EXPECT_EQ(answers("ioctl: refused for process "), std::uint64_t{kThreads} * kLines);
+  EXPECT_EQ(answers("ioctl: thread "), std::uint64_t{kThreads} * kLines);
+  // The manual clock never reaches a second: each kind's line and its one
+  // count.
+  EXPECT_EQ(trace.lines.size(), 4u);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_library.h"
@@ -54,23 +56,43 @@ std::string avalonCanFdMachine() {
          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></board></device></machine>";
 }
 
+// The library on the simulated board or the driver, its CAN FD channels
+// acknowledging their own frames, started; stopped and closed at the end.
+class CanFdHost {
+ public:
+  CanFdHost(const char* name, bool onTheDriver)
+      : library(name, 1, KORVA_API_LIBRARY, onTheDriver ? avalonCanFdMachine() : std::string(),
+                "<Logger><LogLevel>LogOnError</LogLevel></Logger>", {}, kCanFdBaseModel) {
+    korva_bench::BenchLibrary::check(library.setI32(0, CMD_OPEN_BOARD, 0), "open");
+    library.setText(0, "CANFD0", "TxSelfAcknowledge", "True");
+    korva_bench::BenchLibrary::check(library.setI32(0, CMD_UPDATE_PARAM_CANFD, 100000), "update");
+    korva_bench::BenchLibrary::check(openCan(0), "open CAN");
+    korva_bench::BenchLibrary::check(startCan(0, -1), "start CAN");
+    korva_bench::BenchLibrary::check(library.setI32(0, CMD_START_ACQUISITION, 0), "start");
+  }
+  ~CanFdHost() {
+    library.setI32(0, CMD_STOP_ACQUISITION, 0);
+    stopCan(0, -1);
+    closeCan(0);
+  }
+  CanFdHost(const CanFdHost&) = delete;
+  CanFdHost& operator=(const CanFdHost&) = delete;
+
+  korva_bench::BenchLibrary library;
+  const decltype(&VeMaOpenCAN) openCan = library.resolved<decltype(&VeMaOpenCAN)>("VeMaOpenCAN");
+  const decltype(&VeMaStartCAN) startCan = library.resolved<decltype(&VeMaStartCAN)>("VeMaStartCAN");
+  const decltype(&VeMaStopCAN) stopCan = library.resolved<decltype(&VeMaStopCAN)>("VeMaStopCAN");
+  const decltype(&VeMaCloseCAN) closeCan = library.resolved<decltype(&VeMaCloseCAN)>("VeMaCloseCAN");
+  const decltype(&VeMaWriteCANEx) write = library.resolved<decltype(&VeMaWriteCANEx)>("VeMaWriteCANEx");
+  const decltype(&VeMaReadCANNg) read = library.resolved<decltype(&VeMaReadCANNg)>("VeMaReadCANNg");
+};
+
 void frames(benchmark::State& state, bool onTheDriver) {
   const auto length = static_cast<uint32_t>(state.range(0));
-  korva_bench::BenchLibrary library(onTheDriver ? "canfd_rate_driver" : "canfd_rate_sim", 1, KORVA_API_LIBRARY,
-                                    onTheDriver ? avalonCanFdMachine() : std::string(),
-                                    "<Logger><LogLevel>LogOnError</LogLevel></Logger>", {}, kCanFdBaseModel);
-  const auto openCan = library.resolved<decltype(&VeMaOpenCAN)>("VeMaOpenCAN");
-  const auto startCan = library.resolved<decltype(&VeMaStartCAN)>("VeMaStartCAN");
-  const auto stopCan = library.resolved<decltype(&VeMaStopCAN)>("VeMaStopCAN");
-  const auto closeCan = library.resolved<decltype(&VeMaCloseCAN)>("VeMaCloseCAN");
-  const auto write = library.resolved<decltype(&VeMaWriteCANEx)>("VeMaWriteCANEx");
-  const auto read = library.resolved<decltype(&VeMaReadCANNg)>("VeMaReadCANNg");
-  korva_bench::BenchLibrary::check(library.setI32(0, CMD_OPEN_BOARD, 0), "open");
-  library.setText(0, "CANFD0", "TxSelfAcknowledge", "True");
-  korva_bench::BenchLibrary::check(library.setI32(0, CMD_UPDATE_PARAM_CANFD, 100000), "update");
-  korva_bench::BenchLibrary::check(openCan(0), "open CAN");
-  korva_bench::BenchLibrary::check(startCan(0, -1), "start CAN");
-  korva_bench::BenchLibrary::check(library.setI32(0, CMD_START_ACQUISITION, 0), "start");
+  CanFdHost host(onTheDriver ? "canfd_rate_driver" : "canfd_rate_sim", onTheDriver);
+  korva_bench::BenchLibrary& library = host.library;
+  const auto write = host.write;
+  const auto read = host.read;
   // The driver moves received frames into the host's ring every poll
   // period: the shortest one, so that the board's receive FIFO does not run
   // over at these rates.
@@ -117,9 +139,53 @@ void frames(benchmark::State& state, bool onTheDriver) {
   state.counters["floorUsPerFrame"] = kBusUsPerFrame;
   state.counters["cpuUsPerFrame"] = back > 0 ? 1e6 * cpu / back : 0.0;
   state.SetLabel(korva_test::processLabel());
-  library.setI32(0, CMD_STOP_ACQUISITION, 0);
-  stopCan(0, -1);
-  closeCan(0);
+}
+
+// The host's pace instead of the library's: 8 frames of 8 bytes every 4 ms
+// (2,000 a second, a fifth of the bus), read back between the batches, for
+// two seconds an iteration. Counters: `offered` and `taken` frames a second
+// and `takenShare`, the share of the offered frames the writes took (what
+// the transmitter could not take is answered no-space and sent again with
+// the next batch).
+void paced(benchmark::State& state, bool onTheDriver) {
+  CanFdHost host(onTheDriver ? "canfd_paced_driver" : "canfd_paced_sim", onTheDriver);
+  const auto write = host.write;
+  const auto read = host.read;
+  constexpr int kPacedBatch = 8;
+  std::vector<BOARD_CAN_FD_FRAME> batch(kPacedBatch);
+  std::vector<BOARD_CAN_FD_FRAME_NG> records(64);
+  uint32_t next = 1;
+  double offered = 0, taken = 0, seconds = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto due = begin;
+    while (due < begin + std::chrono::seconds(2)) {
+      for (BOARD_CAN_FD_FRAME& f : batch) {
+        f = BOARD_CAN_FD_FRAME{};
+        f.Id = (next++) & 0x1FFFFFFF;
+        f.Extended = 1;
+        f.DataLength = 8;
+      }
+      int32_t written = 0;
+      const int wrote = write(0, batch.data(), kPacedBatch, &written);
+      if (wrote != ERR_NONE && wrote != ERR_BUFFER_NO_SPACE_LEFT)
+        throw std::runtime_error("write: " + std::to_string(wrote));
+      next -= static_cast<uint32_t>(kPacedBatch - written);
+      offered += kPacedBatch;
+      taken += written;
+      due += std::chrono::milliseconds(4);
+      do {
+        int32_t count = static_cast<int32_t>(records.size());
+        korva_bench::BenchLibrary::check(read(0, records.data(), count, &count), "read");
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      } while (std::chrono::steady_clock::now() < due);
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  }
+  state.counters["offered"] = benchmark::Counter(offered / seconds);
+  state.counters["taken"] = benchmark::Counter(taken / seconds);
+  state.counters["takenShare"] = offered > 0 ? taken / offered : 0.0;
+  state.SetLabel(korva_test::processLabel());
 }
 
 void BM_CanFdOnTheSimulatedBoard(benchmark::State& state) { frames(state, false); }
@@ -127,5 +193,11 @@ void BM_CanFdOnTheDriver(benchmark::State& state) { frames(state, true); }
 
 BENCHMARK(BM_CanFdOnTheSimulatedBoard)->Arg(8)->Arg(64)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanFdOnTheDriver)->Arg(8)->Arg(64)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CanFdAtTwoThousandASecondOnTheSimulatedBoard(benchmark::State& state) { paced(state, false); }
+void BM_CanFdAtTwoThousandASecondOnTheDriver(benchmark::State& state) { paced(state, true); }
+
+BENCHMARK(BM_CanFdAtTwoThousandASecondOnTheSimulatedBoard)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CanFdAtTwoThousandASecondOnTheDriver)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "RepeatedLogLines.h"
 #include "TraceArguments.h"
 
 namespace korva_trace {
@@ -85,6 +86,39 @@ void FunctionTraceScopeBase::buildEntry(RenderItems render, std::string_view mes
   endWork_ |= kEntryBuilt;
 }
 
+namespace {
+
+// The scopes of this thread whose call repeats one written within the last
+// second (its entry line with its first message, the same text): the call
+// is counted with its entry line, and its later lines are left out with it,
+// so a failed call that a host repeats is one line and a count, while the
+// lines of a call that was written are all written. Scopes nest, the
+// innermost last; beyond the room a scope's later lines are written.
+constexpr int kQuietRoom = 16;
+thread_local const FunctionTraceScopeBase* quietScopes[kQuietRoom];
+thread_local int quietCount = 0;
+
+bool isQuiet(const FunctionTraceScopeBase* scope) {
+  for (int i = quietCount - 1; i >= 0; --i)
+    if (quietScopes[i] == scope) return true;
+  return false;
+}
+
+void markQuiet(const FunctionTraceScopeBase* scope) {
+  if (quietCount < kQuietRoom) quietScopes[quietCount++] = scope;
+}
+
+void unmarkQuiet(const FunctionTraceScopeBase* scope) {
+  for (int i = quietCount - 1; i >= 0; --i) {
+    if (quietScopes[i] != scope) continue;
+    for (int j = i; j + 1 < quietCount; ++j) quietScopes[j] = quietScopes[j + 1];
+    --quietCount;
+    return;
+  }
+}
+
+}  // namespace
+
 void FunctionTraceScopeBase::writeEntryLineAtConstruction(RenderItems render) noexcept {
   buildEntry(render, {});
   writeLine(sourceLine_, toSpdlogLevel(severity_), text_.view());
@@ -95,13 +129,24 @@ void FunctionTraceScopeBase::writeMessage(RenderItems render, int messageLevel, 
   const SpdLevel level = toSpdlogLevel(toLogSeverity(messageLevel));
   if (!isEntryBuilt()) {
     buildEntry(render, message);
+    // At the levels a host runs (a warning and up), a call that repeats is
+    // counted; the levels below them are a developer's, who reads every
+    // call.
+    if (getApiLogLevel() >= LogOnWarning && korva_log_detail::countedTraceLine(level, text_.view())) {
+      markQuiet(this);
+      return;
+    }
     writeLine(line, level, text_.view());
-  } else {
+  } else if (!isQuiet(this)) {
     writeLine(line, level, message);
   }
 }
 
 void FunctionTraceScopeBase::writeExitLine() noexcept {
+  if (isQuiet(this)) {
+    unmarkQuiet(this);
+    return;
+  }
   text_.clear();
   text_.appendFormat("... exiting %s.", functionName_);
   writeLine(sourceLine_, toSpdlogLevel(severity_), text_.view());

@@ -1,5 +1,7 @@
 #include "signature_catalogue.h"
 
+#include "RepeatedLogLines.h"
+
 namespace trace_test {
 
 void SignatureCatalogueTest::expectCatalogue(const std::vector<SignatureCase>& cases) {
@@ -10,6 +12,8 @@ void SignatureCatalogueTest::expectCatalogue(const std::vector<SignatureCase>& c
       EXPECT_TRUE(site.level == 2 || site.level == 3 || site.level == 4 || site.level == korva_trace::kLevelBySite)
           << site.function;
       const std::size_t before = texts().size();
+      // Each site's lines in full, not as repeats of the site before.
+      korva_log_testing::forgetRepeatedLines();
       c.call(site);
       const auto t = texts();
       ASSERT_EQ(t.size(), before + 2) << site.function;

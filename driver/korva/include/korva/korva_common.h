@@ -10,6 +10,7 @@
 #include "kos/memory.h"
 #include "kos/status.h"
 #include "kos/sync.h"
+#include "line_repeats/line_repeats.h"
 
 namespace korva {
 
@@ -43,24 +44,17 @@ struct t_log {
 void log_debug(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void log_warning(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void log_error(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// The warning and error lines a request writes, counted per request code
-// and line: a request that answers the same again and again writes
-// its line once, then a count ("... (repeated N times)") at most once a
-// second while it goes on, and the rest when they are reported
-// (repeats_report). Lines written outside a request are all written.
-struct t_repeat {
-  const char* fmt = nullptr;  // null: a free entry
-  std::uint32_t code = 0;
-  std::uint32_t level = 0;
-  std::uint32_t count = 0;       // since the line or its last count was written
-  std::uint64_t written_at = 0;  // interrupt time of that
-  char line[128] = {};
-};
+// The warning and error lines a request writes, counted by their kind (the
+// request code and the line with its numbers left out, line_repeats.h): a
+// request that answers the same again and again, whatever numbers its line
+// carries, writes its line once, then a count ("... (repeated N times)") at
+// most once a second while it goes on, and the rest when they are reported
+// (repeats_report). The table holds a fixed number of kinds; beyond them
+// lines are counted together. Lines written outside a request are all
+// written.
 struct t_repeats {
-  static constexpr std::uint32_t ENTRIES = 32;
   kos::SpinLock lock;
-  t_repeat entries[ENTRIES];  // guarded by lock
-  std::uint32_t next_reused = 0;
+  line_repeats::Table table;  // guarded by lock
 };
 // While it lives, the calling thread's lines are those of request `code`.
 class t_request_lines {

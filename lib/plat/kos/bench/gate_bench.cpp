@@ -1,7 +1,8 @@
-// Requests per second through the queue's gate with one and two callers
-// sending back to back, beside a plain mutex (which lets a caller take it
-// again before a woken waiter runs, so it keeps no order) and beside a gate
-// that wakes every waiter at each release. The work inside stands for a
+// Requests per second through the queue's gate with 1 to 16 callers
+// sending back to back, pinned to one or two processors (the first
+// argument), beside a plain mutex (which lets a caller take it again
+// before a woken waiter runs, so it keeps no order) and beside a gate that
+// wakes every waiter at each release. The work inside stands for a
 // register read's request, about 0.3 µs.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "fifo_gate.h"
+#include "pinned_processors.h"
 
 namespace {
 
@@ -43,8 +45,11 @@ std::uint64_t request(std::uint64_t seed) {
   return seed;
 }
 
+using kos_bench::pinTo;
+
 template <class Gate>
 void BM_Requests(benchmark::State& state) {
+  pinTo(static_cast<int>(state.range(0)));
   static Gate gate;
   static std::uint64_t shared = 1;  // guarded by the gate
   for (auto _ : state) {
@@ -52,10 +57,18 @@ void BM_Requests(benchmark::State& state) {
     shared = request(shared);
   }
   state.SetItemsProcessed(state.iterations());
+  pinTo(CPU_SETSIZE);
 }
 
-BENCHMARK_TEMPLATE(BM_Requests, kos::FifoGate)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_Requests, std::mutex)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_Requests, WakeAllGate)->Threads(1)->Threads(2)->UseRealTime();
+// The rows by processors, then callers: the gate beside the mutex.
+void callers(benchmark::internal::Benchmark* b) {
+  b->ArgName("cores")->Arg(1)->Arg(2);
+  for (int n : {1, 2, 4, 8, 16}) b->Threads(n);
+  b->UseRealTime();
+}
+
+BENCHMARK_TEMPLATE(BM_Requests, kos::FifoGate)->Apply(callers);
+BENCHMARK_TEMPLATE(BM_Requests, std::mutex)->Apply(callers);
+BENCHMARK_TEMPLATE(BM_Requests, WakeAllGate)->Arg(1)->Arg(2)->Threads(2)->UseRealTime();
 
 }  // namespace

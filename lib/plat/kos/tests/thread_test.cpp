@@ -2,6 +2,7 @@
 // timer signals a waiter, the queue presents one request at a time; boards'
 // registers are reached while other boards' BARs are mapped and unmapped.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdint>
@@ -172,20 +173,49 @@ TEST(KosThreads, TheQueuesGateServesWaitersInTheOrderTheyCameOneAtATime) {
   }
 }
 
+// Callers that come back to back exclude each other: three on the
+// processors of the process (the next one spins), and eight on one
+// processor (more callers than processors: the next one offers its
+// processor, the others sleep).
 TEST(KosThreads, TheQueuesGateExcludesCallersThatComeBackToBack) {
-  kos::FifoGate gate;
-  long counter = 0;  // guarded by the gate
-  auto work = [&] {
-    for (int i = 0; i < 20000; ++i) {
-      std::lock_guard held(gate);
-      ++counter;
-    }
+  struct Case {
+    int callers;
+    bool oneProcessor;
   };
-  std::thread a(work), b(work), c(work);
-  a.join();
-  b.join();
-  c.join();
-  EXPECT_EQ(counter, 60000);
+  for (const Case c : {Case{3, false}, Case{8, true}}) {
+    SCOPED_TRACE(std::to_string(c.callers) + (c.oneProcessor ? " callers on one processor" : " callers"));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (c.oneProcessor) {
+      cpu_set_t all;
+      CPU_ZERO(&all);
+      ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &one);
+          break;
+        }
+    }
+    kos::FifoGate gate;
+    long counter = 0;  // guarded by the gate
+    int inside = 0, overlaps = 0;
+    const int rounds = 20000 / c.callers * 3;
+    auto work = [&] {
+      if (c.oneProcessor) ::sched_setaffinity(0, sizeof one, &one);
+      for (int i = 0; i < rounds; ++i) {
+        std::lock_guard held(gate);
+        if (++inside != 1) ++overlaps;
+        ++counter;
+        --inside;
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < c.callers; ++t) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(counter, static_cast<long>(rounds) * c.callers);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(gate.waiting(), 0u);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +28,8 @@
 #include "CommandCodes.h"
 #include "LogInternals.h"
 #include "LogResultCodes.h"
+#include "RepeatedLogLines.h"
+#include "line_repeats/line_repeats.h"
 
 static_assert(static_cast<int>(SpdLevel::trace) == spdlog::level::trace);
 static_assert(static_cast<int>(SpdLevel::debug) == spdlog::level::debug);
@@ -458,8 +461,8 @@ int initApiLogging() {
 }
 
 namespace {
-// The count of a repeated failed call not written yet (defined with the
-// command result line).
+// The counts of repeated lines not written yet (defined with the command
+// result line).
 void flushRepeatedResults() noexcept;
 }  // namespace
 
@@ -600,82 +603,104 @@ void korva_log_testing::setFailsafeFlushPeriod(std::chrono::milliseconds period)
 
 namespace {
 
-// A failed or warned call that answers as the one before it (the same
-// call, arguments and result) writes no line of its own: its line is
-// written once, then a count at most once a second while the same answer
-// goes on, and the rest when another line comes or the log shuts down.
-class RepeatedResults {
+// The repeated lines of one log, counted by their kind (line_repeats.h):
+// the first line of a kind is written, the lines of that kind within a
+// second after it are counted, and a count line "<the latest line>
+// (repeated N times)" is written at most once a second while they go on
+// and at the end of the logs.
+class RepeatedLines {
  public:
-  // Whether `line` (with its duration prefix `prefix` bytes long) is
-  // counted instead of written.
-  bool counted(const char* line, std::size_t prefix, bool failure) {
-    std::string count;
-    bool skip = false;
+  explicit RepeatedLines(LoggerHandle& (*handle)()) : handle_(handle) {}
+
+  // Whether `text` is counted instead of written; writes the count lines
+  // that are due. Its kind is its text from `from` on, numbers and all: the
+  // library's lines name the registers, values and calls they are about.
+  bool counted(SpdLevel level, std::string_view text, std::size_t from = 0) {
+    // A line end of the line's own form goes behind the count.
+    const bool lineEnd = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
+    const std::string_view line = lineEnd ? text.substr(0, text.size() - 2) : text;
+    const std::string_view kindText = line.substr(std::min(from, line.size()));
+    const std::uint64_t kind = line_repeats::kindOfText(0, kindText.data(), kindText.size());
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    line_repeats::Outcome outcome;
     {
       std::lock_guard lock(mutex_);
-      const std::string_view answer(line + prefix);
-      const auto now = std::chrono::steady_clock::now();
-      if (failure && answer == last_) {
-        skip = true;
-        ++count_;
-        if (now - written_ >= std::chrono::seconds(1)) {
-          count = takeCountLocked();
-          written_ = now;
-        }
-      } else {
-        count = takeCountLocked();
-        last_ = failure ? std::string(answer) : std::string();
-        written_ = now;
-      }
+      table_.take(kind, static_cast<std::uint32_t>(level), line.data(), line.size(), now, &outcome);
     }
-    if (!count.empty()) commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, count.c_str());
-    return skip;
+    for (std::uint32_t i = 0; i < outcome.counts; ++i) write(outcome.count[i], lineEnd);
+    return !outcome.writeLine;
   }
-  // The count not written yet.
+  void forget() {
+    std::lock_guard lock(mutex_);
+    table_ = line_repeats::Table{};
+  }
+  // The counts not written yet; the next line of each kind is written.
   void flush() {
-    std::string count;
-    {
-      std::lock_guard lock(mutex_);
-      count = takeCountLocked();
-      last_.clear();
+    for (;;) {
+      line_repeats::CountLine count;
+      {
+        std::lock_guard lock(mutex_);
+        if (!table_.takeCount(&count)) return;
+      }
+      write(count, false);
     }
-    if (!count.empty()) commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, count.c_str());
   }
 
  private:
-  std::string takeCountLocked() {
-    if (count_ == 0) return {};
-    // The answer's line with the count before the line end its form
-    // carries.
-    std::string_view answer = last_;
-    const bool lineEnd = answer.size() >= 2 && answer.substr(answer.size() - 2) == "\r\n";
-    if (lineEnd) answer.remove_suffix(2);
-    std::string text = " (d:     0ms), " + std::string(answer) + " (repeated " + std::to_string(count_) + " times)";
-    if (lineEnd) text += "\r\n";
-    count_ = 0;
-    return text;
+  void write(const line_repeats::CountLine& count, bool lineEnd) {
+    char text[line_repeats::kLineBytes + 64];
+    std::size_t n = line_repeats::formatCountLine(count, text, sizeof text - 2);
+    if (lineEnd) {
+      std::memcpy(text + n, "\r\n", 3);
+      n += 2;
+    }
+    handle_().logWithSource(KORVA_LOG_SOURCE, static_cast<SpdLevel>(count.level), std::string_view(text, n));
   }
 
-  std::mutex mutex_;  // guards the state below
-  std::string last_;  // the last line written, without its duration; empty after a success
-  std::uint64_t count_ = 0;
-  std::chrono::steady_clock::time_point written_;
+  LoggerHandle& (*handle_)();
+  std::mutex mutex_;  // guards table_
+  line_repeats::Table table_;
 };
 
-RepeatedResults& repeatedResults() {
-  static RepeatedResults results;
+// The command log counts the lines of failed and warned calls; the
+// developer log the lines that trace scopes write for a message of their
+// function (countedTraceLine).
+RepeatedLines& repeatedResults() {
+  static RepeatedLines results(&commandLogger);
   return results;
+}
+RepeatedLines& repeatedTraceLines() {
+  static RepeatedLines lines(&getDevLogger);
+  return lines;
 }
 
 void flushRepeatedResults() noexcept {
   try {
     repeatedResults().flush();
+    repeatedTraceLines().flush();
   } catch (...) {
     // Logging never fails a call.
   }
 }
 
 }  // namespace
+
+void korva_log_testing::forgetRepeatedLines() {
+  repeatedResults().forget();
+  repeatedTraceLines().forget();
+}
+
+void korva_log_testing::writeRepeatedCounts() { flushRepeatedResults(); }
+
+bool korva_log_detail::countedTraceLine(SpdLevel level, std::string_view text) noexcept {
+  try {
+    return repeatedTraceLines().counted(level, text);
+  } catch (...) {
+    return false;  // written, as without the count
+  }
+}
 
 void korva_log_detail::writeCommandResultLine(int result, std::uint32_t startTick, const char* operation, int board,
                                               int command, int value, const char* target, const char* item,
@@ -704,10 +729,11 @@ void korva_log_detail::writeCommandResultLine(int result, std::uint32_t startTic
       std::snprintf(line, sizeof line, " (d: % 5dms), %c, %16s, BoardId%02d, %s\r\n", duration, kind, operation, board,
                     resultText);
     }
-    // The duration prefix " (d: % 5dms), " ends at the first ", ".
+    // The duration prefix " (d: % 5dms), " ends at the first ", ": lines
+    // that differ in it alone are one kind.
     const char* answer = std::strstr(line, "), ");
     const std::size_t prefix = answer ? static_cast<std::size_t>(answer - line) + 3 : 0;
-    if (repeatedResults().counted(line, prefix, kind != '-')) return;
+    if (kind != '-' && repeatedResults().counted(SpdLevel::info, line, prefix)) return;
     commandLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, line);
   } catch (...) {
     // Logging never fails a call.

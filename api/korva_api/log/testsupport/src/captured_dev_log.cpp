@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "RepeatedLogLines.h"
+
 namespace korva_test {
 
 class CapturedDevLog::Sink : public spdlog::sinks::base_sink<std::mutex> {
@@ -32,6 +34,9 @@ CapturedDevLog::CapturedDevLog()
   logger->set_level(spdlog::level::trace);
   getDevLogger().detach();
   getDevLogger().bind(logger);
+  // Each test's lines are its own: none is counted as a repeat of an
+  // earlier test's.
+  korva_log_testing::forgetRepeatedLines();
 }
 
 CapturedDevLog::CapturedDevLog(int apiLogLevel) : CapturedDevLog() { setLevel(apiLogLevel); }

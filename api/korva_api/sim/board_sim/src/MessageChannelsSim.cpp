@@ -91,6 +91,8 @@ void MessageChannelsSim::acquisitionStarting() {
   }
   std::lock_guard lock(txMutex_);
   lastTxStampNs_.clear();
+  // The stamps of the run before count from another start.
+  for (auto& [channel, stamps] : onBusNs_) releaseSentLocked(channel, 0);
 }
 
 std::int32_t MessageChannelsSim::stopCanChannel(std::int32_t channel) {
@@ -271,9 +273,29 @@ acq_sim::MeasurementBuffer& MessageChannelsSim::txRing(std::int32_t channel) {
   return *ring;
 }
 
+std::uint64_t MessageChannelsSim::elapsedNanoseconds() {
+  if (!hasTimeBase()) return 0;
+  const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex);
+  return now ? now->seconds * kNsPerSecond + now->nanoseconds : 0;
+}
+
+void MessageChannelsSim::releaseSentLocked(std::int32_t channel, std::uint64_t now) {
+  const auto found = onBusNs_.find(channel);
+  if (found == onBusNs_.end()) return;
+  std::deque<std::uint64_t>& stamps = found->second;
+  std::uint64_t sent = 0;
+  // A frame is carried once its 100 µs on the bus have passed.
+  while (!stamps.empty() && (now == 0 || stamps.front() + kLoopBackStepNs <= now)) {
+    stamps.pop_front();
+    ++sent;
+  }
+  if (sent) txRing(channel).advanceReadPosition(sent);
+}
+
 std::int32_t MessageChannelsSim::initTxRing(std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
                                             std::uint32_t frameCount) {
   std::lock_guard lock(txMutex_);
+  onBusNs_.erase(channel);
   txRing(channel).setup(frameSize, 1, frameCount, reinterpret_cast<void*>(address));
   return ApiSuccess;
 }
@@ -281,14 +303,15 @@ std::int32_t MessageChannelsSim::initTxRing(std::int32_t channel, std::uint64_t 
 std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint32_t count) {
   std::lock_guard lock(txMutex_);
   acq_sim::MeasurementBuffer& ring = txRing(channel);
+  std::uint64_t t = elapsedNanoseconds();  // nanoseconds since the acquisition start
+  releaseSentLocked(channel, t);
+  // The committed frames begin where the host wrote, behind those the bus
+  // has not carried yet.
+  acq_sim::MeasurementBuffer::Cursor cursor = ring.writeCursor();
   ring.advanceWritePosition(count);
   IfSimCanBackend* backend = host_.canBackend();
+  const bool held = t != 0 && backend && ring.isSetUp() && backend->isChannelStarted(channel);
   if (backend && ring.isSetUp() && backend->isChannelStarted(channel)) {
-    std::uint64_t t = 0;  // nanoseconds since the acquisition start
-    if (hasTimeBase()) {
-      if (const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex))
-        t = now->seconds * kNsPerSecond + now->nanoseconds;
-    }
     if (t != 0 && count > 0) {
       if (const auto last = lastTxStampNs_.find(channel); last != lastTxStampNs_.end())
         t = std::max(t, last->second + kLoopBackStepNs);
@@ -298,7 +321,6 @@ std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint3
     // when it wraps; the record handed on is at least the back end's size.
     const std::uint64_t frameBytes = ring.scanSize();
     std::vector<std::uint8_t> record(std::max<std::uint64_t>(frameBytes, backend->frameSize()));
-    acq_sim::MeasurementBuffer::Cursor cursor = ring.readCursor();
     for (std::uint32_t i = 0; i < count; ++i, t += kLoopBackStepNs) {
       std::fill(record.begin(), record.end(), 0);
       copyOutOfRing(ring, cursor.position, record.data(), frameBytes);
@@ -310,15 +332,18 @@ std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint3
       }
       backend->injectFrame(record.data(), record.size());
       cursor.position = acq_sim::MeasurementBuffer::advance(cursor, frameBytes);
+      // The frame keeps its place until the bus has carried it.
+      if (held) onBusNs_[channel].push_back(t);
     }
   }
-  ring.advanceReadPosition(count);
+  if (!held) ring.advanceReadPosition(count);
   return ApiSuccess;
 }
 
 std::int32_t MessageChannelsSim::getTxFramesFree(std::int32_t channel, std::uint32_t* count) {
   if (!count) return ApiNullParam;
   std::lock_guard lock(txMutex_);
+  releaseSentLocked(channel, elapsedNanoseconds());
   *count = txRing(channel).freeScans();
   return ApiSuccess;
 }

@@ -310,11 +310,17 @@ TEST_F(TxRingTest, CommittedFramesAreLoopedBackStampedAndConsumed) {
   EXPECT_EQ(free, 0u);  // no ring yet
 
   acquireAt(1.5);
-  // Five frames through a ring of three: the later ones wrap.
-  for (std::uint8_t tag : {0xA1, 0xA2}) put(tag), channels.commitTxFrames(0, 1);
-  for (std::uint8_t tag : {0xA3, 0xA4}) put(tag), channels.commitTxFrames(0, 1);
-  put(0xA5);
-  channels.commitTxFrames(0, 1);
+  // Five frames through a ring of three: the later ones wrap. A frame keeps
+  // its place until the bus has carried it (100 µs a frame): the three
+  // fill the ring while the clock stands.
+  for (std::uint8_t tag : {0xA1, 0xA2, 0xA3}) put(tag), channels.commitTxFrames(0, 1);
+  ASSERT_EQ(channels.getTxFramesFree(0, &free), ApiSuccess);
+  EXPECT_EQ(free, 0u) << "the bus has carried none of them yet";
+  acquireAt(1.5002);
+  ASSERT_EQ(channels.getTxFramesFree(0, &free), ApiSuccess);
+  EXPECT_EQ(free, 2u) << "two carried";
+  acquireAt(1.5003);
+  for (std::uint8_t tag : {0xA4, 0xA5}) put(tag), channels.commitTxFrames(0, 1);
   ASSERT_EQ(host.can.injected.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(host.can.injected[i].size(), kFrame);
@@ -322,6 +328,9 @@ TEST_F(TxRingTest, CommittedFramesAreLoopedBackStampedAndConsumed) {
     EXPECT_EQ(host.can.injected[i][kFrame - 1], 0xA1 + i);
   }
   EXPECT_EQ(host.can.frameTime(host.can.injected[0].data()), (std::pair<std::uint32_t, std::uint32_t>{1, 500000000}));
+  ASSERT_EQ(channels.getTxFramesFree(0, &free), ApiSuccess);
+  EXPECT_EQ(free, 1u);
+  acquireAt(1.5005);
   ASSERT_EQ(channels.getTxFramesFree(0, &free), ApiSuccess);
   EXPECT_EQ(free, 3u);
 

@@ -14,6 +14,7 @@
 #include "KorvaBoardMgr.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"
+#include "RepeatedLogLines.h"
 #include "korva_test/captured_dev_log.h"
 
 namespace {
@@ -281,11 +282,15 @@ TEST_F(BoardCounterChannelReader, ABoardWithoutSimulationInformationKeepsTheNumb
 TEST_F(BoardCounterChannelReader, LogsItsEntryAtDeveloperDebug) {
   korva_test::CapturedDevLog log(LogDeveloperDebug);
   readSection("<BoardCNT0/><BoardCNT0/><BoardCNT1/>");
+  // The second section's line repeats the first's: counted.
+  korva_log_testing::writeRepeatedCounts();
   const std::string all = log.all();
   std::size_t lines = 0;
   for (std::size_t at = all.find("Inside ProcessChannelPropBoardCNT"); at != std::string::npos;
        at = all.find("Inside ProcessChannelPropBoardCNT", at + 1)) {
-    ++lines;
+    const std::size_t end = all.find('\n', at);
+    const std::size_t count = all.find(" (repeated ", at);
+    lines += count < end ? std::stoul(all.substr(count + 11)) : 1;
   }
   EXPECT_EQ(lines, 3u) << all;
   korva_test::CapturedDevLog quiet(LogOnError);

@@ -19,6 +19,7 @@
 #include "BoardProp.h"
 #include "FpgaLinearScaling.h"
 #include "KorvaIoctl.h"
+#include "RepeatedLogLines.h"
 #include "i2c_bus_fixture.h"
 #include "korva_test/captured_dev_log.h"
 
@@ -94,6 +95,8 @@ TEST_F(FpgaLinearScaling, GainRegisterOfBothFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case's line in full, not counted as a repeat of the case before.
+    korva_log_testing::forgetRepeatedLines();
     describeBoard(c.internalName, c.firmware);
     const std::size_t limitsBefore = occurrences(log.all(), "need to limit gain. gain will be wrong");
     std::uint32_t value = 0xDEADBEEF;

@@ -7,6 +7,7 @@
 #include "ApiErrorCodes.h"
 #include "I2CBus.h"
 #include "I2CRegisters.h"
+#include "RepeatedLogLines.h"
 #include "i2c_bus_fixture.h"
 
 namespace i2c_test {
@@ -114,9 +115,14 @@ TEST_F(RegisterTransferTest, AReadWithoutABusSelectsTwentyFiveTimesAndLogsOnce) 
   korva_test::CapturedDevLog devLog(LogOnError);
   std::uint8_t byte = 0xEE;
   EXPECT_EQ(i2c_generic::I2C_ReadReg8B(0, 0x70, 1, &byte, 0), ERR_GET_VALUE);
+  // The repeated refusal is written once and counted.
+  korva_log_testing::writeRepeatedCounts();
   int refusedMasks = 0, readFailures = 0;
   for (const auto& record : devLog.recordsAt(SpdLevel::err)) {
-    refusedMasks += record.text.find("ERROR_NOT_KNOWN") != std::string::npos;
+    if (record.text.find("ERROR_NOT_KNOWN") != std::string::npos) {
+      const std::size_t at = record.text.find(" (repeated ");
+      refusedMasks += at == std::string::npos ? 1 : std::stoi(record.text.substr(at + 11));
+    }
     readFailures += record.text.find("ERR_GET_VALUE (0x0307)") != std::string::npos;
   }
   EXPECT_EQ(refusedMasks, 25) << "one refused selection per attempt";

@@ -29,6 +29,7 @@
 // The simulator itself keeps every time in 64 bits.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -150,6 +151,11 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   double elapsedSecondsNow();
   std::uint64_t elapsedMicroseconds();
   acq_sim::MeasurementBuffer& txRing(std::int32_t channel);
+  // Nanoseconds since the acquisition start; 0 without a time base.
+  std::uint64_t elapsedNanoseconds();
+  // Gives the ring places of the channel's frames the bus carried by
+  // `now` (every frame without a time base) back to the host. With txMutex_.
+  void releaseSentLocked(std::int32_t channel, std::uint64_t now);
   // Receive the frames due by `elapsed` into the ring.
   void replayCan(IfSimCanBackend& backend, double elapsed);
   void loopBackCan(IfSimCanBackend& backend, double elapsed);
@@ -186,6 +192,12 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   // acquisition start), guarded by txMutex_: frames of one bus never
   // overlap, so the next commit starts no earlier than one step after it.
   std::map<std::int32_t, std::uint64_t> lastTxStampNs_;
+  // The stamps of each channel's committed frames the bus has not carried
+  // yet, oldest first, guarded by txMutex_: they keep their places in the
+  // transmit ring until their time has come, as the board's transmit
+  // buffer holds a frame until it is sent, so a host that writes faster
+  // than the bus is answered no-space instead of losing the frames later.
+  std::map<std::int32_t, std::deque<std::uint64_t>> onBusNs_;
 };
 
 }  // namespace sim
