@@ -113,6 +113,27 @@ std::vector<UpdateCase> updateCases() {
                      board,
                      {{"BoardId0/AI0", "InputType", "CalSource", 0}, {"BoardId0/AI1", "InputType", "Short", kTaken}},
                      ERROR_AI_INPUTTYPE_NOT_VALID});
+  // The IEPE current input takes every listed range and excitation after
+  // it, as before it.
+  for (const char* board : {"KORVA-43xx-MULTI-4", "KORVA-43xx-MULTI-8", "KORVA-43xx-MULTI-4-HF"}) {
+    std::vector<Set> sets = {{"BoardId0/AI0", "Mode", "IEPE", 0}, {"BoardId0/AI0", "InputType", "IEPECurrent", 0}};
+    for (const char* range : {"0.1 V", "0.3 V", "1 V", "3 V", "10 V", "30 V"})
+      sets.push_back({"BoardId0/AI0", "range", range, 0, range});
+    for (const char* excitation : {"2 mA", "4 mA", "8 mA"})
+      sets.push_back({"BoardId0/AI0", "Excitation", excitation, 0, excitation});
+    cases.push_back({"IEPE current input, then each range and excitation", board, sets});
+  }
+  // The current input scales by the resistance its shunt type fixes: one
+  // outside the board, whose resistance no item can give, is not offered,
+  // and the current loop with the inside shunt updates.
+  for (const char* board : {"KORVA-4130-LV-L1B", "KORVA-43xx-MULTI-4", "KORVA-43xx-MULTI-8", "KORVA-43xx-MULTI-4-HF"})
+    cases.push_back({"no outside shunt for the current input",
+                     board,
+                     {{"BoardId0/AI0", "Mode", "Current", 0},
+                      {"BoardId0/AI0", "shunttype", "External", ERROR_AI_SHUNTTYPE_NOT_VALID, "Internal"},
+                      {"BoardId0/AI0", "range", "50 mA", 0, "50 mA"},
+                      {"BoardId0/AI0", "InputType",
+                       std::string(board).find("MULTI") == std::string::npos ? "DIFF" : "CURRLOOP", 0}}});
   return cases;
 }
 
@@ -172,6 +193,12 @@ std::vector<SavedCase> savedCases() {
       {"a low sample rate",
        "KORVA-5212-dACC",
        {{"BoardId0/AI0", "Used", "True", 0}, {"BoardId0/AcqProp", "SampleRate", "500 Hz", 0}}},
+      {"the IEPE current input",
+       "KORVA-43xx-MULTI-4",
+       {{"BoardId0/AI0", "Mode", "IEPE", 0},
+        {"BoardId0/AI0", "InputType", "IEPECurrent", 0},
+        {"BoardId0/AI0", "range", "1 V", 0},
+        {"BoardId0/AI0", "Excitation", "8 mA", 0}}},
   };
 }
 
