@@ -336,22 +336,43 @@ TEST_F(ListedBoardHost, ASavedCanFdRatePairLoadsOverAnother) {
 
 // ---- the start ------------------------------------------------------------
 
-class ExternalTriggerStart : public ListedBoardHost, public ::testing::WithParamInterface<const char*> {};
+struct TriggerStart {
+  const char* operationMode;
+  const char* edge;
+  int started;      // what the start answers
+  const char* log;  // the one line the log says why with
+};
 
-// The simulation fires no external trigger: the start fails as it does,
-// and the log says why.
-TEST_P(ExternalTriggerStart, FailsWithTheReasonInTheLog) {
+void PrintTo(const TriggerStart& c, std::ostream* os) { printCase(os, {c.operationMode, c.edge}); }
+
+class ExternalTriggerStart : public ListedBoardHost, public ::testing::WithParamInterface<TriggerStart> {};
+
+// The simulation fires no external trigger: the master's start fails, a
+// board on its own starts armed and stays so, and the log says which.
+TEST_P(ExternalTriggerStart, TellsWhatTheStartDidInTheLog) {
+  const TriggerStart& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(startOn("KORVA-4130-LV"));
   // Started without the host's ring, as a board that only runs.
   ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), ERR_NONE);
-  ASSERT_EQ(setText("BoardId0/AcqProp", "ExtTrigger", GetParam()), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "OperationMode", c.operationMode), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "ExtTrigger", c.edge), ERR_NONE);
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_DAQ_CANNOT_START);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), c.started);
+  api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
   stop();
-  EXPECT_EQ(linesWith(developerLog(), "the simulation gives no external trigger").size(), 1u) << developerLog();
+  const std::string log = developerLog();
+  const std::vector<std::string> lines = linesWith(log, "the simulation gives no external trigger");
+  ASSERT_EQ(lines.size(), 1u) << log;
+  EXPECT_NE(lines[0].find(c.log), std::string::npos) << lines[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, ExternalTriggerStart, ::testing::Values("PosEdge", "NegEdge"));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ExternalTriggerStart,
+    ::testing::Values(TriggerStart{"Master", "PosEdge", ERR_DAQ_CANNOT_START, "the acquisition does not start"},
+                      TriggerStart{"Master", "NegEdge", ERR_DAQ_CANNOT_START, "the acquisition does not start"},
+                      TriggerStart{"Slave", "PosEdge", ERR_NONE, "the acquisition starts armed and takes no samples"},
+                      TriggerStart{"Slave", "NegEdge", ERR_NONE, "the acquisition starts armed and takes no samples"}),
+    PrintedCaseName());
 
 }  // namespace
 }  // namespace korva_host
