@@ -89,7 +89,9 @@ struct ModeItems {
   // Whether the item's value selects what other items take: the input
   // type, the shunt type and the items a reference names; the saved
   // configuration is loaded after each of its values.
-  bool selects(const std::string& item) const { return item == "InputType" || item == "shunttype" || referenced.count(item); }
+  bool selects(const std::string& item) const {
+    return item == "InputType" || item == "shunttype" || referenced.count(item);
+  }
   std::set<std::string> referenced;
 
   // The entry of `value` among the item's definitions; empty when none.
@@ -140,8 +142,8 @@ class ListedValuePairs : public ListedBoardTest {
   // The update of all after `first` `a`, then `second` `b`. Values that
   // channels share (two inputs on one switch) are usable board-wide, as
   // the single sweep has them: set on every channel of the kind (`all`).
-  void expectUpdates(const std::string& all, const std::string& first, const std::string& a,
-                     const std::string& second, const std::string& b) {
+  void expectUpdates(const std::string& all, const std::string& first, const std::string& a, const std::string& second,
+                     const std::string& b) {
     SCOPED_TRACE(first + " " + a + ", then " + second + " " + b);
     int updated = api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
     if (updated > 0 && setText(all, first, a) <= 0 && setText(all, second, b) <= 0) {
