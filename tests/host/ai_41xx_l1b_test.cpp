@@ -165,9 +165,11 @@ TEST_F(Ai41xxL1b, TheShuntTypeSwitchesTheShuntAndTheCurrentModeItsCorrection) {
   update();
   EXPECT_TRUE(bit(outputRegister(kShuntSwitches), 4));
   EXPECT_FALSE(bit(outputRegister(kShuntSwitches), 3)) << "a voltage channel has no shunt";
-  set(4, "shunttype", "External");
+  // No shunt outside the board is offered: the switch stays on the inside
+  // one.
+  set(4, "shunttype", "External", ERROR_AI_SHUNTTYPE_NOT_VALID);
   update();
-  EXPECT_FALSE(bit(outputRegister(kShuntSwitches), 4));
+  EXPECT_TRUE(bit(outputRegister(kShuntSwitches), 4));
   set(4, "shunttype", "2", ERROR_AI_SHUNTTYPE_NOT_VALID);
   set(6, "Mode", "Current", ERROR_AI_MODE_NOT_VALID);
   // The current mode's special gain is the shunt calibration's correction;
@@ -180,16 +182,18 @@ TEST_F(Ai41xxL1b, TheShuntTypeSwitchesTheShuntAndTheCurrentModeItsCorrection) {
 
 // A current range reaches the amplifier as the voltage across the shunt
 // (the board's calibration access says every current channel has one): the
-// internal shunt's 50 Ohm come with its shunt type, and an external shunt
-// of unknown resistance leaves no range the amplifier could take.
+// internal shunt's 50 Ohm come with its shunt type. An external shunt, of a
+// resistance no item could give, is not offered, so every range stays
+// reachable.
 TEST_F(Ai41xxL1b, ACurrentRangeReachesTheAmplifierThroughTheShunt) {
   startL1b();
   set(4, "Mode", "Current");
   EXPECT_EQ(getText("BoardId0/AI4", "shuntresistance").text, "50 Ohm");
   set(4, "range", "20 mA");
   EXPECT_EQ(getText("BoardId0/AI4", "range").text, "20 mA");
-  set(4, "shunttype", "External");
-  set(4, "range", "10 mA", ERROR_AI_RANGE_NOT_VALID);
+  set(4, "shunttype", "External", ERROR_AI_SHUNTTYPE_NOT_VALID);
+  set(4, "range", "10 mA");
+  EXPECT_EQ(getText("BoardId0/AI4", "shuntresistance").text, "50 Ohm");
 }
 
 TEST_F(Ai41xxL1b, ThePlainBoardAndTheL1bOpenAndUpdateSideBySide) {

@@ -95,6 +95,19 @@ inline std::vector<Item> sectionItems(const pugi::xml_node section) {
   return items;
 }
 
+// Of each kind of channel group of a channel property document (AI, CNT,
+// CAN ...) the one with the lowest number, by kind; the counter signal
+// sources are no channel.
+inline std::map<std::string, pugi::xml_node> firstChannelOfEachKind(const pugi::xml_document& channels) {
+  std::map<std::string, pugi::xml_node> firstOfKind;
+  for (const pugi::xml_node group : channels.document_element().children()) {
+    if (group.type() != pugi::node_element || std::string(group.name()).rfind("CounterSignalSources", 0) == 0) continue;
+    pugi::xml_node& first = firstOfKind[groupKind(group.name())];
+    if (!first || groupNumber(group.name()) < groupNumber(first.name())) first = group;
+  }
+  return firstOfKind;
+}
+
 inline TextAnswer configuration() { return getText("BoardId0", "config", 1 << 22); }
 
 // What the items read, each with its answer.

@@ -113,6 +113,27 @@ std::vector<UpdateCase> updateCases() {
                      board,
                      {{"BoardId0/AI0", "InputType", "CalSource", 0}, {"BoardId0/AI1", "InputType", "Short", kTaken}},
                      ERROR_AI_INPUTTYPE_NOT_VALID});
+  // The IEPE current input takes every listed range and excitation after
+  // it, as before it.
+  for (const char* board : {"KORVA-43xx-MULTI-4", "KORVA-43xx-MULTI-8", "KORVA-43xx-MULTI-4-HF"}) {
+    std::vector<Set> sets = {{"BoardId0/AI0", "Mode", "IEPE", 0}, {"BoardId0/AI0", "InputType", "IEPECurrent", 0}};
+    for (const char* range : {"0.1 V", "0.3 V", "1 V", "3 V", "10 V", "30 V"})
+      sets.push_back({"BoardId0/AI0", "range", range, 0, range});
+    for (const char* excitation : {"2 mA", "4 mA", "8 mA"})
+      sets.push_back({"BoardId0/AI0", "Excitation", excitation, 0, excitation});
+    cases.push_back({"IEPE current input, then each range and excitation", board, sets});
+  }
+  // The current input scales by the resistance its shunt type fixes: one
+  // outside the board, whose resistance no item can give, is not offered,
+  // and the current loop with the inside shunt updates.
+  for (const char* board : {"KORVA-4130-LV-L1B", "KORVA-43xx-MULTI-4", "KORVA-43xx-MULTI-8", "KORVA-43xx-MULTI-4-HF"})
+    cases.push_back({"no outside shunt for the current input",
+                     board,
+                     {{"BoardId0/AI0", "Mode", "Current", 0},
+                      {"BoardId0/AI0", "shunttype", "External", ERROR_AI_SHUNTTYPE_NOT_VALID, "Internal"},
+                      {"BoardId0/AI0", "range", "50 mA", 0, "50 mA"},
+                      {"BoardId0/AI0", "InputType",
+                       std::string(board).find("MULTI") == std::string::npos ? "DIFF" : "CURRLOOP", 0}}});
   return cases;
 }
 
@@ -172,6 +193,12 @@ std::vector<SavedCase> savedCases() {
       {"a low sample rate",
        "KORVA-5212-dACC",
        {{"BoardId0/AI0", "Used", "True", 0}, {"BoardId0/AcqProp", "SampleRate", "500 Hz", 0}}},
+      {"the IEPE current input",
+       "KORVA-43xx-MULTI-4",
+       {{"BoardId0/AI0", "Mode", "IEPE", 0},
+        {"BoardId0/AI0", "InputType", "IEPECurrent", 0},
+        {"BoardId0/AI0", "range", "1 V", 0},
+        {"BoardId0/AI0", "Excitation", "8 mA", 0}}},
   };
 }
 
@@ -309,22 +336,43 @@ TEST_F(ListedBoardHost, ASavedCanFdRatePairLoadsOverAnother) {
 
 // ---- the start ------------------------------------------------------------
 
-class ExternalTriggerStart : public ListedBoardHost, public ::testing::WithParamInterface<const char*> {};
+struct TriggerStart {
+  const char* operationMode;
+  const char* edge;
+  int started;      // what the start answers
+  const char* log;  // the one line the log says why with
+};
 
-// The simulation fires no external trigger: the start fails as it does,
-// and the log says why.
-TEST_P(ExternalTriggerStart, FailsWithTheReasonInTheLog) {
+void PrintTo(const TriggerStart& c, std::ostream* os) { printCase(os, {c.operationMode, c.edge}); }
+
+class ExternalTriggerStart : public ListedBoardHost, public ::testing::WithParamInterface<TriggerStart> {};
+
+// The simulation fires no external trigger: the master's start fails, a
+// board on its own starts armed and stays so, and the log says which.
+TEST_P(ExternalTriggerStart, TellsWhatTheStartDidInTheLog) {
+  const TriggerStart& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(startOn("KORVA-4130-LV"));
   // Started without the host's ring, as a board that only runs.
   ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), ERR_NONE);
-  ASSERT_EQ(setText("BoardId0/AcqProp", "ExtTrigger", GetParam()), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "OperationMode", c.operationMode), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "ExtTrigger", c.edge), ERR_NONE);
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_DAQ_CANNOT_START);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), c.started);
+  api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
   stop();
-  EXPECT_EQ(linesWith(developerLog(), "the simulation gives no external trigger").size(), 1u) << developerLog();
+  const std::string log = developerLog();
+  const std::vector<std::string> lines = linesWith(log, "the simulation gives no external trigger");
+  ASSERT_EQ(lines.size(), 1u) << log;
+  EXPECT_NE(lines[0].find(c.log), std::string::npos) << lines[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, ExternalTriggerStart, ::testing::Values("PosEdge", "NegEdge"));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ExternalTriggerStart,
+    ::testing::Values(TriggerStart{"Master", "PosEdge", ERR_DAQ_CANNOT_START, "the acquisition does not start"},
+                      TriggerStart{"Master", "NegEdge", ERR_DAQ_CANNOT_START, "the acquisition does not start"},
+                      TriggerStart{"Slave", "PosEdge", ERR_NONE, "the acquisition starts armed and takes no samples"},
+                      TriggerStart{"Slave", "NegEdge", ERR_NONE, "the acquisition starts armed and takes no samples"}),
+    PrintedCaseName());
 
 }  // namespace
 }  // namespace korva_host

@@ -214,12 +214,7 @@ TEST_P(ListedValues, EveryListedValueSetsReadsBackAndUpdates) {
     expectConfigurationLoadsBack();
     return;
   }
-  std::map<std::string, pugi::xml_node> firstOfKind;
-  for (const pugi::xml_node group : channelDocument.document_element().children()) {
-    if (group.type() != pugi::node_element || std::string(group.name()).rfind("CounterSignalSources", 0) == 0) continue;
-    pugi::xml_node& first = firstOfKind[groupKind(group.name())];
-    if (!first || groupNumber(group.name()) < groupNumber(first.name())) first = group;
-  }
+  const std::map<std::string, pugi::xml_node> firstOfKind = firstChannelOfEachKind(channelDocument);
   for (const auto& [kind, group] : firstOfKind) {
     const std::string target = std::string("BoardId0/") + group.name();
     const int channel = groupNumber(group.name());

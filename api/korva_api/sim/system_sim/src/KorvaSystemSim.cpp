@@ -904,20 +904,28 @@ std::int32_t KorvaSystemSim::startAcquisition(std::int32_t board) {
   const auto mode = startMode(board);
   if (!mode) return ApiFailed;
   // A board that waits for an external trigger edge never sees one here:
-  // its acquisition does not start, and the host's start fails.
-  if (!mode->leader)
-    KORVA_LOG(LogOnError,
-              "BoardId {}: the acquisition does not start: the simulation gives no external trigger "
-              "(ExtTrigger is not \"False\")",
-              board);
+  // on its own it starts armed and stays so; as its group's master its
+  // acquisition does not start, and the host's start fails.
   if (!mode->group) {
-    if (!mode->leader) return ApiSuccess;
+    if (!mode->leader) {
+      KORVA_LOG(LogOnError,
+                "BoardId {}: the acquisition starts armed and takes no samples: the simulation gives no external "
+                "trigger (ExtTrigger is not \"False\")",
+                board);
+      return ApiSuccess;
+    }
     acq_->setSyncRole(static_cast<std::uint32_t>(board), 1);
     return b->startAcquisition() == ApiSuccess ? ApiSuccess : ApiFailed;
   }
   // A group starts through its leader; asked of a follower it would run the
   // followers without a master time base.
-  if (!mode->leader) return ApiFailed;
+  if (!mode->leader) {
+    KORVA_LOG(LogOnError,
+              "BoardId {}: the acquisition does not start: the simulation gives no external trigger "
+              "(ExtTrigger is not \"False\")",
+              board);
+    return ApiFailed;
+  }
   // The group is every armed board but the leaders, taken before the walk
   // starts any of them; a board running on its own, or never armed, keeps
   // its own acquisition.

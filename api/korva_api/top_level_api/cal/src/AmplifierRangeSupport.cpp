@@ -8,8 +8,9 @@
 
 namespace amplifierrange {
 
-RangeConversion conversionOfMode(int32_t mode, int32_t inputType, bool toAmplifier) {
+RangeConversion conversionOfMode(const BOARD_AI_CHANNEL_PROP& record, bool toAmplifier) {
   using C = RangeConversion;
+  const auto mode = static_cast<int32_t>(record.Mode);
   switch (mode) {
     case 0:
     case 1:
@@ -19,7 +20,12 @@ RangeConversion conversionOfMode(int32_t mode, int32_t inputType, bool toAmplifi
     case 3:
       return C::RtdTemperature;
     case 4:
-      return inputType == kInputTypeIepeCurrent ? C::Current : C::Voltage;
+      // The sensor's current input scales as a current when its range is
+      // one; a range in volts is the voltage its excitation leaves.
+      return static_cast<int32_t>(record.InputType) == kInputTypeIepeCurrent &&
+                     isOfKind(VALUEUNIT{record.RangeMin, record.RangeUnit}, kUnitA)
+                 ? C::Current
+                 : C::Voltage;
     case 5:
       return C::Bridge;
     case 6:

@@ -46,13 +46,15 @@ inline constexpr int32_t kModeExcVoltMonitor = 11;
 inline constexpr int32_t kInputTypeIepeBias = 38;
 inline constexpr int32_t kInputTypeIepeCurrent = 39;
 
-RangeConversion conversionOfMode(int32_t mode, int32_t inputType, bool toAmplifier);
-
 inline VALUEUNIT valueOf(const VALUEUNIT& v) { return v; }
 inline VALUEUNIT excitationOf(const BOARD_AI_CHANNEL_PROP& r) { return VALUEUNIT{r.Excitation, r.ExcitationUnit}; }
 inline bool isOfKind(const VALUEUNIT& v, uint32_t unitCode) {
   return isValidValueUnit(v) && unitKindOf(v.Unit) == unitKindOf(unitCode);
 }
+
+// The conversion of the record's mode (and, for the IEPE input, of its
+// input type and range unit).
+RangeConversion conversionOfMode(const BOARD_AI_CHANNEL_PROP& record, bool toAmplifier);
 // The value in the target unit when it is of the target's kind.
 bool convertInto(const VALUEUNIT& v, uint32_t target, float& out);
 // The input offset of the record in the target unit; 0 for the marker or

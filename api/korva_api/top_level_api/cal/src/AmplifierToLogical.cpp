@@ -196,7 +196,7 @@ int convertAmplifierToLogical(const AmplifierRangeContext& context, BOARD_AI_CHA
                                           "amplifierrange::AmplifierRangeToLogicalRange", record);
   int result = ERR_NONE;
   bool logHere = true;
-  switch (conversionOfMode(record.Mode, record.InputType, false)) {
+  switch (conversionOfMode(record, false)) {
     case RangeConversion::Voltage:
       result = AmplifierToLocicalVolt(context, record);
       break;

@@ -281,7 +281,7 @@ int convertLogicalToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHA
                                           "amplifierrange::LogicalRangeToAmplifierRange", record);
   int result = ERR_NONE;
   bool logHere = false;
-  switch (conversionOfMode(record.Mode, record.InputType, true)) {
+  switch (conversionOfMode(record, true)) {
     case RangeConversion::None:
       return ERR_NONE;
     case RangeConversion::Voltage:
@@ -363,7 +363,7 @@ AmplifierRangeContext makeAmplifierRangeContext(int board, int channel, const BO
     return context;
   }
   context.archetype = manager->getBoard(board)->getArchetype();
-  const RangeConversion conversion = conversionOfMode(record.Mode, record.InputType, toAmplifier);
+  const RangeConversion conversion = conversionOfMode(record, toAmplifier);
   switch (conversion) {
     case RangeConversion::Current:
       context.usesShuntResult = korva_seams::calAccessUsesShunt(board, channel, context.usesShunt);

@@ -125,6 +125,9 @@ TEST(LogicalToAmplifier, VoltageGroup) {
       {"offset unscaled", onArchetype(3), withOffset(withInputType(logical(4, -10, 10, V), 38), 0.5f), 0, Q(-10, 11),
        Q(10, 11), Q(1, 2)},
       {"IEPE bias on 19", onArchetype(19), withInputType(logical(4, -10, 10, V), 38), 0, Q(-10), Q(10), Q(0)},
+      // The IEPE current input with a range in volts measures the voltage.
+      {"IEPE current in volts", onArchetype(3), withInputType(logical(4, -0.1f, 0.1f, V), 39), 0, Q(-1, 10), Q(1, 10),
+       Q(0)},
       {"not a voltage", onArchetype(0), logical(1, -10, 10, Ohm), ERROR_AI_RANGE_NOT_VALID, {}, {}, {}},
       {"output mode, voltage", onArchetype(0), logical(50, -5, 5, V), 0, Q(-5), Q(5), Q(0)},
   };
@@ -326,6 +329,7 @@ TEST(AmplifierToLogical, VoltageCurrentAndMonitorGroup) {
       {"millivolt", onArchetype(0), amplifier(1, -10, 10, mV), 0, Q(-10000), Q(10000)},
       {"IEPE bias on 3", onArchetype(3), withInputType(amplifier(4, -f(Q(10, 11)), f(Q(10, 11)), V), 38), 0, Q(-10),
        Q(10)},
+      {"IEPE current in volts", onArchetype(3), withInputType(amplifier(4, -30, 30, V), 39), 0, Q(-30), Q(30)},
       {"volt into ohm", onArchetype(0), amplifier(1, -10, 10, Ohm), ERROR_AI_RANGE_NOT_VALID, {}, {}},
       {"current 50 Ohm", onArchetype(0), withShunt(amplifier(6, 0.2f, 1, mA), 50), 0, Q(4), Q(20)},
       {"shunt 0", onArchetype(0), withShunt(amplifier(6, 0.2f, 1, mA), 0), ERR_INTERNAL_ERROR, {}, {}},

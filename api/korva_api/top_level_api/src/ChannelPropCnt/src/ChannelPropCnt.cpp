@@ -119,10 +119,12 @@ const CntFloatItem kCntHPFilterZ{"HPFilterZ",
 
 namespace {
 
+// A counter whose mode defines no such item: the item's warning that it
+// is not used.
 template <class Trace>
-int modeNotFound(Trace& trace) {
+int modeNotFound(Trace& trace, int notUsed) {
   KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-  return ERR_INTERNAL_ERROR;
+  return absentItemAnswer(notUsed);
 }
 
 int counterChannelCount(const CounterKind& kind, int board) {
@@ -148,7 +150,7 @@ int setCounterCodeItem(const CounterKind& kind, const CntCodeItem& item, int boa
   const uint32_t value = requested.*item.field;
   if (item.unchangedFirst && value == stored) return ERR_NONE;
   const Prop::Property* node = findChannelItemNode(board, channel, kind.channelType, item.entry, item.byMode);
-  if (!node) return modeNotFound(trace);
+  if (!node) return modeNotFound(trace, counterItemCode(kind, item.notUsed));
   if (Prop::indexOf(node->values, Prop::ValueVariant(value)) < 0) return counterItemCode(kind, item.notValid);
   if (value == stored) return ERR_NONE;
   if (item.lockedWhileAcquiring && g_boardProps[board].AcqRunning) return ERR_DAQ_ALREADY_STARTED;
@@ -184,7 +186,7 @@ int setCounterFloatItem(const CounterKind& kind, const CntFloatItem& item, int b
   CntRecordSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, name.c_str(), board, channel, channel);
   if (const int check = checkCounterAddress(kind, board, channel); check != ERR_NONE) return check;
   const Prop::Property* node = findChannelItemNode(board, channel, kind.channelType, item.entry, true);
-  if (!node) return modeNotFound(trace);
+  if (!node) return modeNotFound(trace, counterItemCode(kind, item.codes.notUsed));
   const ChannelItemCodes codes{counterItemCode(kind, item.codes.tooHigh), counterItemCode(kind, item.codes.tooLow),
                                counterItemCode(kind, item.codes.notValid), counterItemCode(kind, item.codes.notUsed),
                                counterItemCode(kind, item.codes.adjusted)};
@@ -464,7 +466,7 @@ int SetChannelPropCntSampleRateDivider(int board, int channel, Record requested)
   const CounterKind& k = counterChannelKind();
   if (const int check = checkCounterAddress(k, board, channel); check != ERR_NONE) return check;
   const Prop::Property* node = findChannelItemNode(board, channel, Prop::kChannelCNT, "SampleRateDivider", true);
-  if (!node) return modeNotFound(trace);
+  if (!node) return modeNotFound(trace, WARNING_CNT_SAMPLERATEDIVIDER_NOT_USED);
   const uint32_t value = requested.SampleRateDivider;
   if (Prop::indexOf(node->values, Prop::ValueVariant(value)) < 0) return ERROR_CNT_SAMPLERATEDIVIDER_NOT_VALID;
   uint32_t& stored = k.record(board, channel).SampleRateDivider;

@@ -381,7 +381,7 @@ int SetChannelPropDiDirection(int board, int channel, Record requested) {
   const Prop::Property* node = modeNode(board, channel, "direction");
   if (!node) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(WARNING_DI_DIRECTION_NOT_USED);
   }
   if (Prop::indexOf(node->values, Prop::ValueVariant(requested.Direction)) < 0) return ERROR_DI_DIRECTION_NOT_VALID;
   return storeUnlessAcquiring(board, channel, stored, requested.Direction);
@@ -420,7 +420,7 @@ int SetChannelPropDiSampleRateDivider(int board, int channel, Record requested) 
   const Prop::Property* node = modeNode(board, channel, "SampleRateDivider");
   if (!node) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(WARNING_DI_SAMPLERATEDIVIDER_NOT_USED);
   }
   const uint32_t value = requested.SampleRateDivider;
   if (Prop::indexOf(node->values, Prop::ValueVariant(value)) < 0) return ERROR_DI_SAMPLERATEDIVIDER_NOT_VALID;

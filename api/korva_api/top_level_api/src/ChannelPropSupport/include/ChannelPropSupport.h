@@ -156,13 +156,14 @@ const Prop::Property* findChannelItemNode(int board, int channel, uint32_t chann
 
 // Generic integer setter, traced at 3 (as "setChannelPropGenericDi" for the
 // digital kind, "setChannelPropGeneric" for others): the node of the item
-// (missing: "<item> not found" through the trace, 100010); -base when the stored field holds 0x7FFFFC00; base+1
+// (missing: "<item> not found" through the trace, -base as absentItemAnswer
+// has it); -base when the stored field holds 0x7FFFFC00; base+1
 // when the requested code is not one of the node's values. Otherwise the
 // update-needed flag is raised (for a channel of 0 or more, also for an
 // unchanged code), the code stored and 0 returned. No manager: throws.
 int setChannelPropGeneric(int board, int channel, uint32_t channelType, const char* item, const uint32_t* requested,
                           uint32_t* stored, int base, uint8_t* updateFlag);
-// The same for a value with unit: missing node 100010 (no log line);
+// The same for a value with unit: missing node -base (no log line);
 // base+1 when the node's "Unit" names no unit or the request's unit is of
 // another quantity kind (the value is not converted); -base when the
 // stored value is the marker. A value of the node's list is stored and

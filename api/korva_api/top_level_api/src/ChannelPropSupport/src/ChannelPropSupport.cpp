@@ -701,7 +701,7 @@ int setChannelPropGeneric(int board, int channel, uint32_t channelType, const ch
   const Prop::Property* node = findChannelItemNode(board, channel, channelType, item, true);
   if (!node) {
     KORVA_TRACE_LOG(trace, kNodeMissingLogLevel, "{} not found", item ? item : "");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(base);
   }
   if (!requested || !stored) return base + 1;
   if (*stored == kMarkerParamNotUsed) return -base;
@@ -717,7 +717,7 @@ int setChannelPropGenericValueUnit(int board, int channel, uint32_t channelType,
                                         channel);
   (void)getBoardMgr();
   const Prop::Property* node = findChannelItemNode(board, channel, channelType, item, true);
-  if (!node) return ERR_INTERNAL_ERROR;
+  if (!node) return absentItemAnswer(base);
   if (!requested || !stored || !std::isfinite(requested->Val)) return base + 1;
   const Prop::ValueVariant* unit = node->findAttribute("Unit");
   const uint32_t nodeUnit = unit ? unitFromName(unit->toString()) : UNIT_NONE;

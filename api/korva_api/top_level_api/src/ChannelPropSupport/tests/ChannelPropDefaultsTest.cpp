@@ -270,8 +270,9 @@ TEST_F(ChannelDefaults, GenericIntegerSetter) {
       {"an unchanged code still raises the flag", kModeDI, 1, "1", 0, 1, 1},
       {"a code not in the list", kModeDI, 0, "2", kDirectionBase + 1, 0, 0},
       {"a stored marker", kModeDI, kMarkerParamNotUsed, "0", -kDirectionBase, kMarkerParamNotUsed, 0},
-      {"a mode without the item", kModeDO, 0, "1", ERR_INTERNAL_ERROR, 0, 0},
-      {"a channel without a mode", 0x55, 0, "1", ERR_INTERNAL_ERROR, 0, 0},
+      // An item the channel does not have: its warning that it is not used.
+      {"a mode without the item", kModeDO, 0, "1", -kDirectionBase, 0, 0},
+      {"a channel without a mode", 0x55, 0, "1", -kDirectionBase, 0, 0},
   };
   for (const auto& c : cases) {
     putMode(5, c.mode);
@@ -284,7 +285,7 @@ TEST_F(ChannelDefaults, GenericIntegerSetter) {
     const bool logged = log.all().find(
                             "Entering setChannelPropGenericDi( int nBoardNo = 0, int nChannelNo = 5,) : "
                             "direction not found") != std::string::npos;
-    EXPECT_EQ(logged, c.result == ERR_INTERNAL_ERROR) << c.name << ": " << log.all();
+    EXPECT_EQ(logged, c.result == -kDirectionBase && c.stored != kMarkerParamNotUsed) << c.name << ": " << log.all();
   }
 }
 
@@ -309,7 +310,7 @@ TEST_F(ChannelDefaults, GenericValueUnitSetter) {
        -kFrequencyBase,
        {kNotUsedFloat, UNIT_NONE_MARKER}},
       {"a node without limits or unit", kModeDO, {1, kHertz}, "20 Hz", kFrequencyBase + 1, {1, kHertz}},
-      {"a channel without a mode", 0x55, {1, kHertz}, "20 Hz", ERR_INTERNAL_ERROR, {1, kHertz}},
+      {"a channel without a mode", 0x55, {1, kHertz}, "20 Hz", -kFrequencyBase, {1, kHertz}},
   };
   for (const auto& c : cases) {
     putMode(6, c.mode);

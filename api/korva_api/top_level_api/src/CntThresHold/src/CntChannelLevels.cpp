@@ -109,7 +109,7 @@ int storeCntLevel(const CounterKind& kind, const CntLevel& level, int board, int
   const Prop::Property* node = findChannelItemNode(board, channel, kind.channelType, level.entry, true);
   if (!node) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(codes.notUsed);
   }
   if (const int marker = refuseUnlistedMarker(value, *node, codes.notValid); marker != ERR_NONE) return marker;
   float* stored = &(kind.record(board, channel).*level.field);

@@ -114,8 +114,10 @@ inline BoardValueWithUnit asStored(const VALUEUNIT& v) { return BoardValueWithUn
 
 // A range item: its programmable limits decide, compared exactly with the
 // unsigned request. A stored marker answers notUsed, an unchanged value 0;
-// a property without both limits admits nothing (100010, logged with the
-// item). Inside the limits the value is stored and the flag raised.
+// an item the board's description lacks answers notUsed too (the rule of
+// absentItemAnswer), a property without both limits admits nothing
+// (100010, logged with the item). Inside the limits the value is stored
+// and the flag raised.
 template <class Trace>
 int storeInRange(Trace& trace, uint32_t& field, uint32_t requested, const Prop::Property* property,
                  std::string_view item, int notUsed, int tooHigh, int tooLow, uint32_t* flag) {
@@ -123,7 +125,7 @@ int storeInRange(Trace& trace, uint32_t& field, uint32_t requested, const Prop::
   if (requested == field) return ERR_NONE;
   if (!property) {
     KORVA_TRACE_LOG(trace, LogOnError, "Property not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(notUsed);
   }
   switch (checkLimits(*property, static_cast<double>(requested))) {
     case Limits::Missing:

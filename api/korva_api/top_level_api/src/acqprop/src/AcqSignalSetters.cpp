@@ -63,15 +63,17 @@ int findRouteSlot(int board, const std::string& keyword, int index, RouteField f
 }
 
 // The list-validated store every signal setter shares: the item's property
-// in the section decides; the value is stored and the flag raised.
+// in the section decides; the value is stored and the flag raised. An item
+// the section lacks (a board without that signal, or without that item of
+// it) answers the item's warning `notUsed` (absentItemAnswer).
 template <class Trace, class Field>
 int storeListed(Trace& trace, int board, const std::string& section, const char* item, Field& field, uint32_t requested,
-                int notValid, int missingCode, const char* notFound, uint32_t* flag) {
+                int notValid, int notUsed, const char* notFound, uint32_t* flag) {
   if (requested == field) return ERR_NONE;
   const Prop::Property* property = sectionProperty(board, section, item);
   if (!property) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", notFound);
-    return missingCode;
+    return absentItemAnswer(notUsed);
   }
   if (!listHolds(*property, requested)) return notValid;
   field = static_cast<Field>(requested);
@@ -79,8 +81,10 @@ int storeListed(Trace& trace, int board, const std::string& section, const char*
   return ERR_NONE;
 }
 
+// `notUsed` answers a stored marker (0: a byte field without one),
+// `absent` an item the section lacks.
 int setRouteField(const char* function, const char* item, RouteField field, int notUsed, const char* notFound,
-                  int missingCode, int nBoardNo, int nTargetNo, const std::string& keyword,
+                  int absent, int nBoardNo, int nTargetNo, const std::string& keyword,
                   const BOARD_SIG_ROUTE_PROP& BrdRouteProp) {
   SigRouteSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, function, nBoardNo, nTargetNo, BrdRouteProp);
   if (!validBoard(nBoardNo)) return ERR_BOARD_NOT_FOUND;
@@ -90,12 +94,12 @@ int setRouteField(const char* function, const char* item, RouteField field, int 
   uint32_t* flag = &boardRecord(nBoardNo).UpdateState.SigRouteUpdate;
   if (slot.byte) {
     return storeListed(trace, nBoardNo, slot.section, item, *slot.byte, BrdRouteProp.Inverted,
-                       ERR_SIGROUTE_ITEM_NOT_VALID, missingCode, notFound, flag);
+                       ERR_SIGROUTE_ITEM_NOT_VALID, absent, notFound, flag);
   }
   if (*slot.word == kNotUsed) return notUsed;
   const uint32_t requested = field == RouteField::Source ? BrdRouteProp.Source : BrdRouteProp.GlitchFilt;
-  return storeListed(trace, nBoardNo, slot.section, item, *slot.word, requested, ERR_SIGROUTE_ITEM_NOT_VALID,
-                     missingCode, notFound, flag);
+  return storeListed(trace, nBoardNo, slot.section, item, *slot.word, requested, ERR_SIGROUTE_ITEM_NOT_VALID, absent,
+                     notFound, flag);
 }
 
 // ---- internal signals and frequency outputs -----------------------------------
@@ -105,6 +109,7 @@ struct IntSigItem {
   const char* item;
   int notUsed;  // 0: a byte field without not-used check
   const char* notFound;
+  int absent;  // the answer when the section lacks the item
 };
 
 template <class Field>
@@ -118,7 +123,7 @@ int setIntSigListed(const IntSigItem& item, Field BOARD_INT_SIG_PROP::*member, i
   Field& field = entry.*member;
   if (item.notUsed != 0 && static_cast<uint32_t>(field) == kNotUsed) return item.notUsed;
   return storeListed(trace, nBoardNo, sectionOf(keyword.c_str(), nTargetNo), item.item, field,
-                     static_cast<uint32_t>(BrdIntSigProp.*member), ERR_INTSIG_ITEM_NOT_VALID, ERR_INTERNAL_ERROR,
+                     static_cast<uint32_t>(BrdIntSigProp.*member), ERR_INTSIG_ITEM_NOT_VALID, item.absent,
                      item.notFound, &boardRecord(nBoardNo).UpdateState.IntSigUpdate[nTargetNo]);
 }
 
@@ -163,18 +168,18 @@ int toggleWord(const char* value, int notValid, uint32_t& code) {
 
 int SetAcqSigRouteSource(int nBoardNo, int nTargetNo, std::string keyword, BOARD_SIG_ROUTE_PROP BrdRouteProp) {
   return setRouteField("SetAcqSigRouteSource", "Source", RouteField::Source, WARNING_SIGROUTE_SOURCE_NOT_USED,
-                       "Item not found", ERR_SIGROUTE_ITEM_NOT_VALID, nBoardNo, nTargetNo, keyword, BrdRouteProp);
+                       "Item not found", WARNING_SIGROUTE_SOURCE_NOT_USED, nBoardNo, nTargetNo, keyword, BrdRouteProp);
 }
 
 int SetAcqSigRouteInverted(int nBoardNo, int nTargetNo, std::string keyword, BOARD_SIG_ROUTE_PROP BrdRouteProp) {
   return setRouteField("SetAcqSigRouteInverted", "Inverted", RouteField::Inverted, 0, "Property not found",
-                       ERR_INTERNAL_ERROR, nBoardNo, nTargetNo, keyword, BrdRouteProp);
+                       WARNING_SIGROUTE_INVERTED_NOT_USED, nBoardNo, nTargetNo, keyword, BrdRouteProp);
 }
 
 int SetAcqSigRouteGlitchFilt(int nBoardNo, int nTargetNo, std::string keyword, BOARD_SIG_ROUTE_PROP BrdRouteProp) {
   return setRouteField("SetAcqSigRouteGlitchFilt", "GlitchFilt", RouteField::GlitchFilt,
-                       WARNING_SIGROUTE_GLITCHFILT_NOT_USED, "Property not found", ERR_INTERNAL_ERROR, nBoardNo,
-                       nTargetNo, keyword, BrdRouteProp);
+                       WARNING_SIGROUTE_GLITCHFILT_NOT_USED, "Property not found", WARNING_SIGROUTE_GLITCHFILT_NOT_USED,
+                       nBoardNo, nTargetNo, keyword, BrdRouteProp);
 }
 
 int SetAcqSigRouteTrigSource(int nBoardNo, int nTargetNo, std::string keyword, BOARD_FREQ_OUT_PROP FreqOutProp) {
@@ -187,8 +192,8 @@ int SetAcqSigRouteTrigSource(int nBoardNo, int nTargetNo, std::string keyword, B
   uint32_t& field = record.SigRouting.FreqOut[nTargetNo].TrigSource;
   if (field == kNotUsed) return WARNING_SIGROUTE_SOURCE_NOT_USED;
   return storeListed(trace, nBoardNo, sectionOf(keyword.c_str(), nTargetNo), "TrigSource", field,
-                     FreqOutProp.TrigSource, ERR_SIGROUTE_ITEM_NOT_VALID, ERR_SIGROUTE_ITEM_NOT_VALID, "Item not found",
-                     &record.UpdateState.SigRouteUpdate);
+                     FreqOutProp.TrigSource, ERR_SIGROUTE_ITEM_NOT_VALID, WARNING_SIGROUTE_SOURCE_NOT_USED,
+                     "Item not found", &record.UpdateState.SigRouteUpdate);
 }
 
 int SetAcqSigRouteContOut(int nBoardNo, int nTargetNo, std::string keyword, BOARD_FREQ_OUT_PROP FreqOutProp) {
@@ -201,33 +206,38 @@ int SetAcqSigRouteContOut(int nBoardNo, int nTargetNo, std::string keyword, BOAR
   uint32_t& field = boardRecord(nBoardNo).SigRouting.FreqOut[nTargetNo].ContinuousOutput;
   if (field == kNotUsed) return WARNING_SIGROUTE_GLITCHFILT_NOT_USED;
   return storeListed(trace, nBoardNo, sectionOf("FreqOut", nTargetNo), "ContinuousOutput", field,
-                     FreqOutProp.ContinuousOutput, ERR_SIGROUTE_ITEM_NOT_VALID, ERR_INTERNAL_ERROR,
+                     FreqOutProp.ContinuousOutput, ERR_SIGROUTE_ITEM_NOT_VALID, WARNING_SIGROUTE_GLITCHFILT_NOT_USED,
                      "Property not found", nullptr);
 }
 
 int SetAcqIntSigSource(int nBoardNo, int nTargetNo, std::string keyword, BOARD_INT_SIG_PROP BrdIntSigProp) {
-  return setIntSigListed({"SetAcqIntSigSource", "Source", WARNING_INTSIG_SOURCE_NOT_USED, "Property not found"},
+  return setIntSigListed({"SetAcqIntSigSource", "Source", WARNING_INTSIG_SOURCE_NOT_USED, "Property not found",
+                          WARNING_INTSIG_SOURCE_NOT_USED},
                          &BOARD_INT_SIG_PROP::Source, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
 }
 
 int SetAcqIntSigInverted(int nBoardNo, int nTargetNo, std::string keyword, BOARD_INT_SIG_PROP BrdIntSigProp) {
-  return setIntSigListed({"SetAcqIntSigInverted", "Inverted", 0, "Inverted Mode not found"},
-                         &BOARD_INT_SIG_PROP::Inverted, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
+  return setIntSigListed(
+      {"SetAcqIntSigInverted", "Inverted", 0, "Inverted Mode not found", WARNING_INTSIG_INVERTED_NOT_USED},
+      &BOARD_INT_SIG_PROP::Inverted, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
 }
 
 int SetAcqIntSigGlitchFilt(int nBoardNo, int nTargetNo, std::string keyword, BOARD_INT_SIG_PROP BrdIntSigProp) {
-  return setIntSigListed({"SetAcqIntSigGlitchFilt", "GlitchFilt", -181210, "Mode not found"},
-                         &BOARD_INT_SIG_PROP::GlitchFilt, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
+  return setIntSigListed(
+      {"SetAcqIntSigGlitchFilt", "GlitchFilt", -181210, "Mode not found", WARNING_INTSIG_GLITCHFILT_NOT_USED},
+      &BOARD_INT_SIG_PROP::GlitchFilt, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
 }
 
 int SetAcqIntSigInvertedInput(int nBoardNo, int nTargetNo, std::string keyword, BOARD_INT_SIG_PROP BrdIntSigProp) {
-  return setIntSigListed({"SetAcqIntSigInvertedInput", "Inverted_Input", 0, "Property not found"},
-                         &BOARD_INT_SIG_PROP::InvertedInput, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
+  return setIntSigListed(
+      {"SetAcqIntSigInvertedInput", "Inverted_Input", 0, "Property not found", WARNING_INTSIG_INVINP_NOT_USED},
+      &BOARD_INT_SIG_PROP::InvertedInput, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
 }
 
 int SetAcqIntSigStartSync(int nBoardNo, int nTargetNo, std::string keyword, BOARD_INT_SIG_PROP BrdIntSigProp) {
-  return setIntSigListed({"SetAcqIntSigStartSync", "StartSync", 0, "Property not found"},
-                         &BOARD_INT_SIG_PROP::StartSync, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
+  return setIntSigListed(
+      {"SetAcqIntSigStartSync", "StartSync", 0, "Property not found", WARNING_INTSIG_STARTSYNC_NOT_USED},
+      &BOARD_INT_SIG_PROP::StartSync, nBoardNo, nTargetNo, keyword, BrdIntSigProp);
 }
 
 int SetAcqIntSigDivider(int nBoardNo, int nTargetNo, std::string keyword, BOARD_INT_SIG_PROP BrdIntSigProp) {

@@ -122,7 +122,8 @@ TEST_F(AcqSetters, SignalItemsFollowTheirKeywordAndIndex) {
       {"BoardID0/IntSig0", "Divider", "-1", ERR_PARAM_INVALID},
       {"BoardID0/IntSig0", "DivHigh", "abc", ERROR_INTSIG_DIVHIGH_NOT_VALID},
       {"BoardID0/TRIG0", "Source", "EXT_CLK", ERR_SIGROUTE_ITEM_NOT_VALID},
-      {"BoardID0/TRIG5", "Source", "TRIG1", ERR_SIGROUTE_ITEM_NOT_VALID},  // no section: "Item not found"
+      // No section: "Item not found", the item is not used on the board.
+      {"BoardID0/TRIG5", "Source", "TRIG1", WARNING_SIGROUTE_SOURCE_NOT_USED},
       {"BoardID0/IntSig0", "Divider", "101", 181310},
   });
   record().SigRouting.Trig[0].Inverted = 1;

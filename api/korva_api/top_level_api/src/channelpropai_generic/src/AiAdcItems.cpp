@@ -59,7 +59,7 @@ int setAdcPowerRecord(const char* name, int board, int channel, const BOARD_AI_C
   const Prop::Property* property = findModeProperty(board, channel, item.keyword);
   if (!property) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(item.notUsed);
   }
   const VALUEUNIT requested = request.*item.field;
   if (!aiListHoldsValueUnit(*property, requested)) return item.notValid;

@@ -307,7 +307,7 @@ int SetChannelPropAiSensorType(int nBoardNo, int nChannelNo, const BOARD_AI_CHAN
   const Prop::Property* definition = model.modeMap ? model.modeMap->find("SensorType") : nullptr;
   if (!definition) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(WARNING_AI_SENSORTYPE_NOT_USED);
   }
   if (Prop::indexOf(definition->values, Prop::ValueVariant(request.SensorType)) < 0) {
     return ERROR_AI_SENSORTYPE_NOT_VALID;
@@ -349,7 +349,7 @@ int SetChannelPropAiSensorRes0(int nBoardNo, int nChannelNo, const BOARD_AI_CHAN
   const Prop::Property* definition = model.modeMap ? model.modeMap->find("SensorRes0") : nullptr;
   if (!definition) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(WARNING_AI_SENSORRES0_NOT_USED);
   }
   const VALUEUNIT& req = request.SensorRes0;
   if (req.Val == kNotUsedFloat) return WARNING_AI_SENSORRES0_NOT_USED;

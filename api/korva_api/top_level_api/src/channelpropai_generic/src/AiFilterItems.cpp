@@ -76,9 +76,11 @@ constexpr ChannelItemCodes kHpIirCodes{ERROR_AI_HPIIRFILTER_VAL_TO_HIGH, ERROR_A
                                        ERROR_AI_HPIIRFILTER_VAL_NOT_VALID, WARNING_AI_HPIIRFILTER_VAL_NOT_USED,
                                        WARNING_AI_HPIIRFILTER_VAL_ADJUSTED};
 
-int filterDefinitionMissing(korva_trace::AiChannelSetterTrace& trace, const char* text) {
+// A channel whose mode defines no such filter: the item's warning that it
+// is not used.
+int filterDefinitionMissing(korva_trace::AiChannelSetterTrace& trace, const char* text, int notUsed) {
   KORVA_TRACE_LOG(trace, LogOnError, "{}", text);
-  return ERR_INTERNAL_ERROR;
+  return absentItemAnswer(notUsed);
 }
 
 constexpr AiEnumItem kLpOrder{"lpfilter_order",
@@ -269,7 +271,7 @@ int SetChannelPropAiLPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_P
     return WARNING_AI_LPFILTER_VAL_NOT_USED;
   }
   const Prop::Property* property = findModeProperty(nBoardNo, nChannelNo, "lpfilter_val");
-  if (!property) return filterDefinitionMissing(trace, "Mode not found");
+  if (!property) return filterDefinitionMissing(trace, "Mode not found", WARNING_AI_LPFILTER_VAL_NOT_USED);
   bool stored = false;
   return storeFilterCutOff(nBoardNo, nChannelNo, &FilterRecord::LPFilterVal, AiChnProp.LPFilterVal, *property, kLpCodes,
                            true, stored);
@@ -281,12 +283,12 @@ int SetChannelPropAiHPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_P
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   const std::shared_ptr<Prop::Board> model = board ? board->getPropBoard() : nullptr;
-  if (!model) return filterDefinitionMissing(trace, "Mode not found");
+  if (!model) return filterDefinitionMissing(trace, "Mode not found", WARNING_AI_HPFILTER_VAL_NOT_USED);
   const char* mode = GetChannelModeName(g_boardProps[nBoardNo], nChannelNo, 0);
   // The passed record selects the definition through the dependent node.
   const Prop::Property property =
       findChannelPropertyElement(*model, nChannelNo, 0, "hpfilter_val", AiChnProp, mode ? mode : "");
-  if (property.isEmpty()) return filterDefinitionMissing(trace, "Mode not found");
+  if (property.isEmpty()) return filterDefinitionMissing(trace, "Mode not found", WARNING_AI_HPFILTER_VAL_NOT_USED);
   bool stored = false;
   return storeFilterCutOff(nBoardNo, nChannelNo, &FilterRecord::HPFilterVal, AiChnProp.HPFilterVal, property, kHpCodes,
                            false, stored);
@@ -297,7 +299,7 @@ int SetChannelPropAiIIRFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_
                                           nBoardNo, nChannelNo, AiChnProp);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const Prop::Property* property = findModeProperty(nBoardNo, nChannelNo, "iirfilter_val");
-  if (!property) return filterDefinitionMissing(trace, "Mode not found");
+  if (!property) return filterDefinitionMissing(trace, "Mode not found", WARNING_AI_IIRFILTER_VAL_NOT_USED);
   bool stored = false;
   const int result = storeFilterCutOff(nBoardNo, nChannelNo, &FilterRecord::IIRFilterVal, AiChnProp.IIRFilterVal,
                                        *property, kIirCodes, true, stored);
@@ -311,7 +313,7 @@ int SetChannelPropAiHPIIRFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNE
                                           nBoardNo, nChannelNo, AiChnProp);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const Prop::Property property = findPropertyGenericDependentNode(nBoardNo, nChannelNo, "hpiirfilter_val");
-  if (property.isEmpty()) return filterDefinitionMissing(trace, "Mode not found");
+  if (property.isEmpty()) return filterDefinitionMissing(trace, "Mode not found", WARNING_AI_HPIIRFILTER_VAL_NOT_USED);
   bool stored = false;
   return storeFilterCutOff(nBoardNo, nChannelNo, &FilterRecord::HPIIRFilterVal, AiChnProp.HPIIRFilterVal, property,
                            kHpIirCodes, false, stored);
@@ -356,7 +358,8 @@ int SetChannelPropAiDelayCompensation(int nBoardNo, int nChannelNo, BOARD_AI_CHA
                                           nBoardNo, nChannelNo, AiChnProp);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const Prop::Property* property = findModeProperty(nBoardNo, nChannelNo, "delaycompensation");
-  if (!property) return filterDefinitionMissing(trace, "DelayCompensation not found");
+  if (!property)
+    return filterDefinitionMissing(trace, "DelayCompensation not found", WARNING_AI_DELAYCOMPENSATION_NOT_USED);
   VALUEUNIT& stored = aiChannelRecord(nBoardNo, nChannelNo).DelayCompensation;
   if (stored.Val == kNotUsedFloat) return WARNING_AI_DELAYCOMPENSATION_NOT_USED;
   const VALUEUNIT requested = AiChnProp.DelayCompensation;

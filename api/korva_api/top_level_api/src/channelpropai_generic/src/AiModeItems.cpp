@@ -188,7 +188,7 @@ int SetChannelPropAiInputImpedance(int nBoardNo, int nChannelNo, const BOARD_AI_
   const Prop::Property* impedance = model.modeMap ? model.modeMap->find("inputimpedance") : nullptr;
   if (!impedance) {
     KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(WARNING_AI_INPUTIMPEDANCE_NOT_USED);
   }
   if (!impedance->isValueAvailable(nBoardNo, Prop::ValueVariant(request.InputImpedance))) {
     return ERROR_AI_INPUTIMPEDANCE_NOT_VALID;

@@ -63,7 +63,7 @@ int setAoChoice(int board, int channel, const char* name, uint32_t requested, ui
   }
   if (definition.isEmpty()) {
     KORVA_LOG(LogOnError, "{} not found", name);
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(c);
   }
   if (Prop::indexOf(definition.values, Prop::ValueVariant(requested)) < 0) return ERR_INVALID_VALUE;
   aiUpdateEntry(board, channel).UpdateNeeded = 1;
@@ -285,7 +285,8 @@ int SetChannelPropAoAmplitude_Str(int nBoardNo, int nChannelNo, const char* valu
   const std::string selector = unitVariant("Amplitude", request.Unit);
   const bool sameKind = isSameUnitKind(request, stored.Amplitude.Unit);
   const int r = setChannelPropGeneric(nBoardNo, nChannelNo, selector.c_str(), &request, &stored.Amplitude, c);
-  if (r == ERR_INTERNAL_ERROR) return c + 1;
+  // No variant of the request's unit: a unit the amplitude does not take.
+  if (r == absentItemAnswer(c)) return c + 1;
   // Offset and range follow a stored amplitude only: a refused request
   // leaves the channel as it was.
   if (r != ERR_NONE && r != -(c + 2) && r != -(c + 3)) return r;
@@ -319,7 +320,7 @@ int SetChannelPropAoOffset_Str(int nBoardNo, int nChannelNo, const char* value) 
   if (!parseAoValueUnit(value, request) || !isSameUnitKind(request, stored.Amplitude.Unit)) return c + 1;
   const std::string selector = unitVariant("Offset", request.Unit);
   const int r = setChannelPropGeneric(nBoardNo, nChannelNo, selector.c_str(), &request, &stored.Offset, c);
-  return r == ERR_INTERNAL_ERROR ? c + 1 : r;
+  return r == absentItemAnswer(c) ? c + 1 : r;
 }
 
 // ---- full-scale gain and coefficients ----------------------------------------

@@ -185,7 +185,7 @@ int setChannelPropGeneric(int nBoardNo, int nChannelNo, const char* prop_name, c
   const Prop::Property* property = findModeProperty(nBoardNo, nChannelNo, prop_name ? prop_name : "");
   if (!property) {
     KORVA_TRACE_LOG(trace, LogOnError, "{} not found", prop_name ? prop_name : "");
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(c);
   }
   return storeAgainst(nBoardNo, nChannelNo, requested, field, c, *property);
 }
@@ -214,7 +214,7 @@ int setChannelPropGenericDependentNode(int nBoardNo, int nChannelNo, const char*
     if (!selected.isEmpty()) return storeAgainst(nBoardNo, nChannelNo, requested, field, c, selected);
   }
   if (own) return storeAgainst(nBoardNo, nChannelNo, requested, field, c, *own);
-  return ERR_INTERNAL_ERROR;
+  return absentItemAnswer(c);
 }
 
 int indexOfValueOrAlias(const Prop::IDElementVec& list, const Prop::ValueVariant& v, const Prop::IDElement** matched,
@@ -257,7 +257,7 @@ int setChannelPropGenericReferenceNode(int nBoardNo, int nChannelNo, const char*
                     static_cast<void*>(nullptr));
     }
     KORVA_TRACE_LOG(trace, LogOnError, "props not found{}", argument);
-    return ERR_INTERNAL_ERROR;
+    return absentItemAnswer(b);
   }
   const Prop::IDElement* alias = nullptr;
   uint32_t value = *requested;

@@ -188,8 +188,9 @@ TEST_F(AiBridgeItems, SensorTypeAmongTheAllowedOnes) {
     EXPECT_EQ(SetChannelPropAiSensorType_Str(0, 0, value), ERROR_AI_SENSORTYPE_NOT_VALID) << value;
     EXPECT_EQ(record().SensorType, 1u) << value;
   }
+  // A mode without a sensor type: the item is not used there.
   record().Mode = kBridgeMode;
-  EXPECT_EQ(SetChannelPropAiSensorType_Str(0, 0, "pt"), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(SetChannelPropAiSensorType_Str(0, 0, "pt"), WARNING_AI_SENSORTYPE_NOT_USED);
   record().SensorType = 0x7FFFFC00u;
   EXPECT_EQ(SetChannelPropAiSensorType_Str(0, 0, "pt"), WARNING_AI_SENSORTYPE_NOT_USED);
   EXPECT_EQ(textOf(GetChannelPropAiSensorType_Str), "PARAM_NOT_USED");

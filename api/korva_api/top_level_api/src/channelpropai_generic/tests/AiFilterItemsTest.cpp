@@ -102,7 +102,7 @@ TEST_F(AiFilterItems, LowPassCutOffsAreRoundedUpOrClampedOntoWhatTheModeAllows) 
   channel0().Mode = 4;
   BOARD_AI_CHANNEL_PROP request{};
   request.LPFilterVal = 100000.0f;
-  EXPECT_EQ(kLowPassCutOffSetter(0, 0, request), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(kLowPassCutOffSetter(0, 0, request), WARNING_AI_LPFILTER_VAL_NOT_USED);
   EXPECT_EQ(kLowPassCutOffSetter(129, 0, request), ERR_BOARD_NOT_FOUND);
   EXPECT_EQ(kLowPassCutOffSetter(0, 32, request), ERR_AI_CHANNEL_NOT_VALID);
   EXPECT_EQ(channel0().LPFilterVal, 7.0f);

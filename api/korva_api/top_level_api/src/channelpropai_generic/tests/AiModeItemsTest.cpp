@@ -180,7 +180,7 @@ TEST_F(AiModeItems, InputTypeAndImpedanceAmongTheAllowedOnes) {
   EXPECT_EQ(GetChannelPropAiInputImpedance_Str(0, 0, text), ERR_NONE);
   EXPECT_EQ(text, "High");
   record().Mode = kBridgeMode;
-  EXPECT_EQ(SetChannelPropAiInputImpedance_Str(0, 0, "High"), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(SetChannelPropAiInputImpedance_Str(0, 0, "High"), WARNING_AI_INPUTIMPEDANCE_NOT_USED);
 }
 
 }  // namespace sensor_circuit_test::mode_items

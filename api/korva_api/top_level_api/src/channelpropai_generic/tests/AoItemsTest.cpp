@@ -105,8 +105,9 @@ TEST_F(AoItems, AChoiceOutsideItsListIsRefusedNeverClamped) {
       {SetChannelPropAoSourceChannel_A_Str, "AI3", ERR_INVALID_VALUE, &BOARD_AI_CHANNEL_PROP::SourceChannel_A, 8},
       {SetChannelPropAoDirection_Str, "Output", ERR_NONE, &BOARD_AI_CHANNEL_PROP::Direction, 1},
       {SetChannelPropAoDirection_Str, "InputOutput", ERR_INVALID_VALUE, &BOARD_AI_CHANNEL_PROP::Direction, 1},
-      // The mode defines no math operation.
-      {SetChannelPropAoMathOperation_Str, "Add", ERR_INTERNAL_ERROR, &BOARD_AI_CHANNEL_PROP::MathOperation, 0},
+      // The mode defines no math operation: not used there.
+      {SetChannelPropAoMathOperation_Str, "Add", WARNING_AO_MATH_OPERATION_NOT_USED,
+       &BOARD_AI_CHANNEL_PROP::MathOperation, 0},
   };
   for (const auto& c : cases) {
     updateNeeded() = 0;
@@ -235,8 +236,8 @@ TEST_F(AoItems, CoefficientsZeroToEightReadAStrictNumber) {
       {"Coefficient9", "1", ERR_TARGET_UNKNOWN},
       {"Coefficient10", "1", ERR_TARGET_UNKNOWN},
       {"Coefficient", "1", ERR_TARGET_UNKNOWN},
-      // The mode does not define coefficient 4.
-      {"Coefficient4", "1", ERR_INTERNAL_ERROR},
+      // The mode does not define coefficient 4: not used there.
+      {"Coefficient4", "1", WARNING_AO_COEFFICIENT_NOT_USED},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(SetChannelPropAoCoefficient_Str(board, channel, c.item, c.text), c.result) << c.item << " " << c.text;

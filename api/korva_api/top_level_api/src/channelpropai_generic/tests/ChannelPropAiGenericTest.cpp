@@ -213,7 +213,8 @@ TEST_F(GenericAiSetters, UnsignedValuesKeepTheirExactInteger) {
       // Without limits a value outside the list is not valid.
       {"MathOperation", 7u, kBase + 1, 5u},
       {"MathOperation", 1u, 0, 1u},
-      {"NoSuchItem", 1u, ERR_INTERNAL_ERROR, 5u},
+      // An item the mode does not define: its warning that it is not used.
+      {"NoSuchItem", 1u, -kBase, 5u},
   };
   for (const CodeCase& c : cases) {
     record().SampleRateDivider = 5;

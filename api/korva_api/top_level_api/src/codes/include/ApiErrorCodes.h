@@ -30,3 +30,12 @@ const char* getErrorConstantText(int32_t code) noexcept;
 
 // The whole table, in ascending order of code.
 std::span<const ResultCodeEntry> resultCodeTable() noexcept;
+
+// The answer of a set whose item the board's description does not define
+// for the target (for a channel, in its current mode): the item's own
+// warning that it is not used, never an internal error, so that what a
+// configuration saved on another board names and this board lacks loads as
+// the warnings of the items it does not have. `notUsed` is that warning or
+// its error form (the code's magnitude); every setter that finds no
+// definition answers through here.
+constexpr int32_t absentItemAnswer(int32_t notUsed) { return notUsed > 0 ? -notUsed : notUsed; }
