@@ -73,7 +73,7 @@ TEST_F(ConfigLoadHost, ARateTheRunningBoardCannotTakeIsAnsweredAndTheRestApplied
     // The document as the board runs: nothing is refused.
     EXPECT_EQ(setText("BoardId0", "config", withElement(asked, "/Configuration/Acquisition/AcqProp/SampleRate", rate)),
               0);
-    EXPECT_EQ(resultAt("/Results/Acquisition/AcqProp/SampleRate"), verbose ? "OK" : "");
+    EXPECT_EQ(resultAt("/Results/Acquisition/AcqProp/SampleRate"), verbose ? "OK" : "(none)");
 
     // The rate was not kept for later: a new start runs at the old one.
     ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);

@@ -465,7 +465,7 @@ class ConfigLoader {
         if (verbose_) {
           applyResultText(ERR_NONE, outcome.result, true);
         } else {
-          xpugi::removeChildren(outcome.result);
+          pruneSettled(outcome.result);
         }
       }
       result = mergeErrorCode(result, outcome.code);
@@ -491,6 +491,26 @@ class ConfigLoader {
   void record(const std::string& target, const std::string& item, int code, pugi::xml_node result) {
     applyResultText(code, result, verbose_);
     outcomes_.push_back(Outcome{target + "/" + item, code, result});
+  }
+
+  // Terse: the text of a setting that turned out done goes, and so does
+  // every group above it (up to its section) left without any text.
+  static void pruneSettled(pugi::xml_node result) {
+    xpugi::removeChildren(result);
+    pugi::xml_node group = result.parent();
+    while (group && group.parent() && group.parent().parent() &&
+           group.parent().parent().type() != pugi::node_document && !holdsText(group)) {
+      pugi::xml_node above = group.parent();
+      above.remove_child(group);
+      group = above;
+    }
+  }
+  static bool holdsText(const pugi::xml_node& node) {
+    for (const pugi::xml_node& child : node.children()) {
+      if (child.type() == pugi::node_pcdata && *child.value() != '\0') return true;
+      if (child.type() == pugi::node_element && holdsText(child)) return true;
+    }
+    return false;
   }
 
   // The last set of a setting decides its answer and its text.

@@ -134,7 +134,8 @@ TEST_F(ConfigLoader, FailuresAreRecordedBesideWhatStillApplies) {
 }
 
 // A setting refused while the board acquires that the board holds already
-// is done: 0 and "OK" (verbose) or an empty text (terse), set once.
+// is done: 0 and "OK" (verbose), or (terse) no text and no group left of
+// it, set once.
 TEST_F(ConfigLoader, ARefusalWhileRunningOfWhatTheBoardHoldsIsNoRefusal) {
   for (const bool verbose : {true, false}) {
     setVerbose(verbose);
@@ -143,7 +144,11 @@ TEST_F(ConfigLoader, ARefusalWhileRunningOfWhatTheBoardHoldsIsNoRefusal) {
     recordedRows().setCodes = {{"AI1/Range", ERR_DAQ_ALREADY_STARTED}};
     EXPECT_EQ(load(kRequest), 0) << verbose;
     EXPECT_EQ(recordedRows().setsOf("AI1/Range").size(), 1u) << verbose;
-    EXPECT_EQ(resultAt("/Results/Channel/AI1/Range"), verbose ? "OK" : "") << results();
+    if (verbose) {
+      EXPECT_EQ(resultAt("/Results/Channel/AI1/Range"), "OK") << results();
+    } else {
+      EXPECT_EQ(results(), "<Results><Acquisition/><Channel><Mode/></Channel></Results>");
+    }
   }
 }
 
