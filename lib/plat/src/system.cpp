@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "plat/processor_slots.h"
 #include "plat/root.h"
 
 namespace plat {
@@ -55,10 +56,12 @@ DWORD timeGetTime() {
 }
 
 void Sleep(DWORD milliseconds) {
-  if (milliseconds == 0)
+  if (milliseconds == 0) {
     std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return;
+  }
+  const WaitWithoutSlot wait;
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 std::uint64_t monotonicNanoseconds() noexcept {
@@ -69,6 +72,7 @@ std::uint64_t monotonicNanoseconds() noexcept {
 
 void sleepUntilMonotonic(std::uint64_t deadline) noexcept {
   const timespec until{static_cast<time_t>(deadline / 1000000000u), static_cast<long>(deadline % 1000000000u)};
+  const WaitWithoutSlot wait;
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }

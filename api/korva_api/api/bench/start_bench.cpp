@@ -410,14 +410,15 @@ BENCHMARK(BM_DriverInitEmulated4130Lv)
 
 // The emulated start of a host that asks for the worker pool
 // ("thread/enabled" true before the start, as the explorer does) at the
-// pool's default size, beside the same start with one worker per board,
-// the most its boards can keep busy. The board steps mostly wait on the
-// emulated bus and settle times, which need no processor: on two cores
-// (taskset -c 0,1) the default start keeps up with one worker per board
-// as it does on all of them. The starts alternate, so both see the same
-// load; "default_ms" and "per_board_ms" are the medians of five each,
-// "default_per_board" their ratio, "default_workers" the size the library
-// reports for its pool.
+// pool's default size and with two workers (what a two-processor machine
+// gets by default), beside the same start with one worker per board, the
+// most its boards can keep busy. The board steps mostly wait on the
+// emulated bus and settle times, which hold no worker: every board waits
+// side by side whatever the pool's size. The starts alternate, so all see
+// the same load; "default_ms", "two_ms" and "per_board_ms" are the medians
+// of five each, "default_per_board" and "two_per_board" their ratios to
+// the start with one worker per board, "default_workers" the size the
+// library reports for its pool.
 bool pooledStart(int boards, const std::string& workers) {
   return setSetting("driver/api/config/thread", "enabled", "true") &&
          (workers.empty() || setSetting("driver/api/config/thread", "poolsize", workers)) && startBoards(boards);
@@ -434,15 +435,20 @@ void BM_DriverInitEmulatedPool4130Lv(benchmark::State& state) {
   const int boards = static_cast<int>(state.range(0));
   const korva_test::SecondThread hostThread;
   StartRoot root(boards);
-  std::vector<double> atDefault, perBoard;
+  // The pool size asked for ("" the default) and the start times with it.
+  struct Row {
+    std::string workers;
+    std::vector<double> times;
+  };
+  std::vector<Row> rows = {{"", {}}, {"2", {}}, {std::to_string(boards), {}}};
   std::string defaultWorkers;
   for (auto _ : state) {
     for (int i = 0; i < kStarts; ++i) {
-      for (const bool byDefault : {true, false}) {
+      for (Row& row : rows) {
         const double before = wallSeconds();
-        const bool started = pooledStart(boards, byDefault ? std::string() : std::to_string(boards));
-        (byDefault ? atDefault : perBoard).push_back((wallSeconds() - before) * 1e3);
-        if (byDefault) defaultWorkers = poolSizeSetting();
+        const bool started = pooledStart(boards, row.workers);
+        row.times.push_back((wallSeconds() - before) * 1e3);
+        if (row.workers.empty()) defaultWorkers = poolSizeSetting();
         VeMaDriverDeInit();
         if (!started) {
           state.SkipWithError("the start did not bring up the boards");
@@ -451,9 +457,12 @@ void BM_DriverInitEmulatedPool4130Lv(benchmark::State& state) {
       }
     }
   }
-  state.counters["default_ms"] = median(atDefault);
-  state.counters["per_board_ms"] = median(perBoard);
-  state.counters["default_per_board"] = median(atDefault) / median(perBoard);
+  const double perBoard = median(rows[2].times);
+  state.counters["default_ms"] = median(rows[0].times);
+  state.counters["two_ms"] = median(rows[1].times);
+  state.counters["per_board_ms"] = perBoard;
+  state.counters["default_per_board"] = median(rows[0].times) / perBoard;
+  state.counters["two_per_board"] = median(rows[1].times) / perBoard;
   state.counters["default_workers"] = std::atof(defaultWorkers.c_str());
   state.SetLabel("emulated bus and settle times, the pool asked for");
 }

@@ -1,6 +1,8 @@
 // Start and stop of the device library.
 #include "KorvaMain.h"
 
+#include <fmt/format.h>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdint>
@@ -232,12 +234,15 @@ int installSimulation() {
   return sim::installSimulatedBoards(count);
 }
 
-int KorvaMain::postInitBoards(const std::function<int(int board)>& prepareBoard) {
+int KorvaMain::postInitBoards(const std::function<int(int board)>& prepareBoard, int* peakWaits) {
   KorvaConfig& config = uni::Singleton<KorvaConfig>::getInstance();
   // A board step that throws on a worker ends the start as it would on the
   // calling thread: the fan-out carries the first exception back here.
   uni::ThreadPool* pool = config.isTrue("thread/enabled") && pool_->isRunning() ? pool_.get() : nullptr;
-  return board_fanout::forEachBoard(g_boardCount, pool, prepareBoard);
+  board_fanout::FanOutWaits waits{-1, -1};
+  const int result = board_fanout::forEachBoard(g_boardCount, pool, prepareBoard, {}, &waits);
+  if (peakWaits) *peakWaits = waits.waiting;
+  return result;
 }
 
 void KorvaMain::setEnclosureListingDigests(std::shared_ptr<pugi::xml_document> key2Name,
@@ -358,9 +363,12 @@ int startDriver(int32_t* out) {
   int kind = main.discoverBoards();
   if (kind != 0) g_boardCount = main.getSimulatedBoardCount();
   *out = kind != 0 ? -g_boardCount : g_boardCount;
-  int result = main.postInitBoards([](int board) { return board_lifecycle::prepareBoard(board); });
-  KORVA_LOG(LogDeveloperDebug, "DriverInit() settle waits of the boards: {} ms",
-            (delayedMicroseconds() - delayedBefore) / 1000);
+  int peakWaits = -1;
+  int result = main.postInitBoards([](int board) { return board_lifecycle::prepareBoard(board); }, &peakWaits);
+  KORVA_LOG(LogDeveloperDebug, "DriverInit() settle waits of the boards: {} ms, {}",
+            (delayedMicroseconds() - delayedBefore) / 1000,
+            peakWaits < 0 ? std::string("one board after another")
+                          : fmt::format("at most {} boards waiting at once", peakWaits));
   if (kind == 1) releaseApiLockFile();
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() End");
   korva_api::writeVersionManifest(false);

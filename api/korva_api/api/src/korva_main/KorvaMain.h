@@ -39,8 +39,10 @@ class KorvaMain {
   // Prepares every board with `prepare` (the board's rebuild and reload at
   // the start), on the worker pool when it runs; the last non-zero
   // hardware-test state in board order, else 0. The first exception of a
-  // board step is rethrown here.
-  int postInitBoards(const std::function<int(int board)>& prepare);
+  // board step is rethrown here. On the pool the boards wait side by side
+  // and the most boards that waited at once land in `peakWaits` (left as
+  // it is when the boards ran one after another).
+  int postInitBoards(const std::function<int(int board)>& prepare, int* peakWaits = nullptr);
   // Releases what the start created; every error inside is swallowed.
   void teardown();
 

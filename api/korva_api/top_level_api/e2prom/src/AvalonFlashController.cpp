@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
 #include "KorvaIoctl.h"
+#include "plat/processor_slots.h"
 
 namespace avalon_flash {
 namespace {
@@ -22,7 +23,10 @@ constexpr std::uint32_t kProtect = 0x1F03;
 
 }  // namespace
 
-void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void sleepMs(int milliseconds) {
+  const plat::WaitWithoutSlot wait;
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 int eraseSector(plat::HANDLE device, std::uint32_t space, std::uint32_t sector, std::uint32_t busyBits, Pause pause) {
   ioctlBarSet(device, space, kControlRegister, (sector << 8) | kWriteEnable);

@@ -1,7 +1,9 @@
 // The library's short delays, never skipped (apiSleepMs is the wait that a
 // simulation may skip). Below 20 ms (20000 us) the calling thread spins on
 // the steady clock and yields the processor in every round, at least once
-// even for a wait of 0 or less; from 20 ms on it blocks in a timed sleep.
+// even for a wait of 0 or less; from 20 ms on it blocks in a timed sleep. A
+// thread that holds a processor slot (plat/processor_slots.h) gives it back
+// for the wait and sleeps through a short one as well.
 // A wait is never shorter than asked; one of more than 10^15 us (about 31
 // years) is cut to that, and a negative count waits as 0 does.
 #pragma once

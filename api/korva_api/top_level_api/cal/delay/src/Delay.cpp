@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "plat/processor_slots.h"
+
 namespace {
 
 std::atomic<std::int64_t> g_delayedUs{0};
@@ -15,7 +17,10 @@ void waitMicroseconds(std::int64_t microseconds) {
   const std::int64_t wait = std::clamp<std::int64_t>(microseconds, 0, delay_detail::kLongestWaitUs);
   g_delayedUs.fetch_add(wait, std::memory_order_relaxed);
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(wait);
-  if (!delay_detail::spins(wait)) {
+  // A thread that gave its processor slot back for the wait sleeps through
+  // a short one too: the processor is the slot holders'.
+  const plat::WaitWithoutSlot slotFree;
+  if (!delay_detail::spins(wait) || slotFree.gaveSlotBack()) {
     std::this_thread::sleep_until(end);
     return;
   }

@@ -388,7 +388,13 @@ int SetChannelPropDiDirection(int board, int channel, Record requested) {
 }
 
 int SetChannelPropDiThreshold(int board, int channel, Record requested) {
-  const int result = setFloatRecord(kThreshold, "threshold", board, channel, requested.Threshold);
+  int result = setFloatRecord(kThreshold, "threshold", board, channel, requested.Threshold);
+  float instead = 0.0f;
+  if ((result == ERROR_DI_THRESHOLD_TO_HIGH || result == ERROR_DI_THRESHOLD_TO_LOW) &&
+      savedEffectiveThreshold(board, requested.Threshold, recordOf(board, channel).ReTrigger, instead)) {
+    result = setFloatRecord(kThreshold, "threshold", board, channel, instead);
+    if (result == ERR_NONE) return WARNING_DI_THRESHOLD_ADJUSTED;
+  }
   if (result != ERR_NONE) return result;
   // A threshold at or below the retrigger level works as the level above
   // it that the getter reads and the update programs: the host is told.

@@ -24,6 +24,14 @@ class PropertyTableBuilder;
 // The threshold, or twice the retrigger level when the threshold is not
 // above it (neither a marker). 0.
 int CheckThreshHold(float fThreshold, float fReTrigger, float* pEffThresHold);
+// A configuration document that the library wrote before it saved the set
+// levels holds the effective threshold, which for a threshold at or below
+// the retrigger level is twice that level and may lie beyond the
+// threshold's range. While `board` loads a configuration, a threshold
+// `requested` that is twice the stored `retrigger` level stands for a
+// threshold at the retrigger level, which works the same: true with that
+// level in `instead`. Outside a load, false.
+bool savedEffectiveThreshold(int board, float requested, float retrigger, float& instead);
 // For a counter fed by an analog input (its "SignalSource" begins with
 // "AI"): the level kept inside the input range of the AI channel with the
 // counter's index, -131211 (-131311) also when it was inside. Otherwise

@@ -2,6 +2,7 @@
 // "threshold" and "retrigger" items of the counter kind.
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -170,6 +171,20 @@ int CheckThreshHold(float fThreshold, float fReTrigger, float* pEffThresHold) {
   return 0;
 }
 
+bool savedEffectiveThreshold(int board, float requested, float retrigger, float& instead) {
+  if (board < 0 || board >= kBoardPropCount || isPropertyMarkerValue(requested) || isPropertyMarkerValue(retrigger))
+    return false;
+  const std::shared_ptr<BoardDocuments> documents = getBoardMgr().part<BoardDocuments>(board);
+  if (!documents || !documents->loadingConfiguration()) return false;
+  // The document holds the level as the getter printed it.
+  const float twice = retrigger + retrigger;
+  if (std::fabs(requested - twice) > 1e-5f * std::max(1.0f, std::fabs(twice))) return false;
+  KORVA_LOG(LogOnWarning, "the loaded threshold {} is the effective level of a threshold at the retrigger level {}",
+            formatCntFloat(requested), formatCntFloat(retrigger));
+  instead = retrigger;
+  return true;
+}
+
 int CheckThresholdExtDep(int nBoardNo, int nChannelNo, float fThreshold, float* pEffThreshold) {
   if (const int rc = checkCounterAddress(kCounterChannels, nBoardNo, nChannelNo)) return rc;
   if (pEffThreshold) *pEffThreshold = fThreshold;
@@ -211,6 +226,13 @@ Prop::Property substituteAiRangeLimits(int board, int channel, const Prop::Prope
 
 int setCounterThreshold(const CounterKind& kind, int board, int channel, BOARD_CNT_CHANNEL_PROP requested) {
   int result = storeCntLevel(kind, kThresholdLevel, board, channel, requested.Threshold);
+  float instead = 0.0f;
+  if ((result == counterItemCode(kind, ERROR_CNT_THRESHOLD_TO_HIGH) ||
+       result == counterItemCode(kind, ERROR_CNT_THRESHOLD_TO_LOW)) &&
+      savedEffectiveThreshold(board, requested.Threshold, kind.record(board, channel).ReTrigger, instead)) {
+    result = storeCntLevel(kind, kThresholdLevel, board, channel, instead);
+    if (result == ERR_NONE) result = counterItemCode(kind, WARNING_CNT_THRESHOLD_ADJUSTED);
+  }
   if (result != ERR_NONE && result != counterItemCode(kind, WARNING_CNT_THRESHOLD_ADJUSTED)) return result;
   const BOARD_CNT_CHANNEL_PROP& stored = kind.record(board, channel);
   const float t = stored.Threshold;

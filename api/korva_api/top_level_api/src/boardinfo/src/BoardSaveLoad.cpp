@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -358,10 +359,15 @@ class RingGeometry {
 
 // ---- the loader ------------------------------------------------------------
 
+// The loader answers what each setting ended in: the code of its set, or,
+// where the read-back differed and it was set again, the code of its last
+// set. A setting refused because the board acquires (514) is done only
+// when the board reads back what the document asks: its answer is then 0,
+// otherwise 514 in the load's answer and in its result element.
 class ConfigLoader {
  public:
   // The verbose choice is read once for the whole load.
-  explicit ConfigLoader(int& result) : result_(result), verbose_(isConfigResultVerbose()) {}
+  ConfigLoader() : verbose_(isConfigResultVerbose()) {}
 
   // Applies one configuration element and its subtree; true when a setting
   // in it failed or its mode setting returned an error.
@@ -372,10 +378,8 @@ class ConfigLoader {
       const std::string item = element.name();
       std::string value = xpugi::getChildText(element);
       if (sameWord(item, "StartCondition") && sameWord(value, "Auto")) value = "False";
-      int code = InternalSetParamStruct_str(parentPath, item, value);
-      if (code == ERR_DAQ_ALREADY_STARTED) code = ERR_NONE;
-      applyResultText(code, parentResult.append_child(element.name()), verbose_);
-      result_ = mergeErrorCode(result_, code);
+      const int code = InternalSetParamStruct_str(parentPath, item, value);
+      record(parentPath, item, code, parentResult.append_child(element.name()));
       return code != 0;
     }
     if (acqPropDone && sameWord(element.name(), "AcqProp")) return false;
@@ -392,8 +396,7 @@ class ConfigLoader {
     if (const pugi::xml_node mode = element.child("Mode")) {
       childModeDone = true;
       const int code = InternalSetParamStruct_str(path, mode.name(), xpugi::getChildText(mode));
-      applyResultText(code, parentResult.append_child(mode.name()), verbose_);
-      result_ = mergeErrorCode(result_, code);
+      record(path, mode.name(), code, parentResult.append_child(mode.name()));
       if (code > 0) return true;
     }
 
@@ -419,7 +422,7 @@ class ConfigLoader {
     std::map<std::string, NodeDifference> differences;
     CompareNodes(requested, readBack, boardPath, 1, differences);
     std::vector<Retry> retries;
-    for (auto& [key, difference] : differences) retries.push_back(Retry{key, std::move(difference), 0, false});
+    for (auto& [key, difference] : differences) retries.push_back(Retry{key, std::move(difference), 0, false, false});
     // Within a group its mode first: setting a mode resets its siblings.
     std::stable_sort(retries.begin(), retries.end(), [](const Retry& a, const Retry& b) {
       if (a.difference.Target != b.difference.Target) return a.difference.Target < b.difference.Target;
@@ -428,6 +431,7 @@ class ConfigLoader {
       if (aMode != bMode) return aMode;
       return a.difference.Item < b.difference.Item;
     });
+    for (const Retry& retry : retries) retried_.insert(retry.key);
     for (int pass = 0; pass < kRetryPasses && !retries.empty(); ++pass) {
       // A group whose mode is refused takes none of its other settings.
       std::string refusedGroup;
@@ -435,21 +439,38 @@ class ConfigLoader {
         const std::string& target = retry.difference.Target;
         retry.skipped = !refusedGroup.empty() && (target == refusedGroup || target.starts_with(refusedGroup + "/"));
         if (retry.skipped) continue;
-        int code = InternalSetParamStruct_str(target, retry.difference.Item, retry.difference.Value);
-        if (code == ERR_DAQ_ALREADY_STARTED) code = ERR_NONE;
-        retry.code = code;
-        result_ = mergeErrorCode(result_, code);
-        if (code > 0 && sameWord(retry.difference.Item, "Mode")) refusedGroup = target;
+        retry.code = InternalSetParamStruct_str(target, retry.difference.Item, retry.difference.Value);
+        retry.set = true;
+        if (retry.code > 0 && sameWord(retry.difference.Item, "Mode")) refusedGroup = target;
       }
-      std::erase_if(retries, [&sectionResult](const Retry& retry) {
+      std::erase_if(retries, [this, &sectionResult](const Retry& retry) {
         if (retry.code > 0 || retry.skipped) return false;
-        SetTextAtPath(sectionResult, retry.key, 1, resultText(retry.code));
+        settle(retry, sectionResult);
         return true;
       });
     }
     for (const Retry& retry : retries) {
-      if (!retry.skipped) SetTextAtPath(sectionResult, retry.key, 1, resultText(retry.code));
+      if (retry.set) settle(retry, sectionResult);
     }
+  }
+
+  // Once every section is set again: a refusal while the board acquires
+  // of a setting the board reads back as asked is no refusal; the merged
+  // answer of every setting, in the order they were applied.
+  int finish() {
+    int result = ERR_NONE;
+    for (Outcome& outcome : outcomes_) {
+      if (outcome.code == ERR_DAQ_ALREADY_STARTED && !retried_.contains(outcome.key)) {
+        outcome.code = ERR_NONE;
+        if (verbose_) {
+          applyResultText(ERR_NONE, outcome.result, true);
+        } else {
+          pruneSettled(outcome.result);
+        }
+      }
+      result = mergeErrorCode(result, outcome.code);
+    }
+    return result;
   }
 
  private:
@@ -459,9 +480,54 @@ class ConfigLoader {
     NodeDifference difference;
     int code;
     bool skipped = false;
+    bool set = false;  // set in at least one pass
   };
-  int& result_;
+  struct Outcome {
+    std::string key;  // as the comparison names the setting
+    int code;
+    pugi::xml_node result;
+  };
+
+  void record(const std::string& target, const std::string& item, int code, pugi::xml_node result) {
+    applyResultText(code, result, verbose_);
+    outcomes_.push_back(Outcome{target + "/" + item, code, result});
+  }
+
+  // Terse: the text of a setting that turned out done goes, and so does
+  // every group above it (up to its section) left without any text.
+  static void pruneSettled(pugi::xml_node result) {
+    xpugi::removeChildren(result);
+    pugi::xml_node group = result.parent();
+    while (group && group.parent() && group.parent().parent() &&
+           group.parent().parent().type() != pugi::node_document && !holdsText(group)) {
+      pugi::xml_node above = group.parent();
+      above.remove_child(group);
+      group = above;
+    }
+  }
+  static bool holdsText(const pugi::xml_node& node) {
+    for (const pugi::xml_node& child : node.children()) {
+      if (child.type() == pugi::node_pcdata && *child.value() != '\0') return true;
+      if (child.type() == pugi::node_element && holdsText(child)) return true;
+    }
+    return false;
+  }
+
+  // The last set of a setting decides its answer and its text.
+  void settle(const Retry& retry, pugi::xml_node sectionResult) {
+    SetTextAtPath(sectionResult, retry.key, 1, resultText(retry.code));
+    bool known = false;
+    for (Outcome& outcome : outcomes_) {
+      if (outcome.key != retry.key) continue;
+      outcome.code = retry.code;
+      known = true;
+    }
+    if (!known) outcomes_.push_back(Outcome{retry.key, retry.code, {}});
+  }
+
   bool verbose_;
+  std::vector<Outcome> outcomes_;
+  std::set<std::string> retried_;
 };
 
 }  // namespace
@@ -615,7 +681,6 @@ int GetLastConfigFileName(int nBoardNo, std::string& sFileName) {
 int BoardLoadParameters(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "BoardLoadParameters", nBoardNo);
   const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
-  int result = ERR_NONE;
   if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!board->hasBoardConfigXML()) return ERR_NONE;
   // Held for the whole load: a board reset during it gives the board a new
@@ -630,7 +695,7 @@ int BoardLoadParameters(int nBoardNo) {
   resultsRoot.append_child("Channel");
   const std::string boardPath = configBoardPath(nBoardNo);
 
-  ConfigLoader loader(result);
+  ConfigLoader loader;
   for (const char* section : {"Acquisition", "Channel"}) {
     const pugi::xml_node element = selectXPathNode(config->document_element(), section);
     const pugi::xml_node sectionResult = selectXPathNode(resultsRoot, section);
@@ -648,6 +713,7 @@ int BoardLoadParameters(int nBoardNo) {
     if (!wanted) continue;
     loader.retrySection(wanted, got, boardPath, selectXPathNode(resultsRoot, section));
   }
+  const int result = loader.finish();
   board->setConfigResultXML(results);
   return result;
 }

@@ -104,11 +104,12 @@ TEST_F(ConfigLoader, FailuresAreRecordedBesideWhatStillApplies) {
        {{"AI0/Mode", 6}, {"AI0/Range", 0}, {"AI0/Excitation", 0}, {"AI1/Range", 1}},
        {{"/Results/Channel/AI0/following-sibling::Mode",
          "Error 121112, " + std::string(getErrorConstantText(121112))}}},
-      {"refused while running counts as set",
+      {"refused while running and read back otherwise is named in all passes",
        {{"AcqProp/SampleRate", ERR_DAQ_ALREADY_STARTED}},
-       0,
-       {},
-       {{"/Results/Acquisition/AcqProp/SampleRate", "OK"}}},
+       ERR_DAQ_ALREADY_STARTED,
+       {{"AcqProp/SampleRate", 6}},
+       {{"/Results/Acquisition/AcqProp/SampleRate", "Error 514, " + std::string(getErrorConstantText(514))}}},
+
       {"a setting that always fails is set six times",
        {{"AI1/Range", ERR_PARAM_INVALID}},
        ERR_PARAM_INVALID,
@@ -130,6 +131,25 @@ TEST_F(ConfigLoader, FailuresAreRecordedBesideWhatStillApplies) {
   load(kRequest);
   EXPECT_EQ(results(), "<Results><Acquisition/><Channel><AI0/><Mode>Error 121112, " +
                            std::string(getErrorConstantText(121112)) + "</Mode></Channel></Results>");
+}
+
+// A setting refused while the board acquires that the board holds already
+// is done: 0 and "OK" (verbose), or (terse) no text and no group left of
+// it, set once.
+TEST_F(ConfigLoader, ARefusalWhileRunningOfWhatTheBoardHoldsIsNoRefusal) {
+  for (const bool verbose : {true, false}) {
+    setVerbose(verbose);
+    recordedRows() = RecordedRows{};
+    recordedRows().values["AI1/Range"] = "1 V";
+    recordedRows().setCodes = {{"AI1/Range", ERR_DAQ_ALREADY_STARTED}};
+    EXPECT_EQ(load(kRequest), 0) << verbose;
+    EXPECT_EQ(recordedRows().setsOf("AI1/Range").size(), 1u) << verbose;
+    if (verbose) {
+      EXPECT_EQ(resultAt("/Results/Channel/AI1/Range"), "OK") << results();
+    } else {
+      EXPECT_EQ(results(), "<Results><Acquisition/><Channel><Mode/></Channel></Results>");
+    }
+  }
 }
 
 TEST_F(ConfigLoader, WhatReadsBackDifferentlyIsSetAgain) {

@@ -1,6 +1,7 @@
 // The all-boards fan-out on a worker pool and on the calling thread: the
 // same answer either way, every board run exactly once, exceptions carried
-// back.
+// back; on the pool the boards' waits run side by side while no more boards
+// than the pool has workers work at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "BoardFanOut.h"
+#include "plat/processor_slots.h"
+#include "plat/system.h"
 #include "uni/thread_pool.h"
 
 namespace {
@@ -85,6 +88,37 @@ TEST(BoardFanOut, OnlyTheBoardsTheFilterTakesRunAndAnExceptionComesBackAfterAll)
   EXPECT_EQ(recorder.runs[1].load(), 0) << "not taken by the filter";
   EXPECT_EQ(recorder.runs[2].load(), 1);
   EXPECT_EQ(recorder.runs[3].load(), 1);
+}
+
+// Twelve boards on two workers, each waiting three times 100 ms (a sleep
+// inside a wait of its own: the inner one gives nothing back twice): the
+// boards wait side by side and at most two hold a slot at once.
+TEST(BoardFanOut, TheBoardsWaitSideBySideAndWorkWithinThePoolsWorkers) {
+  constexpr int kBoards = 12, kWorkers = 2;
+  uni::ThreadPool pool("fanout", kWorkers);
+  Recorder recorder(kBoards);
+  board_fanout::FanOutWaits waits;
+  const int answer = board_fanout::forEachBoard(
+      kBoards, &pool,
+      [&](int board) {
+        for (int round = 0; round < 3; ++round) {
+          const plat::WaitWithoutSlot outer;
+          plat::sleepUntilMonotonic(plat::monotonicNanoseconds() + 100'000'000u);
+        }
+        ++recorder.runs[static_cast<std::size_t>(board)];
+        recorder.threads[static_cast<std::size_t>(board)] = std::this_thread::get_id();
+        return board == 5 ? 776 : 0;
+      },
+      {}, &waits);
+  EXPECT_EQ(answer, 776);
+  for (int board = 0; board < kBoards; ++board)
+    EXPECT_EQ(recorder.runs[static_cast<std::size_t>(board)].load(), 1) << "board " << board;
+  EXPECT_GT(waits.waiting, kWorkers);
+  EXPECT_LE(waits.waiting, kBoards);
+  EXPECT_GE(waits.working, 1);
+  EXPECT_LE(waits.working, kWorkers);
+  // The boards ran on threads of their own, none on the calling one.
+  for (const std::thread::id& id : recorder.threads) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 }  // namespace
