@@ -199,6 +199,32 @@ std::vector<SavedCase> savedCases() {
         {"BoardId0/AI0", "InputType", "IEPECurrent", 0},
         {"BoardId0/AI0", "range", "1 V", 0},
         {"BoardId0/AI0", "Excitation", "8 mA", 0}}},
+      // Each current re-derives the range from the amplifier's: the range
+      // stays the listed one, not a float rounding beside it.
+      {"a resistance range, then each listed current",
+       "KORVA-43xx-MULTI-4",
+       {{"BoardId0/AI0", "Mode", "Resistance", 0},
+        {"BoardId0/AI0", "range", "1000 Ohm", 0},
+        {"BoardId0/AI0", "Excitation", "0.5 mA", kTaken},
+        {"BoardId0/AI0", "Excitation", "1 mA", kTaken},
+        {"BoardId0/AI0", "Excitation", "2 mA", kTaken},
+        {"BoardId0/AI0", "Excitation", "5 mA", kTaken},
+        {"BoardId0/AI0", "Excitation", "10 mA", kTaken},
+        {"BoardId0/AI0", "Excitation", "20 mA", kTaken},
+        {"BoardId0/AI0", "Excitation", "30 mA", kTaken}}},
+      // The bridge's shunt resistance follows from its target and the
+      // excitation, also where the excitation limits the target.
+      {"a bridge excitation beside the default target",
+       "KORVA-43xx-MULTI-4",
+       {{"BoardId0/AI0", "Mode", "Bridge", 0}, {"BoardId0/AI0", "Excitation", "2.5 V", kTaken}}},
+      {"a bridge excitation that limits the target",
+       "KORVA-43xx-MULTI-4",
+       {{"BoardId0/AI0", "Mode", "Bridge", 0}, {"BoardId0/AI0", "Excitation", "24 V", kTaken}}},
+      {"a bridge excitation, then the widest range",
+       "KORVA-43xx-MULTI-4",
+       {{"BoardId0/AI0", "Mode", "Bridge", 0},
+        {"BoardId0/AI0", "Excitation", "10 V", kTaken},
+        {"BoardId0/AI0", "range", "1000 mV/V", kTaken}}},
   };
 }
 

@@ -1,7 +1,9 @@
 // Amplifier range -> logical range: the way back of the forward conversion,
 // used when the amplifier limits moved the amplifier range.
 #include <cmath>
+#include <utility>
 
+#include "AiRangeChecks.h"
 #include "AmplifierRangeSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -251,9 +253,48 @@ int convertAmplifierToLogical(const AmplifierRangeContext& context, BOARD_AI_CHA
   return result;
 }
 
+namespace {
+
+// Whether two ends agree within the rounding a float product and its
+// quotient leave (a few units in the last place).
+bool withinRounding(float a, float b) {
+  constexpr float kRelative = 1e-6f;
+  return std::fabs(a - b) <= kRelative * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// The way back divides what the way forth multiplied, each in float: a
+// listed range comes back a unit in the last place off, and set after set
+// it drifts (1000 Ohm to 999.9999 Ohm), to a value no definition lists and
+// a saved configuration cannot set again. An end within that rounding of
+// an end of a listed range of the channel's definition takes the listed end.
+void snapToListedRange(int board, int channel, BOARD_AI_CHANNEL_PROP& record) {
+  const Prop::Property definition = airangechecks::FindRangeProp(board, channel, record);
+  const Prop::ValueVariant* unitName = definition.findAttribute("Unit");
+  if (!unitName) return;
+  const uint32_t unit = unitFromName(unitName->toString());
+  for (float* end : {&record.RangeMin, &record.RangeMax}) {
+    float value = 0.0f;
+    if (!convertInto(VALUEUNIT{*end, record.RangeUnit}, unit, value)) return;
+    for (const Prop::IDElement& entry : definition.values) {
+      const int32_t tag = entry.value.tag();
+      if (tag != Prop::ValueVariant::Float && tag != Prop::ValueVariant::Span) continue;
+      const Prop::ValueSpan listed = entry.value.asSpan();
+      float snapped = 0.0f;
+      for (const float listedEnd : {listed.high, listed.low}) {
+        if (listedEnd == value || !withinRounding(value, listedEnd)) continue;
+        if (convertInto(VALUEUNIT{listedEnd, unit}, record.RangeUnit, snapped)) *end = snapped;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int AmplifierRangeToLogicalRange(int board, int channel, BOARD_AI_CHANNEL_PROP& record) {
   const AmplifierRangeContext context = makeAmplifierRangeContext(board, channel, record, false);
-  return convertAmplifierToLogical(context, record);
+  const int result = convertAmplifierToLogical(context, record);
+  if (result == ERR_NONE) snapToListedRange(board, channel, record);
+  return result;
 }
 
 }  // namespace amplifierrange

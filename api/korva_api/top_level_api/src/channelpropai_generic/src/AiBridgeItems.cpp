@@ -180,7 +180,10 @@ int SetChannelPropAiShuntType(int nBoardNo, int nChannelNo, const BOARD_AI_CHANN
   if (!config || !StringUtils::equalsNoCase(config->toString(), "Derived")) {
     rec.ShuntResistance = VALUEUNIT{kNotUsedFloat, UNIT_NONE_MARKER};
   }
-  return ERR_NONE;
+  // The family's own derivation (a bridge's shunt from its target) has the
+  // last word, as after every other set it depends on: a load that sets the
+  // shunt type after the excitation ends where the sets it saved ended.
+  return korva_trace::logResult(trace, updateChannelShuntResistance(nBoardNo, nChannelNo));
 }
 
 int GetChannelPropAiShuntResistance_Str(int nBoardNo, int nChannelNo, std::string& sval) {
@@ -228,6 +231,16 @@ int SetChannelPropAiShuntResistance(int nBoardNo, int nChannelNo, const BOARD_AI
       rec.ShuntResistance = req;
     }
     return result;
+  }
+  // A resistance the family derives (a bridge's shunt from its target) is
+  // not the host's to choose, but the one it reads, as a saved
+  // configuration holds it in the seven digits it is written with, is no
+  // change.
+  const VALUEUNIT held = convertValueUnit(rec.ShuntResistance, kOhmUnit);
+  const VALUEUNIT asked = convertValueUnit(req, kOhmUnit);
+  if (isValidValueUnit(held) && isValidValueUnit(asked) &&
+      std::fabs(held.Val - asked.Val) <= 1e-6f * std::fabs(held.Val)) {
+    return ERR_NONE;
   }
   return ERROR_AI_SHUNTRESISTANCE_NOT_VALID;
 }

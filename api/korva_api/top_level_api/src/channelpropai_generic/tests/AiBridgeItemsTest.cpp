@@ -125,11 +125,15 @@ TEST_F(AiBridgeItems, TheShuntTypeFixesTheShuntResistance) {
   record().ShuntResistance = {100.0f, kKiloOhm};
   EXPECT_EQ(textOf(GetChannelPropAiShuntResistance_Str), "100 kOhm");
 
-  // The internal shunt fixes none: every resistance is refused, and the
-  // mode's one shunt-resistance definition, not derived, marks it not used.
+  // The internal shunt fixes none: every resistance but the one the family
+  // derived (as a saved configuration holds it) is refused, and the mode's
+  // one shunt-resistance definition, not derived, marks it not used.
   EXPECT_EQ(SetChannelPropAiShuntType_Str(0, 0, "Internal"), ERR_NONE);
   EXPECT_EQ(record().ShuntResistance.Val, 100.0f) << "derived by the family";
-  EXPECT_EQ(SetChannelPropAiShuntResistance_Str(0, 0, "100 kOhm"), ERROR_AI_SHUNTRESISTANCE_NOT_VALID);
+  EXPECT_EQ(SetChannelPropAiShuntResistance_Str(0, 0, "99 kOhm"), ERROR_AI_SHUNTRESISTANCE_NOT_VALID);
+  EXPECT_EQ(SetChannelPropAiShuntResistance_Str(0, 0, "100000 Ohm"), ERR_NONE) << "the one it holds";
+  EXPECT_EQ(record().ShuntResistance.Val, 100.0f);
+  EXPECT_EQ(record().ShuntResistance.Unit, kKiloOhm);
   EXPECT_EQ(SetChannelPropAiShuntType_Str(0, 0, "bogus"), ERROR_AI_SHUNTTYPE_NOT_VALID);
   EXPECT_EQ(record().ShuntType, 0u);
   record().ShuntResistance = {kNotUsed, kNoUnitMarker};
