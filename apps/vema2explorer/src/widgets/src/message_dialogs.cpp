@@ -178,15 +178,27 @@ void fitMessage(QDialog* dialog, QLabel* message) {
   };
   const QSize form = message->minimumSize();
   const QSize formMaximum = message->maximumSize();
-  // What the window needs beside the label, the label at its form's size.
-  message->setFixedSize(form);
-  relayout();
-  const QSize all = layout->totalMinimumSize();
-  const QSize beside(all.width() - form.width(), all.height() - form.height());
+  // The window's minimum with the label at a fixed size.
+  const auto windowFor = [&](QSize label) {
+    message->setFixedSize(label);
+    relayout();
+    return layout->totalMinimumSize();
+  };
+  // The widest label the window's maximum width holds. What the window
+  // needs beside the label is found at the form's size first; where the
+  // label shares columns with other widgets (the buttons below it) that is
+  // too much, and the width is corrected until the window is as wide as it
+  // may be.
+  int widest = form.width();
+  for (int round = 0; round < 3; ++round) {
+    const int room = dialog->maximumWidth() - windowFor({widest, form.height()}).width();
+    if (room <= 0) break;
+    widest += room;
+  }
+  const int beside = windowFor(form).height() - form.height();
   message->setMinimumSize(form);
   message->setMaximumSize(formMaximum);
-  const int widest = std::max(form.width(), dialog->maximumWidth() - beside.width());
-  const int highest = std::max(form.height(), dialog->maximumHeight() - beside.height());
+  const int highest = std::max(form.height(), dialog->maximumHeight() - beside);
   const QFontMetrics metrics = message->fontMetrics();
   QString text = message->text();
   message->setText(breakableText(text, metrics, widest - 2));
@@ -203,7 +215,9 @@ void fitMessage(QDialog* dialog, QLabel* message) {
     text = elidedToFit(text, words, fits);
     message->setText(breakableText(text, metrics, widest - 2));
   }
-  message->setMaximumSize(std::max(widest, formMaximum.width()), QWIDGETSIZE_MAX);
+  // As wide as measured, so that the lines are those the height was
+  // measured for.
+  message->setMaximumSize(widest, QWIDGETSIZE_MAX);
   message->setMinimumSize(widest, std::max(form.height(), message->heightForWidth(widest)));
   relayout();
   const QSize needed = layout->totalMinimumSize();
