@@ -8,7 +8,7 @@
 //   korvanet_test_node --record FILE [--port N] [--address A] [--refuse-renames]
 //                      [--held] [--deaf] [--document-bytes N] [--state FILE]
 //                      [--announce] [--forge-address A] [--answer-settings N]
-//                      [--listed]
+//                      [--listed [--unlisted-board N]]
 //
 // --address is its loopback address (127.0.0.1 by default). It answers
 // discovery requests on UDP at its port with its NetBase; the --state file,
@@ -23,7 +23,9 @@
 //
 // --listed makes its enclosure a KORVA-Rack-8 of the installed listing with
 // its two boards in slots 2 and 3, each answering its "key" with a KEY of
-// the listing (otherwise "value of key", as any unknown item).
+// the listing (otherwise "value of key", as any unknown item);
+// --unlisted-board N leaves board N (0 or 1) a KORVA-5212 the listing does
+// not know, which answers its "key" as any unknown item.
 //
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
@@ -78,6 +80,8 @@ struct Options {
   // with two boards in slots 2 and 3) and each board answers its "key", as a
   // node's device library does.
   bool listed = false;
+  // With `listed`, the board that is none of the listing's; -1 for none.
+  int unlistedBoard = -1;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
@@ -239,7 +243,8 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
       if (item == "boardproperties" && target.rfind("BoardID", 0) == 0) {
         const std::size_t board = std::stoul(target.substr(7));
         payload = board < model.boards.size() ? answer(0, "Value", model.boards[board]) : answer(5);
-      } else if (options.listed && item == "key" && target.rfind("BoardID", 0) == 0) {
+      } else if (options.listed && item == "key" && target.rfind("BoardID", 0) == 0 &&
+                 std::stoul(target.substr(7)) != static_cast<std::size_t>(options.unlistedBoard)) {
         const std::size_t board = std::stoul(target.substr(7));
         payload = board < std::size(kListedBoardKeys) ? answer(0, "Value", kListedBoardKeys[board]) : answer(5);
       } else if (target == "EnclosureId0" && (item == "enclosureproperties" || item == "key")) {
@@ -412,6 +417,8 @@ int main(int argc, char** argv) {
       options.flood = std::atoi(argv[++i]);
     } else if (argument == "--listed") {
       options.listed = true;
+    } else if (argument == "--unlisted-board" && i + 1 < argc) {
+      options.unlistedBoard = std::atoi(argv[++i]);
     } else if (argument == "--announce") {
       options.announce = true;
     } else if (argument == "--document-bytes" && i + 1 < argc) {
@@ -451,6 +458,9 @@ int main(int argc, char** argv) {
   static Model model;
   if (options.listed)
     model.boards = {boardProperties("KORVA-4130-LV", 1001, 2), boardProperties("KORVA-4130-LV", 1002, 3)};
+  if (options.listed && options.unlistedBoard >= 0 && options.unlistedBoard < 2)
+    model.boards[static_cast<std::size_t>(options.unlistedBoard)] =
+        boardProperties("KORVA-5212", 1002, options.unlistedBoard + 2);
   std::string& first = model.boards[0];
   if (options.documentBytes > first.size() + 7)
     first.insert(first.size() - std::strlen("</Properties>"),

@@ -12,18 +12,96 @@
 #include "xpugi/serialize.h"
 
 namespace exq {
+namespace {
+
+// A board below the root, of no enclosure the library knows.
+constexpr std::int32_t kOrphanBoardType = 6;
+
+// The enclosures of a root in their order, as the configuration counts them.
+std::vector<const EnclosureItem*> enclosuresOf(const SystemTreeItem& root) {
+  std::vector<const EnclosureItem*> enclosures;
+  for (const SystemTreeItemPtr& child : root.getChildren())
+    if (const auto* enclosure = dynamic_cast<const EnclosureItem*>(child.get())) enclosures.push_back(enclosure);
+  return enclosures;
+}
+
+bool isBoard(const SystemTreeItem& item) {
+  return dynamic_cast<const DeviceItem*>(&item) &&
+         (item.getType() == item_type::kBoard || item.getType() == kOrphanBoardType);
+}
+
+// Whether the enclosure has a board item in that slot.
+bool holdsBoardAt(const EnclosureItem* enclosure, std::int32_t slot) {
+  if (!enclosure) return false;
+  for (const SystemTreeItemPtr& child : enclosure->getChildren())
+    if (child->getType() == item_type::kBoard && static_cast<const SlotItem&>(*child).getSlot() == slot) return true;
+  return false;
+}
+
+// The boards of `source` that have no board in their place in `made` (the
+// same enclosure by position, the same slot counted from the enclosure's
+// first), named for the user; the orphans below the root have no place.
+std::vector<std::string> boardsNotMade(const SystemTreeItem& source, const SystemTreeItem& made) {
+  const std::vector<const EnclosureItem*> from = enclosuresOf(source), to = enclosuresOf(made);
+  std::vector<std::string> missing;
+  const auto name = [](const SystemTreeItem& board, const SystemTreeItem* enclosure) {
+    const std::string text = board.getFirstText().empty() ? board.name() : board.getFirstText();
+    const std::string slot = std::to_string(static_cast<const SlotItem&>(board).getSlot());
+    return enclosure ? text + " in slot " + slot + " of " + enclosure->getFirstText() : text + " in slot " + slot;
+  };
+  for (const SystemTreeItemPtr& child : source.getChildren())
+    if (isBoard(*child)) missing.push_back(name(*child, nullptr));
+  for (std::size_t e = 0; e < from.size(); ++e) {
+    const EnclosureItem* target = e < to.size() ? to[e] : nullptr;
+    for (const SystemTreeItemPtr& child : from[e]->getChildren()) {
+      if (child->getType() != item_type::kBoard || !isBoard(*child)) continue;
+      const std::int32_t slot = static_cast<const SlotItem&>(*child).getSlot() - from[e]->getSlotOffset();
+      if (!holdsBoardAt(target, target ? slot + target->getSlotOffset() : slot))
+        missing.push_back(name(*child, from[e]));
+    }
+  }
+  return missing;
+}
+
+}  // namespace
+
 std::int32_t SystemModel::importLocalSystem() {
+  notImported_.clear();
   // The system the user selected: a remote node's boards are no less a
   // system to copy than this computer's.
   const SystemTreeItemPtr source = getSelectedRootItem();
-  if (!source || source->getChildren().empty()) return 0;
+  if (!source || source->getChildren().empty()) return model_result::kNothingToImport;
+  // Built aside, as a loaded demo file: the demo system and the
+  // configuration's simulated system change only when a board came in.
+  const std::unique_ptr<pugi::xml_document> kept = configHandler_->keepSimulationSection();
+  const std::shared_ptr<RootItem> staged = makeStagedDemoRoot();
   configHandler_->storeSimulatedSystem(source);
-  demoRoot_->reset();
-  configHandler_->buildSimulatedEnclosures(demoRoot_, enclosureOptions_);
-  createSimulatedEnclosures(demoRoot_);
-  configHandler_->buildSimulatedBoards(demoRoot_);
-  createSimulatedBoards(demoRoot_);
-  recountDemoBoards();
+  configHandler_->buildSimulatedEnclosures(staged, enclosureOptions_);
+  createSimulatedEnclosures(staged);
+  configHandler_->buildSimulatedBoards(staged);
+  std::vector<SystemTreeItemPtr> failed;
+  createSimulatedBoards(staged, &failed);
+  // A board the library could not make (a model its listing does not
+  // know) leaves its slot empty.
+  for (const SystemTreeItemPtr& board : failed) {
+    auto slot = std::make_shared<SlotItem>(item_type::kSlot);
+    slot->setSlot(static_cast<const SlotItem&>(*board).getSlot());
+    board->replaceWith(slot);
+  }
+  notImported_ = boardsNotMade(*source, *staged);
+  for (const std::string& board : notImported_) UNI_LOG(EXQ, warning) << "importLocalSystem: " << board << " not made";
+  bool anyBoard = false;
+  for (const EnclosureItem* enclosure : enclosuresOf(*staged))
+    for (const SystemTreeItemPtr& child : enclosure->getChildren())
+      anyBoard = anyBoard || child->getType() == item_type::kBoard;
+  if (!anyBoard) {
+    configHandler_->restoreSimulationSection(*kept);
+    return model_result::kNothingToImport;
+  }
+  // The configuration holds what the demo system holds, and no entry of a
+  // board that was not made.
+  if (!notImported_.empty()) configHandler_->storeSimulatedSystem(staged);
+  takeStagedDemoSystem(staged);
   return 0;
 }
 
@@ -49,7 +127,7 @@ std::int32_t SystemModel::createSimulatedEnclosures(const SystemTreeItemPtr& roo
   return result;
 }
 
-std::int32_t SystemModel::createSimulatedBoards(const SystemTreeItemPtr& root) {
+std::int32_t SystemModel::createSimulatedBoards(const SystemTreeItemPtr& root, std::vector<SystemTreeItemPtr>* failed) {
   if (!root) return 0;
   for (const SystemTreeItemPtr& child : root->getChildren()) {
     if (child->getType() != item_type::kEnclosure) continue;
@@ -61,7 +139,9 @@ std::int32_t SystemModel::createSimulatedBoards(const SystemTreeItemPtr& root) {
       const XmlDocumentPtr document = board->getBoardDocument();
       SystemTreeItemPtr made;
       addSimulatedBoard(made, slot, slot->name(), document ? xpugi::documentToString(*document, false) : std::string());
-      if (!made) UNI_LOG(EXQ, warning) << "createSimulatedBoards: the board in slot " << board->getSlot() << " failed";
+      if (made) continue;
+      UNI_LOG(EXQ, warning) << "createSimulatedBoards: the board in slot " << board->getSlot() << " failed";
+      if (failed) failed->push_back(slot);
     }
   }
   return 0;

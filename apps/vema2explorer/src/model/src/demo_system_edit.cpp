@@ -263,16 +263,30 @@ XmlDocumentPtr SystemModel::resolveShortBoardKey(const pugi::xml_node& key) cons
   return document;
 }
 
+std::shared_ptr<RootItem> SystemModel::makeStagedDemoRoot() const {
+  const auto staged = std::make_shared<RootItem>(item_type::kRoot);
+  staged->setName(demoRoot_->name());
+  staged->setBranch(BRANCH_SIMULATION);
+  staged->reset();
+  return staged;
+}
+
+void SystemModel::takeStagedDemoSystem(const std::shared_ptr<RootItem>& staged) {
+  demoRoot_->reset();
+  const std::vector<SystemTreeItemPtr> taken = staged->getChildren();
+  for (const SystemTreeItemPtr& child : taken) demoRoot_->appendChild(child);
+  demoRoot_->getReportRows() = staged->getReportRows();
+  demoRoot_->setSimulation(staged->isSimulation());
+  recountDemoBoards();
+}
+
 std::int32_t SystemModel::loadDemoConfiguration(const std::string& fileName) {
   // The file's system is built aside, below a root of its own, and takes
   // the demo system's place only when all of it could be used: a file that
   // fails leaves the demo tree, the configuration's simulated system and so
   // every later save as they were.
   const std::unique_ptr<pugi::xml_document> kept = configHandler_->keepSimulationSection();
-  const auto staged = std::make_shared<RootItem>(item_type::kRoot);
-  staged->setName(demoRoot_->name());
-  staged->setBranch(BRANCH_SIMULATION);
-  staged->reset();
+  const std::shared_ptr<RootItem> staged = makeStagedDemoRoot();
   const auto giveUp = [&](const char* why) {
     UNI_LOG(EXQ, warning) << "loadDemoConfiguration: '" << fileName << "' " << why << "; the demo system stays";
     configHandler_->restoreSimulationSection(*kept);
@@ -285,12 +299,7 @@ std::int32_t SystemModel::loadDemoConfiguration(const std::string& fileName) {
                                             [this](const pugi::xml_node& key) { return resolveShortBoardKey(key); }))
     return giveUp("has boards without a place");
   createSimulatedBoards(staged);
-  demoRoot_->reset();
-  const std::vector<SystemTreeItemPtr> loaded = staged->getChildren();
-  for (const SystemTreeItemPtr& child : loaded) demoRoot_->appendChild(child);
-  demoRoot_->getReportRows() = staged->getReportRows();
-  demoRoot_->setSimulation(staged->isSimulation());
-  recountDemoBoards();
+  takeStagedDemoSystem(staged);
   return 0;
 }
 

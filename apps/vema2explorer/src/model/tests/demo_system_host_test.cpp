@@ -326,7 +326,7 @@ TEST_F(DemoSystemHostTest, TheLocalSystemImportedHoldsItsBoards) {
   // The local tree as the user's hardware gives it: a rack with two boards.
   const auto local = std::static_pointer_cast<RootItem>(model->getRootItem(BRANCH_SYSTEM));
   local->reset();
-  EXPECT_EQ(model->importLocalSystem(), 0);
+  EXPECT_EQ(model->importLocalSystem(), model_result::kNothingToImport);
   EXPECT_EQ(model->getDemoRootItem()->getChildren().size(), 1u) << "an empty local tree changes nothing";
   EXPECT_EQ(countBoardItems(startRack()), 2) << "an empty local tree changes nothing";
   auto enclosure = std::make_shared<EnclosureItem>();

@@ -1,14 +1,16 @@
 // The demo system and the API configuration in files: a demo file loaded
 // or the local hardware imported into the demo system (each behind the busy
-// dialog), the demo or the hardware saved as a simulation file under a name
-// the user picks (never over the configuration the device library reads),
-// and the API configuration saved in place with the window's logger
-// settings.
+// dialog; an import names the boards it could not bring in), the demo or the hardware saved as a simulation file under
+// a name the user picks (never over the configuration the device library reads), and the API configuration saved in
+// place with the window's logger settings.
 #include <QFileDialog>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -135,11 +137,27 @@ int VxMainWindow::hdl_ImportSystem() {
         return model->importLocalSystem();
       },
       rows);
+  if (result == exq::model_result::kNothingToImport) {
+    // Nothing of it could be made: the demo system stays as it was, and so
+    // do the pickers the worker did not make anew.
+    fillPickerList();
+    vema2explorer::showNotifyMessage("System", "No hardware to import!", this);
+    return 0;
+  }
   if (result != 0) clearDemoTree();
   finishDemoReload(result, std::move(rows));
   if (result != 0) {
     vema2explorer::showStatusMessage("System", kImportFailedStatus, this);
     ui_.m_MainStatus->showMessage(tr("Hardware import failed."));
+  } else if (const std::vector<std::string>& left = model->getNotImported(); !left.empty()) {
+    QStringList boards;
+    for (const std::string& board : left) boards << QString::fromStdString(board);
+    vema2explorer::showNotifyMessage(
+        "System",
+        tr("Not every board could be imported into the demo system; these are not in it:\n%1")
+            .arg(boards.join("\n"))
+            .toStdString(),
+        this);
   }
   return 0;
 }

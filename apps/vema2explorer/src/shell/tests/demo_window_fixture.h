@@ -31,6 +31,7 @@
 
 #include "explorer_window_fixture.h"
 #include "exq/system_model.h"
+#include "gui_test_support.h"
 #include "node_test_support.h"
 #include "scripted_client.h"
 #include "shell/vx_app_data.h"
@@ -64,7 +65,8 @@ struct BusySeen {
 // Answers what opens modally, in order: each handler is given the active
 // modal widget (or the open popup menu) and says whether it took it; a
 // message dialog ("title|text", each noted) that no handler takes is closed. Also notes
-// every busy dialog as it is shown.
+// every busy dialog as it is shown, and every message whose text is not
+// read whole where it stands.
 class ModalAnswers : public QObject {
  public:
   using Handler = std::function<bool(QWidget*)>;
@@ -76,8 +78,12 @@ class ModalAnswers : public QObject {
   ~ModalAnswers() override { qApp->removeEventFilter(this); }
   void then(Handler handler) { handlers_.push_back(std::move(handler)); }
   bool allUsed() const { return handlers_.empty(); }
-  // "title|text" of every message dialog seen.
+  // "title|text" of every message dialog seen (without the places a long
+  // word may break, which are no part of what the user reads).
   std::vector<std::string> messages;
+  // "title|text: why" of every message dialog whose text label does not
+  // hold its text.
+  std::vector<std::string> cutOff;
   std::vector<BusySeen> busy;
 
  protected:
@@ -102,6 +108,9 @@ class ModalAnswers : public QObject {
     if (message && seenBox_ != dialog) {
       seenBox_ = dialog;
       messages.push_back(dialog->windowTitle().toStdString() + "|" + textOf(*dialog));
+      if (auto* label = dialog->findChild<QLabel*>("m_Text"))
+        if (const std::string why = gui_test::textCutOff(*label); !why.empty())
+          cutOff.push_back(messages.back() + ": " + why);
     }
     if (!handlers_.empty()) {
       if (handlers_.front()(active)) handlers_.pop_front();
@@ -113,7 +122,7 @@ class ModalAnswers : public QObject {
   static std::string textOf(QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) return box->text().toStdString();
     for (QLabel* label : dialog.findChildren<QLabel*>())
-      if (!label->text().isEmpty()) return label->text().toStdString();
+      if (!label->text().isEmpty()) return label->text().remove(QChar(0x200B)).toStdString();
     return std::string();
   }
   std::deque<Handler> handlers_;

@@ -5,6 +5,8 @@
 // ThreadSanitizer build too.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,6 +115,57 @@ TEST(TreeRows, TwoLargeBranchesMadeAtOnceKeepEveryShownItemInItsPlace) {
   CTreeViewModel model;
   ASSERT_TRUE(model.installBranch(std::move(demo)));
   EXPECT_EQ(model.rowCount(model.index(0, 0)), kEnclosures + 2);
+}
+
+// An item that notes the thread it ends on.
+class WatchedItem : public exq::InfoItem {
+ public:
+  explicit WatchedItem(std::atomic<std::thread::id>& endedOn) : endedOn_(endedOn) {}
+  ~WatchedItem() override { endedOn_ = std::this_thread::get_id(); }
+
+ private:
+  std::atomic<std::thread::id>& endedOn_;
+};
+
+// A large branch replaced by another, as a loaded demo file replaces the
+// demo system (the system model lets go of its items first): the rows that
+// go, and the items only they still held, end off the GUI thread while the
+// GUI thread reads the new rows; the model's end waits for them.
+TEST(TreeRows, TheRowsANewBranchReplacesEndOffTheGuiThread) {
+  const auto system = std::make_shared<exq::SystemModel>(false);
+  getTreeIcon(TREE_ICON_SYSTEM);
+  const auto demo = std::static_pointer_cast<exq::RootItem>(system->getRootItem(exq::BRANCH_SIMULATION));
+  constexpr int kRounds = 4;
+  std::vector<std::atomic<std::thread::id>> endedOn(kRounds);
+  {
+    CTreeViewModel model;
+    for (int round = 0; round < kRounds; ++round) {
+      demo->reset();
+      fillBranch(demo, "round " + std::to_string(round));
+      demo->getChildren().front()->getChildren().front()->appendChild(std::make_shared<WatchedItem>(endedOn[round]));
+      std::unique_ptr<TreeModelEntry> rows = CTreeViewModel::prepareBranch(system, exq::BRANCH_SIMULATION);
+      demo->reset();
+      ASSERT_TRUE(model.installBranch(std::move(rows)));
+      // Every new row read while the old ones go.
+      int shown = 0;
+      const std::function<void(const QModelIndex&)> read = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+          const QModelIndex at = model.index(row, 0, parent);
+          shown += model.data(at).toString().contains("round") ? 1 : 0;
+          read(at);
+        }
+      };
+      read(QModelIndex());
+      EXPECT_GT(shown, 0);
+    }
+  }
+  const std::thread::id gui = std::this_thread::get_id();
+  for (int round = 0; round + 1 < kRounds; ++round) {
+    EXPECT_NE(endedOn[round].load(), std::thread::id()) << round;
+    EXPECT_NE(endedOn[round].load(), gui) << round;
+  }
+  // The last rows went with the model, on the GUI thread.
+  EXPECT_EQ(endedOn[kRounds - 1].load(), gui);
 }
 
 }  // namespace

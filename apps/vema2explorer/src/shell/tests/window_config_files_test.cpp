@@ -91,6 +91,44 @@ class ConfigFilesTest : public DemoWindowTest {
     return true;
   }
   fs::path configFile() const { return folder_ / "vmpxi_api_config.xml"; }
+  // The demo file loaded as the user loads it, the GUI thread watched from
+  // the file's choice on (the file dialog is no part of it), or from the
+  // busy dialog's end on (when the new rows go in): the longest it stood
+  // still. The load tells nothing.
+  enum class Watched { FromTheChoice, FromTheBusyDialogsEnd };
+  qint64 loadWatched(const fs::path& file, Watched from = Watched::FromTheChoice) {
+    shell_test::StallProbe probe;
+    BusyEnd busyEnd(probe, from == Watched::FromTheBusyDialogsEnd);
+    ModalAnswers answers;
+    answers.then([&, chosen = answerFile(file.string())](QWidget* active) {
+      if (!chosen(active)) return false;
+      if (from == Watched::FromTheChoice) probe.watch();
+      return true;
+    });
+    ui().action_Load_Demo_System_from_File->trigger();
+    const qint64 longest = probe.stop();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(answers.messages, std::vector<std::string>{});
+    EXPECT_TRUE(busyEnd.seen || from == Watched::FromTheChoice);
+    return longest;
+  }
+  // Starts the probe when a busy dialog hides, when asked to.
+  struct BusyEnd : QObject {
+    BusyEnd(shell_test::StallProbe& probe, bool asked) : probe_(probe), asked_(asked) {
+      qApp->installEventFilter(this);
+    }
+    ~BusyEnd() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (asked_ && !seen && event->type() == QEvent::Hide && qobject_cast<ProgressAnimation*>(watched)) {
+        seen = true;
+        probe_.watch();
+      }
+      return false;
+    }
+    shell_test::StallProbe& probe_;
+    const bool asked_;
+    bool seen = false;
+  };
   // The demo tree's board rows, at every depth.
   int boardRows(const QModelIndex& parent = QModelIndex()) {
     int boards = 0;
@@ -546,18 +584,7 @@ TEST_F(ConfigFilesTest, ALargeDemoFileLoadsWithoutAStall) {
   std::ofstream(other_ / "large.xml") << "<Simulation><SimulatedEnclosures>" << system.enclosures
                                       << "</SimulatedEnclosures><SimulatedBoards>" << system.boards
                                       << "</SimulatedBoards></Simulation>\n";
-  // Watched from the file's choice on: the file dialog is no part of it.
-  shell_test::StallProbe probe;
-  ModalAnswers answers;
-  answers.then([&, chosen = answerFile((other_ / "large.xml").string())](QWidget* active) {
-    if (!chosen(active)) return false;
-    probe.watch();
-    return true;
-  });
-  ui().action_Load_Demo_System_from_File->trigger();
-  const qint64 longest = probe.stop();
-  EXPECT_TRUE(answers.allUsed());
-  EXPECT_TRUE(answers.messages.empty());
+  const qint64 longest = loadWatched(other_ / "large.xml");
   EXPECT_EQ(boardRows(), 128);
   EXPECT_LE(longest, shell_test::kLongestStallMs) << longest << " ms";
   RecordProperty("longest_stall_ms", static_cast<int>(longest));
@@ -572,6 +599,28 @@ class LargeDemoTest : public ConfigFilesTest {
         << shell_test::forcedSimulationConfiguration(shell_test::manySimulatedBoards());
   }
 };
+
+// The large system saved to a demo file and that file loaded into it: the
+// 128 boards' rows it replaces go and the new ones come without a stall
+// once the busy dialog is gone, and the tree shows the same boards. The
+// rows take the GUI thread a few ms then: a quarter of the window's bound
+// leaves room for the machine's load, but not for the old rows' end.
+TEST_F(LargeDemoTest, ItsOwnFileLoadsIntoItWithoutAStall) {
+  const std::vector<std::string> started = demoBoardTexts(model());
+  ASSERT_EQ(started.size(), 128u);
+  const fs::path file = other_ / "large.xml";
+  {
+    ModalAnswers answers;
+    answers.then(answerFile(file.string()));
+    ui().action_Save_Demo_System_to_File->trigger();
+    ASSERT_TRUE(answers.allUsed());
+  }
+  const qint64 longest = loadWatched(file, Watched::FromTheBusyDialogsEnd);
+  EXPECT_EQ(demoBoardTexts(model()), started);
+  EXPECT_EQ(boardRows(), 128);
+  EXPECT_LE(longest, shell_test::kLongestStallMs / 4) << longest << " ms";
+  RecordProperty("longest_stall_ms", static_cast<int>(longest));
+}
 
 // Saved to a demo file, the large system is written whole, every rack and
 // board alike; loaded back, every board has its name again, and so it has

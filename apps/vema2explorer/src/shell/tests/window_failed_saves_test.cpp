@@ -106,16 +106,30 @@ class FailedSavesTest : public DemoWindowTest {
   }
   // What the close would ask about (the logger settings are left alone).
   bool unsaved() { return window_->configurationChanged() || model().isDemoModified(); }
-  // What a save told, "title|text" each.
+  // What a save told, "title|text" each; the messages not read whole are
+  // noted in cutOff_.
   std::vector<std::string> saveConfiguration() {
     ModalAnswers answers;
     ui().action_Save_Configuration->trigger();
+    cutOff_.insert(cutOff_.end(), answers.cutOff.begin(), answers.cutOff.end());
     return answers.messages;
   }
 
   fs::path folder_;
   shell_test::ScopedMount mount_;
+  std::vector<std::string> cutOff_;
 };
+
+// The failure message closed with Enter, as a user who read it does: the
+// key goes where the focus is.
+bool enterCloses(QWidget* active, bool& closed) {
+  auto* dialog = qobject_cast<QDialog*>(active);
+  if (!dialog || qobject_cast<QFileDialog*>(dialog)) return false;
+  QWidget* focus = dialog->focusWidget();
+  QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+  closed = !dialog->isVisible();
+  return true;
+}
 
 #define REQUIRE_PRIVATE_MOUNTS() \
   if (const std::string refusal = korvanet_test::privateMountRefusal(); !refusal.empty()) GTEST_SKIP() << refusal
@@ -180,7 +194,10 @@ TEST_F(FailedSavesTest, AFullFolderKeepsEveryFileWholeAndSaysWhy) {
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_EQ(answers.messages[1], "System|The simulation file was not saved.\n'" + (full / "demo.xml").string() +
                                        "' could not be written: no space left on the device.");
+    EXPECT_EQ(answers.cutOff, std::vector<std::string>{});
   }
+  // Each message shows its whole text.
+  EXPECT_EQ(cutOff_, std::vector<std::string>{});
   EXPECT_EQ(fileContents(file), savedConfiguration);
   EXPECT_EQ(fileContents(full / "demo.xml"), savedDemo);
   EXPECT_EQ(folderNames(full),
@@ -212,6 +229,7 @@ TEST_F(FailedSavesTest, AFailedSaveAtTheCloseKeepsTheWindowOpen) {
     ASSERT_EQ(answers.messages.size(), 2u);
     EXPECT_EQ(answers.messages[1], "System|The API configuration was not saved.\n'" + configFile().string() +
                                        "' could not be written: not allowed to write.");
+    EXPECT_EQ(answers.cutOff, std::vector<std::string>{});
   }
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(unsaved());
@@ -245,6 +263,7 @@ TEST_F(FailedSavesTest, ASettingsFileThatCannotBeWrittenIsTold) {
   EXPECT_EQ(closeInTheEventLoop(), 0);
   EXPECT_EQ(answers.messages, std::vector<std::string>{"System|The settings were not saved.\n'" + file.string() +
                                                        "' could not be written: not allowed to write."});
+  EXPECT_EQ(answers.cutOff, std::vector<std::string>{});
   EXPECT_EQ(fileContents(file), before);
 }
 
@@ -270,11 +289,16 @@ TEST_F(FailedSavesTest, ADemoFileTheCheckRefusesIsToldAtTheLoad) {
   {
     ModalAnswers answers;
     answers.then(answerFile(demo));
+    bool closedByEnter = false;
+    answers.then([&](QWidget* active) { return enterCloses(active, closedByEnter); });
     ui().action_Load_Demo_System_from_File->trigger();
+    EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(answers.messages,
               std::vector<std::string>{"System|" + vema2explorer::statusMessageText(501) + "\n'" + demo.string() +
                                        "' cannot be used: /vmpxi_api_config/Configuration/Simulation/SimulationMode "
                                        "holds 'simmode_force'."});
+    EXPECT_EQ(answers.cutOff, std::vector<std::string>{});
+    EXPECT_TRUE(closedByEnter);
   }
   EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), 2);
   std::vector<std::string> after;

@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -229,6 +230,111 @@ TEST_F(DemoModeStart, TheSelectedNodesBoardsBecomeTheDemoSystem) {
   pugi::xml_document written;
   ASSERT_TRUE(written.load_file(file.c_str()));
   EXPECT_EQ(savedBoardModels(written.child("Simulation")), nodeModels);
+}
+
+// The demo system two boards of the listing in a KORVA-Rack-8 of the
+// listing, this computer without boards.
+class ListedDemoStart : public DemoModeStart {
+ protected:
+  void beforeWindow() override {
+    const fs::path file = fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml";
+    std::stringstream text;
+    text << std::ifstream(file, std::ios::binary).rdbuf();
+    std::string configuration = text.str();
+    const std::string unlisted = "EncName='01FFFFF0'";
+    ASSERT_NE(configuration.find(unlisted), std::string::npos) << configuration;
+    configuration.replace(configuration.find(unlisted), unlisted.size(), "EncName='01000080'");
+    std::ofstream(file, std::ios::binary) << configuration;
+  }
+};
+
+// "Use Selected System as Demo" of a node whose boards the installed
+// listing does not know, this computer without boards: with none of them
+// known (the loopback test node's own KORVA-4312 and KORVA-5212 in an
+// enclosure the listing has not either) it says there is no hardware to
+// import and the demo system stays as it was, in the model, in the tree and
+// in what a save then writes; with one known, that one is imported and the
+// other is named.
+TEST_F(ListedDemoStart, ANodeWhoseBoardsTheListingDoesNotKnowNeverEmptiesTheDemoSystem) {
+  const fs::path configuration = fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml";
+  std::stringstream original;
+  original << std::ifstream(configuration, std::ios::binary).rdbuf();
+  const struct {
+    const char* what;
+    std::vector<std::string> nodeOptions, nodeBoards;
+    std::string told;
+    // Empty: the demo system as it was.
+    std::vector<std::string> demoAfter, savedAfter;
+  } cases[] = {
+      {"none known", {}, {"KORVA-4312", "KORVA-5212"}, "System|No hardware to import!|", {}, {}},
+      {"one known",
+       {"--listed", "--unlisted-board", "1"},
+       {"KORVA-4130-LV", "KORVA-5212"},
+       "System|Not every board could be imported into the demo system; these are not in it:\nKORVA-5212 in slot 3 "
+       "of KORVA-Rack-8|",
+       {"KORVA-4130-LV"},
+       {"02000001/01000/00000000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(configuration, std::ios::binary) << original.str();
+    remakeWindow();
+    korvanet_api_test::TestNode node(c.nodeOptions);
+    ASSERT_GT(node.port(), 0);
+    start();
+    const std::shared_ptr<exq::SystemModel> model = appData_->systemModel();
+    ASSERT_TRUE(boardsOf(model->getRootItem(exq::BRANCH_SYSTEM)).texts.empty());
+    // The boards of the demo system and of its tree's rows.
+    const auto demoBoards = [&] { return boardsOf(model->getDemoRootItem()).texts; };
+    const auto demoRows = [&] {
+      CTreeViewModel& tree = *window_->demoTreeModel();
+      std::vector<std::string> boards;
+      const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < tree.rowCount(parent); ++row) {
+          const QModelIndex at = tree.index(row, 0, parent);
+          const exq::SystemTreeItemPtr item = static_cast<const TreeModelEntry*>(at.internalPointer())->getItem();
+          if (item && item->getType() == exq::item_type::kBoard) boards.push_back(item->getFirstText());
+          walk(at);
+        }
+      };
+      walk(QModelIndex());
+      return boards;
+    };
+    const auto savedModels = [&] {
+      window_->hdl_SaveConfiguration();
+      pugi::xml_document saved;
+      EXPECT_TRUE(saved.load_file(configuration.c_str()));
+      return savedBoardModels(saved.child("vmpxi_api_config").child("Configuration").child("Simulation"));
+    };
+    const std::vector<std::string> before = demoBoards();
+    ASSERT_EQ(before, (std::vector<std::string>{"KORVA-4130-LV", "KORVA-4130-LV-L1B"}));
+    ASSERT_EQ(demoRows(), before);
+    const std::vector<std::string> savedBefore = savedModels();
+    ASSERT_EQ(savedBefore.size(), 2u);
+    addNode(7, "Lab", node.port());
+    ASSERT_EQ(rows().size(), 2u);
+    click(1);
+    ASSERT_TRUE(window_->remoteNodeShown());
+    ASSERT_EQ(boardsOf(model->getRootItem(exq::BRANCH_REMOTE)).texts, c.nodeBoards);
+
+    std::vector<std::string> messages;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || std::string(modal->metaObject()->className()) == "ProgressAnimation") return;
+      messages.push_back(modal->windowTitle().toStdString() + "|" + shell_test::describeDialog(*modal).texts);
+      modal->close();
+    });
+    user.start(20);
+    window_->form().action_Use_Your_System_as_Demo->trigger();
+    user.stop();
+    EXPECT_EQ(messages, std::vector<std::string>{c.told});
+    const std::vector<std::string> expected = c.demoAfter.empty() ? before : c.demoAfter;
+    EXPECT_EQ(demoBoards(), expected);
+    EXPECT_EQ(model->getBoardCount(exq::BRANCH_SIMULATION), static_cast<int>(expected.size()));
+    EXPECT_EQ(demoRows(), expected);
+    EXPECT_EQ(savedModels(), c.savedAfter.empty() ? savedBefore : c.savedAfter);
+  }
 }
 
 enum class Step { Node, Post, Drop };

@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -220,7 +223,20 @@ void buildBranchEntry(TreeModelEntry& entry, const exq::SystemTreeItemPtr& root)
 
 CTreeViewModel::CTreeViewModel(QObject* parent) : EntryModel<TreeModelEntry>(parent) {}
 
+// The rows still being let go of are waited for here.
 CTreeViewModel::~CTreeViewModel() = default;
+
+void CTreeViewModel::letGo(std::vector<std::unique_ptr<TreeModelEntry>> rows) {
+  if (rows.empty()) return;
+  std::erase_if(teardowns_, [](const std::future<void>& done) {
+    return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  try {
+    teardowns_.push_back(std::async(std::launch::async, [gone = std::move(rows)]() mutable { gone.clear(); }));
+  } catch (const std::system_error&) {
+    // No thread to be had: they go here, as they always went.
+  }
+}
 
 QVariant CTreeViewModel::data(const QModelIndex& index, int role) const {
   const TreeModelEntry* entry = index.isValid() ? entryOf(index) : nullptr;
@@ -269,21 +285,25 @@ std::unique_ptr<TreeModelEntry> CTreeViewModel::prepareBranch(const std::shared_
 
 bool CTreeViewModel::installBranch(std::unique_ptr<TreeModelEntry> branchEntry) {
   if (!branchEntry) return false;
+  std::vector<std::unique_ptr<TreeModelEntry>> replaced;
   beginResetModel();
-  root().children.clear();
+  replaced.swap(root().children);
   branchEntry->parent = &root();
   root().children.push_back(std::move(branchEntry));
   endResetModel();
+  letGo(std::move(replaced));
   return true;
 }
 
 bool CTreeViewModel::clearBranch(const std::shared_ptr<exq::SystemModel>& model, int branch) {
   const exq::SystemTreeItemPtr branchRoot = model ? model->getRootItem(branch) : nullptr;
   if (!branchRoot) return false;
+  std::vector<std::unique_ptr<TreeModelEntry>> cleared;
   beginResetModel();
-  root().children.clear();
+  cleared.swap(root().children);
   if (!branchRoot->getChildren().empty()) model->clearRemoteSystem();
   endResetModel();
+  letGo(std::move(cleared));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTimer>
 #include <filesystem>
@@ -72,6 +73,27 @@ class XServer : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kXServer = ::testing::AddGlobalTestEnvironment(new XServer);
 
 }  // namespace
+
+std::string textCutOff(const QLabel& label) {
+  const QRect contents = label.contentsRect();
+  // Centring moves the lines by half a pixel, which a label's own measure
+  // leaves out too.
+  const int flags = static_cast<int>(label.alignment() & ~(Qt::AlignHCenter | Qt::AlignVCenter)) |
+                    (label.wordWrap() ? Qt::TextWordWrap : 0);
+  const QRect needed =
+      QFontMetrics(label.font()).boundingRect(QRect(0, 0, contents.width(), 1 << 20), flags, label.text());
+  const QWidget* window = label.window();
+  const QRect inWindow(label.mapTo(window, QPoint(0, 0)), label.size());
+  std::string why;
+  if (needed.width() > contents.width() || needed.height() > contents.height())
+    why += "the text needs " + std::to_string(needed.width()) + "x" + std::to_string(needed.height()) +
+           ", the label holds " + std::to_string(contents.width()) + "x" + std::to_string(contents.height()) + "; ";
+  if (!window->rect().contains(inWindow))
+    why += "the label lies at " + std::to_string(inWindow.x()) + "," + std::to_string(inWindow.y()) + " " +
+           std::to_string(inWindow.width()) + "x" + std::to_string(inWindow.height()) + " in a window of " +
+           std::to_string(window->width()) + "x" + std::to_string(window->height()) + "; ";
+  return why;
+}
 
 int runModal(QDialog& dialog, const std::function<void()>& act) {
   bool timedOut = false;

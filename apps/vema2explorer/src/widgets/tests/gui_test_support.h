@@ -6,8 +6,10 @@
 #pragma once
 #include <QColor>
 #include <QDialog>
+#include <QLabel>
 #include <QRect>
 #include <functional>
+#include <string>
 
 namespace gui_test {
 
@@ -16,6 +18,12 @@ namespace gui_test {
 // fails, so that a wrong behaviour cannot hang the program. The modal
 // run's own return value.
 int runModal(QDialog& dialog, const std::function<void()>& act);
+
+// Why the label's text is not read whole where it stands, empty when it
+// is: its text, laid out by the label's font and word wrap in the label's
+// width, needs more than the label's contents, or the label reaches out of
+// its window.
+std::string textCutOff(const QLabel& label);
 
 // Whether any pixel of `region` (the widget's coordinates) in the widget's
 // painting is within `tolerance` of `colour` in each channel.

@@ -112,6 +112,18 @@ TEST(ResultDialogs, TheAcceptingButton) {
   EXPECT_FALSE(notification.isVisible());
 }
 
+// The two messages that have one button close with Enter, whatever has the
+// focus, as the questions are answered with it; the error's is its "Ok".
+TEST(ResultDialogs, EnterClosesAMessage) {
+  CErrorDialog error("t", "x", nullptr);
+  gui_test::runModal(error, [&] { QTest::keyClick(&error, Qt::Key_Return); });
+  EXPECT_FALSE(error.isVisible());
+  EXPECT_EQ(error.getResultCode(), 3);
+  CNotifyDialog notification("t", "x", nullptr);
+  gui_test::runModal(notification, [&] { QTest::keyClick(&notification, Qt::Key_Enter); });
+  EXPECT_FALSE(notification.isVisible());
+}
+
 TEST(MessageDialogs, Forms) {
   const struct {
     const char* form;
@@ -176,6 +188,63 @@ TEST(MessageDialogs, ALongTextWrapsAndTheWindowStaysBounded) {
     EXPECT_LE(d->height(), 400);
     EXPECT_TRUE(d->findChild<QLabel*>("m_Text")->wordWrap());
   }
+}
+
+// Failure messages that name long paths, in each of the four dialogs as the
+// shell shows them (sized to their hint): the label holds its whole text and
+// lies inside the window, which stays within 370 x 400; a path the window
+// cannot hold is cut in its middle, and the cause after it is read whole.
+TEST(MessageDialogs, ALongMessageIsReadWhole) {
+  QString deep = "/srv";
+  for (int i = 0; i < 60; ++i) deep += QString("/folder-%1-of-the-measurement-archive").arg(i);
+  const QString wide = "/tmp/a_folder_whose_name_is_wider_than_any_message_box_of_the_explorer_could_be/demo.xml";
+  const struct {
+    const char* what;
+    QString text, cause;
+    bool whole;
+  } texts[] = {
+      {"a folder wider than the box",
+       "Failed to load simulation configuration!\n'" + wide +
+           "' cannot be used: /vmpxi_api_config/Configuration/Simulation/SimulationMode holds 'simmode_force'.",
+       "' cannot be used: /vmpxi_api_config/Configuration/Simulation/SimulationMode holds 'simmode_force'.", true},
+      {"a path longer than the box can hold",
+       "The API configuration was not saved.\n'" + deep +
+           "/vmpxi_api_config.xml' could not be written: no space left on the device.",
+       "/vmpxi_api_config.xml' could not be written: no space left on the device.", false},
+  };
+  const struct {
+    const char* form;
+    std::function<std::unique_ptr<QDialog>(const std::string&)> make;
+  } dialogs[] = {
+      {"error", [](const std::string& t) { return std::make_unique<CErrorDialog>("System", t, nullptr); }},
+      {"notification",
+       [](const std::string& t) { return std::make_unique<CNotifyDialog>("System", t.c_str(), nullptr); }},
+      {"yes or no",
+       [](const std::string& t) { return std::make_unique<CDecisionDialogYesNo>("System", t.c_str(), nullptr); }},
+      {"decision",
+       [](const std::string& t) { return std::make_unique<CDecisionDialog>("System", t.c_str(), true, nullptr); }},
+  };
+  for (const auto& dialogCase : dialogs)
+    for (const auto& textCase : texts) {
+      SCOPED_TRACE(std::string(dialogCase.form) + ", " + textCase.what);
+      std::unique_ptr<QDialog> dialog = dialogCase.make(textCase.text.toStdString());
+      dialog->adjustSize();
+      dialog->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+      auto* label = dialog->findChild<QLabel*>("m_Text");
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(gui_test::textCutOff(*label), "");
+      EXPECT_LE(dialog->width(), 370);
+      EXPECT_LE(dialog->height(), 400);
+      const QString shown = label->text().remove(QChar(0x200B));
+      EXPECT_TRUE(shown.endsWith(textCase.cause)) << shown.toStdString();
+      if (textCase.whole) {
+        EXPECT_EQ(shown, textCase.text);
+      } else {
+        EXPECT_TRUE(shown.startsWith("The API configuration was not saved.\n'/srv/folder-0-")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      }
+    }
 }
 
 }  // namespace

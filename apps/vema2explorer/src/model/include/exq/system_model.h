@@ -42,6 +42,8 @@ inline constexpr std::int32_t kHardwareUnusable = 10;
 inline constexpr std::int32_t kSaveFailed = 1001;
 // A demo file could not be read or applied.
 inline constexpr std::int32_t kLoadFailed = 1002;
+// Of the system to import, no board could be made in the demo system.
+inline constexpr std::int32_t kNothingToImport = 1003;
 // A part of the model that is not built yet.
 inline constexpr std::int32_t kPending = 100011;
 }  // namespace model_result
@@ -345,12 +347,19 @@ class SystemModel : public IfSystemModel {
   // the entry's own attributes; null when the listing has none.
   XmlDocumentPtr resolveShortBoardKey(const pugi::xml_node& key) const;
   // The tree of the selected system (the remote node's while one is
-  // selected, else the local one) copied into the demo system; 0. Nothing
-  // changes when that tree has no enclosure.
+  // selected, else the local one) copied into the demo system, with every
+  // board the library can make of it (an empty slot where it cannot): 0.
+  // kNothingToImport, nothing changed (the demo system and the
+  // configuration's simulated system), when it can make none.
   std::int32_t importLocalSystem();
+  // The boards of the selected system the last import could not bring into
+  // the demo system: "<board> in slot <n> of <enclosure>" each.
+  const std::vector<std::string>& getNotImported() const { return notImported_; }
   // The last enclosure's describe result; 0 without enclosures.
   std::int32_t createSimulatedEnclosures(const SystemTreeItemPtr& root);
-  std::int32_t createSimulatedBoards(const SystemTreeItemPtr& root);
+  // Each board item made by the library in its place; the ones it could
+  // not make are left as they are and added to `failed` when given.
+  std::int32_t createSimulatedBoards(const SystemTreeItemPtr& root, std::vector<SystemTreeItemPtr>* failed = nullptr);
   // The empty slot that took the board's place (the slots it covered are
   // freed); null for anything but a board item.
   SystemTreeItemPtr removeSimulatedBoard(const SystemTreeItemPtr& board);
@@ -368,6 +377,11 @@ class SystemModel : public IfSystemModel {
   static constexpr std::int32_t kMaxDemoBoards = 128;
 
  private:
+  // An empty root of the demo system's name and branch, where a system that
+  // may replace the demo system is built aside; and that system made the
+  // demo system.
+  std::shared_ptr<RootItem> makeStagedDemoRoot() const;
+  void takeStagedDemoSystem(const std::shared_ptr<RootItem>& staged);
   // The device library in the given simulation mode with its boards open:
   // 0, 10, or the failed initialisation's code.
   std::int32_t startLibrary(const char* mode, bool sendTuning);
@@ -407,6 +421,7 @@ class SystemModel : public IfSystemModel {
   std::string configurationPath_;
   std::shared_ptr<RootItem> localRoot_;
   std::shared_ptr<RootItem> demoRoot_;
+  std::vector<std::string> notImported_;
   std::shared_ptr<RootItem> remoteRoot_;
   ModelPickerList modelPickers_;
   std::vector<std::string> pickerGroups_;

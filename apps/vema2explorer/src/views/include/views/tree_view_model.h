@@ -1,10 +1,14 @@
 // The Qt item model behind a system tree view: one branch of the system
 // model (the local, demo or remote system) as rows whose texts and icons
 // are composed once, when the row is built, from the tree items. The model
-// reads the items, it never changes them; GUI thread only.
+// reads the items, it never changes them; GUI thread only. The rows a new
+// or cleared branch replaces, and the items only they still hold (a large
+// system's thousands), are let go of on a thread of the model's own, which
+// its end waits for.
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -52,12 +56,13 @@ class CTreeViewModel : public EntryModel<TreeModelEntry> {
   // with its shown subtree, on any thread while nothing changes the items
   // (null for a branch other than 1, 2, 3; the rows below the root's
   // children are made on several threads); `installBranch` makes it the
-  // model's one row (GUI thread; false, the model unchanged, for null).
+  // model's one row (GUI thread; false, the model unchanged, for null), the
+  // rows it replaces let go of off the GUI thread.
   static std::unique_ptr<TreeModelEntry> prepareBranch(const std::shared_ptr<exq::SystemModel>& model, int branch);
   bool installBranch(std::unique_ptr<TreeModelEntry> branchEntry);
   // The row of an entry the model holds.
   QModelIndex indexOfEntry(TreeModelEntry* entry) const { return parentIndexOf(entry); }
-  // No rows; when the branch's root item has children, the system model's
+  // No rows (let go of off the GUI thread); when the branch's root item has children, the system model's
   // remote branch is emptied too. False as resetBranch.
   bool clearBranch(const std::shared_ptr<exq::SystemModel>& model, int branch);
   // A row for the item, last below the parent, even when the item is one
@@ -68,4 +73,10 @@ class CTreeViewModel : public EntryModel<TreeModelEntry> {
   // (announced as such, so that a view lets go of the old ones). False,
   // nothing changed, for an invalid index or a null item.
   bool updateItem(const QModelIndex& index, const exq::SystemTreeItemPtr& item);
+
+ private:
+  // The rows, which no index of the model reaches any more, destroyed on a
+  // thread of their own.
+  void letGo(std::vector<std::unique_ptr<TreeModelEntry>> rows);
+  std::vector<std::future<void>> teardowns_;
 };
