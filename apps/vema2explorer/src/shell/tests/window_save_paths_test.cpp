@@ -190,9 +190,8 @@ TEST_F(SavePathsTest, AFileInAFolderTheUserMayNotChangeNamesTheFolder) {
       told = answers.messages;
     }
     ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back(),
-              "System|The simulation file was not saved.\n'" + file.string() + "' could not be written: " +
-                                 korva_test::causeNaming(c, folder) + ".");
+    EXPECT_EQ(told.back(), "System|The simulation file was not saved.\n'" + file.string() +
+                               "' could not be written: " + korva_test::causeNaming(c, folder) + ".");
     EXPECT_EQ(fileContents(file), before);
     EXPECT_EQ(folderNames(folder), std::vector<std::string>{"demo.xml"});
   }

@@ -81,8 +81,7 @@ inline std::vector<SharedFolderCase> foldersThatRefuseTheUser() {
 
 // The existing folder and file given the case's owners and modes; false
 // when refused.
-inline bool shareAs(const SharedFolderCase& c, const std::filesystem::path& folder,
-                    const std::filesystem::path& file) {
+inline bool shareAs(const SharedFolderCase& c, const std::filesystem::path& folder, const std::filesystem::path& file) {
   return ::chown(file.c_str(), c.fileOwner, kSharedGroup) == 0 && ::chmod(file.c_str(), c.fileMode) == 0 &&
          ::chown(folder.c_str(), c.folderOwner, kSharedGroup) == 0 && ::chmod(folder.c_str(), c.folderMode) == 0;
 }
