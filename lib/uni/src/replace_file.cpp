@@ -30,9 +30,8 @@ class FolderRefusalCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "uni.folder"; }
   std::string message(int code) const override {
-    return code == static_cast<int>(FolderRefusal::kKeepsOwnersFile)
-               ? "its folder lets only the file's owner replace it"
-               : "not allowed to add files to its folder";
+    return code == static_cast<int>(FolderRefusal::kKeepsOwnersFile) ? "only the file's owner may replace it there"
+                                                                     : "not allowed to add files there";
   }
   std::error_condition default_error_condition(int) const noexcept override { return std::errc::permission_denied; }
 };
