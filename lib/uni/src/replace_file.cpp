@@ -225,7 +225,7 @@ std::error_code replaceFileWithCopy(const std::string& path, const std::string& 
   return replaceWith(path, [&source](int fd) { return copyAll(fd, source); });
 }
 
-int removeStaleTemporaries(const std::string& folder) { return removeStale(folder, {}); }
+int removeStaleTemporaries(const std::string& folder) { return folder.empty() ? 0 : removeStale(folder, {}); }
 
 std::string saveErrorText(const std::error_code& error) {
   if (error.category() == folderCategory()) return error.message();

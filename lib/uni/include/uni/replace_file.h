@@ -27,7 +27,8 @@ std::string replacedFilePath(const std::string& path, std::error_code& error);
 
 // Removes from `folder` the temporaries of every file's save whose writer is
 // no longer alive (a save killed mid-write leaves one); a live writer's
-// stays. The number removed.
+// stays. The number removed; none for an empty name (no folder, not the
+// working one).
 int removeStaleTemporaries(const std::string& folder);
 
 // The two refusals that lie in the folder rather than in the file: the
