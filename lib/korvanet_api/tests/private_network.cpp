@@ -1,7 +1,7 @@
 // The private network namespace of a test program: "unshare -rn" (a user
 // namespace whose root may set up the network namespace made with it), then
 // the loopback interface brought up from inside; and the private mount
-// namespace, "unshare -rm", the same way.
+// namespace, "unshare -rm" the same way ("unshare -m" when run by root).
 #include "private_network.h"
 
 #include <net/if.h>
@@ -65,6 +65,13 @@ NetworkStart privateNetworkStart(const std::string& program, const std::vector<s
 }
 
 NetworkStart privateMountStart(const std::string& program, const std::vector<std::string>& arguments) {
+  // Run by root, a mount namespace alone: the program keeps every user id
+  // of the computer (a user namespace would map only root), so that its
+  // tests can make another user's files and save as a second user.
+  if (::geteuid() == 0) {
+    NetworkStart start = namespaceStart(program, arguments, "-m", kMountVariable, "mount namespace");
+    if (start.environment == std::string(kMountVariable) + "=" + kPrivate) return start;
+  }
   return namespaceStart(program, arguments, "-rm", kMountVariable, "mount namespace");
 }
 

@@ -28,7 +28,8 @@ void prepareStartedNetwork();
 // up; otherwise why not.
 std::string privateNetworkRefusal();
 
-// The same for a mount namespace of its own ("unshare -rm"), where a test
+// The same for a mount namespace of its own ("unshare -rm", or "unshare -m"
+// with every user id of the computer when run by root), where a test
 // may mount a small file system or a read-only view of a folder that no
 // other program on this computer sees.
 NetworkStart privateMountStart(const std::string& program, const std::vector<std::string>& arguments);

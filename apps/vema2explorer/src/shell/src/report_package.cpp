@@ -1,5 +1,5 @@
 // The report package: the walks over its folders, the archive written with
-// libzip and the move to the user's target.
+// libzip and its save at the user's target.
 #include "shell/report_package.h"
 
 #include <zip.h>
@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "support/shell_loggers.h"
+#include "uni/replace_file.h"
 
 namespace report_package {
 
@@ -187,22 +188,15 @@ int writePackage(const std::string& folder, const std::vector<std::string>& file
   return writePackage(package, zipPath);
 }
 
-bool movePackage(const std::string& from, const std::string& to) {
-  std::error_code error;
-  fs::rename(from, to, error);
-  if (!error) return true;
-  if (error != std::errc::cross_device_link) {
-    UNI_LOG(olv, error) << "Report package: cannot move to " << to << ": " << error.message();
-    return false;
+std::error_code savePackage(const std::string& from, const std::string& to) {
+  const std::error_code error = uni::replaceFileWithCopy(to, from);
+  if (error) {
+    UNI_LOG(olv, error) << "Report package: " << uni::saveFailureText(to, error);
+    return error;
   }
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
-    UNI_LOG(olv, error) << "Report package: cannot copy to " << to << ": " << error.message();
-    std::error_code ignored;
-    fs::remove(to, ignored);
-    return false;
-  }
-  fs::remove(from, error);
-  return true;
+  std::error_code ignored;
+  fs::remove(from, ignored);
+  return {};
 }
 
 }  // namespace report_package

@@ -1,6 +1,8 @@
 // The report package's worker behind the busy dialog.
 #include "shell/report_package_run.h"
 
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "shell/report_package.h"
@@ -30,4 +32,20 @@ std::int32_t collectReportPackage(QWidget* parent, ReportPackageRun& run) {
       busy, [&run] { return packFolder(run); }, result);
   execProgressAnimation(worker, busy);
   return result;
+}
+
+std::error_code saveReportPackage(QWidget* parent, const ReportPackageRun& run, const std::string& target) {
+  ProgressAnimation* busy = createProgressAnimation("System", "Saving report package.", kCircleFace, parent);
+  std::error_code error;
+  std::int32_t result = 0;
+  std::thread* worker = startProgressWorker(
+      busy,
+      [&run, &target, &error] {
+        error = report_package::savePackage(run.tempPath, target);
+        return 0;
+      },
+      result);
+  execProgressAnimation(worker, busy);
+  if (!error && result != 0) error = std::make_error_code(std::errc::io_error);
+  return error;
 }

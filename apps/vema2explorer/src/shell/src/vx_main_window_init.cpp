@@ -16,6 +16,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "exq/korva_cfg_handler.h"
@@ -36,6 +37,7 @@
 #include "support/translation_manager.h"
 #include "uni/event_queue.h"
 #include "uni/network_interfaces.h"
+#include "uni/replace_file.h"
 #include "views/list_view_model.h"
 #include "views/tree_icons.h"
 #include "views/tree_view_model.h"
@@ -230,6 +232,11 @@ void VxMainWindow::accessLocalDevices(int initialisingMs) {
       demoPrepared = std::async(std::launch::async,
                                 [model] { return CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION); });
     });
+    // What saves ended mid-write left beside the configuration, the
+    // explorer's folder of the files it saves.
+    const std::string dataFolder = model->getConfigFolder();
+    if (const int removed = uni::removeStaleTemporaries(dataFolder); removed > 0)
+      UNI_LOG(olv, info) << "Removed " << removed << " temporaries of ended saves from " << dataFolder;
     if (status != kHardwareInUse) localRows = CTreeViewModel::prepareBranch(model, exq::BRANCH_SYSTEM);
     if (localRows) opened = entriesOpenedInHardwareTree(*localRows);
     demoRows = demoPrepared.valid() ? demoPrepared.get() : CTreeViewModel::prepareBranch(model, exq::BRANCH_SIMULATION);

@@ -1,5 +1,5 @@
 // The window's reports: the report package for service and support (built
-// on a worker behind the busy dialog, then moved where the user wants it),
+// on a worker behind the busy dialog, then saved where the user wants it),
 // the system overview and its report file, and the refresh of a board's
 // temperature rows in the hardware tree.
 #include <QFileDialog>
@@ -23,6 +23,7 @@
 #include "support/app_paths.h"
 #include "support/shell_loggers.h"
 #include "support/status_texts.h"
+#include "uni/replace_file.h"
 #include "views/tree_view_model.h"
 
 namespace {
@@ -89,23 +90,16 @@ int VxMainWindow::hdl_ButtonClicked_Collect() {
     removeQuietly(run.tempPath);
     return 0;
   }
-  const std::filesystem::path targetPath(target.toStdString());
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(targetPath, error);
-  // A missing target is no error; one whose state cannot be read is.
-  bool cannotRemove = status.type() == std::filesystem::file_type::none;
-  if (std::filesystem::exists(status)) cannotRemove = !std::filesystem::remove(targetPath, error) || error;
-  if (cannotRemove) {
-    removeQuietly(run.tempPath);
+  // Saved beside an older package and renamed over it: a save that fails
+  // leaves the older one whole and says why.
+  const std::string targetPath = target.toStdString();
+  const std::error_code error = saveReportPackage(this, run, targetPath);
+  removeQuietly(run.tempPath);
+  if (error)
     vema2explorer::showNotifyMessage(
-        "System", "Error!\nCannot remove existing package file!\nPlease close all other applications and try again.",
+        "System",
+        "Error!\nCannot create package file in requested directory!\n" + uni::saveFailureText(targetPath, error) + ".",
         this);
-    return 0;
-  }
-  if (!report_package::movePackage(run.tempPath, targetPath.string())) {
-    removeQuietly(run.tempPath);
-    vema2explorer::showNotifyMessage("System", "Error!\nCannot create package file in requested directory!", this);
-  }
   return 0;
 }
 

@@ -241,7 +241,40 @@ struct ProgramEnd {
   // longest wait for an answer and the number answered.
   std::chrono::milliseconds longestPing{-1};
   int pingsAnswered = 0;
+  // When the main window first showed: the GUI thread's nice value, and
+  // the least of the device library's worker threads' with their number.
+  int guiNice = -100;
+  int leastWorkerNice = 100;
+  int workers = 0;
 };
+
+// The nice value of a thread as /proc tells it (the 19th field of its stat,
+// after the name in parentheses), or -100.
+int niceOf(const fs::path& task) {
+  const std::string stat = readFile(task / "stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -100;
+  std::istringstream fields(stat.substr(nameEnd + 2));
+  std::string field;
+  // State is the 3rd field of the line; nice the 19th.
+  for (int index = 3; index <= 19 && fields >> field; ++index)
+    if (index == 19) return std::stoi(field);
+  return -100;
+}
+
+// The GUI thread's and the device library's workers' nice values.
+void notePriorities(pid_t pid, ProgramEnd& result) {
+  std::error_code gone;
+  for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", gone)) {
+    const int nice = niceOf(task.path());
+    if (task.path().filename() == std::to_string(pid)) {
+      result.guiNice = nice;
+    } else if (readFile(task.path() / "comm").rfind("uniThreadPool", 0) == 0) {
+      result.leastWorkerNice = std::min(result.leastWorkerNice, nice);
+      ++result.workers;
+    }
+  }
+}
 
 class ExplorerProgramTest : public korva_test::PlatRootFixture {
  protected:
@@ -351,7 +384,10 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
       const Window target = watchWindows(result, splashShown, asked, closed);
       const auto now = std::chrono::steady_clock::now();
       if (splashShown && splashSeen == std::chrono::steady_clock::time_point()) splashSeen = now;
-      if (result.mainGeometry.width != 0 && mainSeen == std::chrono::steady_clock::time_point()) mainSeen = now;
+      if (result.mainGeometry.width != 0 && mainSeen == std::chrono::steady_clock::time_point()) {
+        mainSeen = now;
+        notePriorities(pid, result);
+      }
       probe.collect();
       if (target && closed == std::chrono::steady_clock::time_point()) probe.ask(target);
       std::error_code unknown;
@@ -828,6 +864,10 @@ TEST_F(ExplorerProgramTest, ManySimulatedBoardsStartWithoutAStall) {
   EXPECT_GT(result.pingsAnswered, 10);
   EXPECT_GE(result.longestPing.count(), 0);
   EXPECT_LE(result.longestPing, kLongestStall) << result.longestPing.count() << " ms";
+  // The library's workers, one per processor of the machine, stand back for
+  // the GUI thread: on two cores they kept it waiting for a core.
+  EXPECT_GT(result.workers, 0);
+  EXPECT_GT(result.leastWorkerNice, result.guiNice);
   EXPECT_GE(result.closeToEnd.count(), 0);
   RecordProperty("longest_ping_ms", static_cast<int>(result.longestPing.count()));
   RecordProperty("splash_to_window_ms", static_cast<int>(result.splashToMain.count()));

@@ -69,9 +69,9 @@ TEST_F(ReportPackageTest, FailuresLeaveNoArchiveBehind) {
 TEST_F(ReportPackageTest, AMoveIntoAMissingFolderFailsAndKeepsThePackage) {
   const fs::path from = root() / "temp.zip";
   std::ofstream(from) << "package";
-  EXPECT_FALSE(report_package::movePackage(from.string(), (root() / "no" / "such" / "p.zip").string()));
+  EXPECT_TRUE(report_package::savePackage(from.string(), (root() / "no" / "such" / "p.zip").string()));
   EXPECT_TRUE(fs::exists(from));
-  EXPECT_TRUE(report_package::movePackage(from.string(), (root() / "p.zip").string()));
+  EXPECT_FALSE(report_package::savePackage(from.string(), (root() / "p.zip").string()));
   EXPECT_FALSE(fs::exists(from));
   EXPECT_TRUE(fs::exists(root() / "p.zip"));
 }

@@ -1,6 +1,7 @@
 // The report package's worker against the GUI thread: the worker walks and
 // packs a folder while the GUI thread runs the busy dialog's loop, and the
-// GUI thread reads what the worker found only after the join. The
+// GUI thread reads what the worker found only after the join; the same for
+// the worker that saves the package at its target. The
 // ThreadSanitizer build sees any access the join leaves open.
 #include <gtest/gtest.h>
 
@@ -35,7 +36,15 @@ TEST_F(ReportPackageRunTest, TheWorkerPacksWhileTheDialogRuns) {
     EXPECT_TRUE(fs::is_regular_file(run.tempPath));
     // In the platform's private temporary folder.
     EXPECT_EQ(fs::path(run.tempPath).parent_path(), root() / "Temp");
-    fs::remove(run.tempPath);
+    // Saved by a worker of its own behind the busy dialog; a folder that is
+    // not there refuses it and the temporary package stays for the caller.
+    EXPECT_EQ(saveReportPackage(nullptr, run, (root() / "no" / "p.zip").string()),
+              std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(fs::is_regular_file(run.tempPath));
+    const fs::path target = root() / ("package" + std::to_string(round) + ".zip");
+    EXPECT_FALSE(saveReportPackage(nullptr, run, target.string()));
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_FALSE(fs::exists(run.tempPath));
   }
   // A folder that is not there gives no files, and no package.
   ReportPackageRun missing;

@@ -11,12 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "demo_window_fixture.h"
-#include "dialog_host_support.h"
 #include "exq/korva_cfg_handler.h"
 #include "korva_test/file_checks.h"
-#include "private_mounts.h"
-#include "private_network.h"
+#include "saves_window_fixture.h"
 #include "support/status_texts.h"
 #include "uni/lock_file.h"
 #include "xpugi/text.h"
@@ -28,17 +25,6 @@ namespace fs = std::filesystem;
 
 using korva_test::fileContents;
 using korva_test::folderNames;
-
-// The SimulatedBoards entries of a saved configuration.
-int savedBoards(const fs::path& file) {
-  pugi::xml_document document;
-  if (!document.load_file(file.c_str())) return -1;
-  int boards = 0;
-  const pugi::xml_node section =
-      document.child("vmpxi_api_config").child("Configuration").child("Simulation").child("SimulatedBoards");
-  for (const pugi::xml_node& entry : section.children()) boards += entry.child("KEY") ? 1 : 0;
-  return boards;
-}
 
 // A button of the modal dialog pressed once it is there.
 ModalAnswers::Handler press(const char* name) {
@@ -61,34 +47,8 @@ ModalAnswers::Handler answerFile(const fs::path& name) {
   };
 }
 
-// The file dialog's own question about replacing a file, answered yes.
-bool replaceYes(QWidget* active) {
-  auto* box = qobject_cast<QMessageBox*>(active);
-  if (!box) return false;
-  box->button(QMessageBox::Yes)->click();
-  return true;
-}
-
-class FailedSavesTest : public DemoWindowTest {
+class FailedSavesTest : public SavesWindowTest {
  protected:
-  void SetUp() override {
-    DemoWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    dialog_host::configureEnclosures({2});
-    folder_ = fs::path(korvanet_test::privateLibraryFolder());
-  }
-  void TearDown() override {
-    mount_.release();
-    DemoWindowTest::TearDown();
-  }
-  fs::path configFile() const { return folder_ / "vmpxi_api_config.xml"; }
-  void addBoard(std::int32_t slot) {
-    ModalAnswers answers;
-    click(slotRow(slot));
-    pick("KORVA-4130-LV");
-    clickAdd();
-    ASSERT_EQ(kindAt(slotRow(slot)), exq::item_type::kBoard);
-  }
   // The step taken from the program's event loop: its exit code, or 99
   // when the step did not end the loop.
   int endInTheEventLoop(const std::function<void()>& step) {
@@ -115,8 +75,6 @@ class FailedSavesTest : public DemoWindowTest {
     return answers.messages;
   }
 
-  fs::path folder_;
-  shell_test::ScopedMount mount_;
   std::vector<std::string> cutOff_;
 };
 
@@ -130,9 +88,6 @@ bool enterCloses(QWidget* active, bool& closed) {
   closed = !dialog->isVisible();
   return true;
 }
-
-#define REQUIRE_PRIVATE_MOUNTS() \
-  if (const std::string refusal = korvanet_test::privateMountRefusal(); !refusal.empty()) GTEST_SKIP() << refusal
 
 // The configuration in a folder of its own on a 2 MB file system (the
 // platform's temporary folder, where the library finds it when its own

@@ -1,9 +1,10 @@
 // The report package for service and support: the configuration document,
 // the device library's log, system and self-test result folders and the
-// explorer's log packed into one zip archive, and the archive moved to where
+// explorer's log packed into one zip archive, and the archive saved where
 // the user wants it. Free of Qt and of state; any thread.
 #pragma once
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace report_package {
@@ -75,9 +76,10 @@ int writePackage(const std::vector<PackageFile>& files, const std::string& zipPa
 // or the archive cannot be written.
 int writePackage(const std::string& folder, const std::vector<std::string>& files, const std::string& zipPath);
 
-// Renames `from` to `to`, or copies and deletes it when the two lie on
-// different file systems; false when `to` could not be made (`from` stays,
-// a partial copy does not).
-bool movePackage(const std::string& from, const std::string& to);
+// Saves the package `from` as `to` as every file of the programs is saved
+// (a new file beside `to`, renamed over it: an older package there stays
+// whole until the new one is), then deletes `from`; on failure the cause,
+// `from` and anything at `to` as they were.
+std::error_code savePackage(const std::string& from, const std::string& to);
 
 }  // namespace report_package

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "shell/report_package.h"
@@ -28,3 +29,9 @@ struct ReportPackageRun {
 // `parent` until the worker ends; the worker's code: a report package code,
 // or kProgressWorkFailed when the work threw or no thread could start.
 std::int32_t collectReportPackage(QWidget* parent, ReportPackageRun& run);
+
+// The package saved at `target` on a worker behind the busy dialog "System"
+// ("Saving report package."): the copy of a large package and its flush to
+// the disk are no wait of the GUI thread. The cause of a failure, the
+// temporary package then kept.
+std::error_code saveReportPackage(QWidget* parent, const ReportPackageRun& run, const std::string& target);
