@@ -142,7 +142,10 @@ int installConsoleHandler(KorvaCalWindow* window) {
     std::lock_guard lock(g_consoleMutex);
     g_consoleWindow = window;
   }
-  if (!plat::SetConsoleCtrlHandler(consoleControlHandler, 1)) {
+  // Once per process: every run of an application (a test runs several)
+  // hands the event to the window of the moment.
+  static const bool installed = plat::SetConsoleCtrlHandler(consoleControlHandler, 1) != 0;
+  if (!installed) {
     CAL_LOG(info) << "-> Control Handler NOT installed....";
     return -1;
   }

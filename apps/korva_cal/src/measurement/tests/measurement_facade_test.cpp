@@ -248,7 +248,7 @@ TEST_F(Facade, SettingsOutsideTheirBoundsAreRefusedAndKeepTheirValue) {
     SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.value));
     const bool avg = std::string(c.setting) == "avg";
     const int before = avg ? measurement->details()->avgBlockCount : measurement->details()->filterPoints;
-    EXPECT_EQ(avg ? measurement->setAvgBlockCount(c.value) : measurement->setFilterPoints(c.value), c.result);
+    EXPECT_EQ(avg ? measurement->setAvgBlockCount(0, c.value) : measurement->setFilterPoints(0, c.value), c.result);
     const int after = avg ? measurement->details()->avgBlockCount : measurement->details()->filterPoints;
     EXPECT_EQ(after, c.result == 0 ? c.value : before);
   }

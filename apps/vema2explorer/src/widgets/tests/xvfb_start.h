@@ -24,8 +24,9 @@ struct StartedXvfb {
 
 // The screen 1280 × 1024 × 24, no TCP; extra arguments follow (a DPI, say).
 // The server ends with its last client should the program die before its
-// tear-down.
-inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}) {
+// tear-down; without `endsWithLastClient` it resets as its last client
+// leaves and serves on (its starter ends it).
+inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}, bool endsWithLastClient = true) {
   StartedXvfb started;
   int fds[2];
   if (::pipe(fds) != 0) return started;
@@ -36,7 +37,8 @@ inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24"};
   args.insert(args.end(), extra.begin(), extra.end());
-  for (const char* tail : {"-nolisten", "tcp", "-terminate"}) args.emplace_back(tail);
+  for (const char* tail : {"-nolisten", "tcp"}) args.emplace_back(tail);
+  if (endsWithLastClient) args.emplace_back("-terminate");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
