@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -860,10 +861,36 @@ TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServesAndTheWindowEnd
 }
 
 // An X server that has no other client resets as its last client leaves
-// and refuses connections meanwhile: the window starts on it every time,
-// serves, and Ctrl-C ends it as Quit does.
+// and may refuse connections meanwhile: the window starts on it every
+// time, and its start leaves the server as it was (from the program's
+// first connection to its end the server is never without one of its
+// clients, as the server's audit of connections tells); it serves, and
+// Ctrl-C ends it as Quit does.
+// How often the program's clients of the X server went down to none, by
+// the server's audit lines ("client 3 connected from local host ( uid=0
+// gid=0 pid=812 )", "client 3 disconnected").
+int timesWithoutClients(const std::string& auditText, pid_t program) {
+  std::map<int, bool> programs;  // client number -> the program's
+  int open = 0, none = 0;
+  std::istringstream lines(auditText);
+  const std::regex connected(R"(client (\d+) connected .*pid=(\d+))"), disconnected(R"(client (\d+) disconnected)");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, connected)) {
+      const bool own = std::stoi(match[2]) == program;
+      programs[std::stoi(match[1])] = own;
+      if (own) ++open;
+    } else if (std::regex_search(line, match, disconnected) && programs[std::stoi(match[1])]) {
+      programs[std::stoi(match[1])] = false;
+      if (--open == 0) ++none;
+    }
+  }
+  return none;
+}
+
 TEST_F(KorvaCalProgram, TheWindowStartsOnAnXServerWithoutOtherClientsEveryTime) {
-  const gui_test::StartedXvfb bare = gui_test::startXvfb({}, false);
+  const fs::path audit = root() / "xvfb-audit.txt";
+  const gui_test::StartedXvfb bare = gui_test::startXvfb({"-audit", "4"}, false, audit.string());
   ASSERT_GT(bare.pid, 0);
   ASSERT_FALSE(bare.display.empty());
   struct EndServer {
@@ -890,6 +917,7 @@ TEST_F(KorvaCalProgram, TheWindowStartsOnAnXServerWithoutOtherClientsEveryTime) 
     program.signal(SIGINT);
     EXPECT_EQ(program.exitCode(), 0) << program.err();
     EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+    EXPECT_EQ(timesWithoutClients(readFile(audit), program.id()), 1) << "the server was left without a client";
     ++served;
   }
   EXPECT_EQ(served, kStarts);
