@@ -28,14 +28,16 @@ plat::BOOL consoleControlHandler(plat::DWORD event) {
   switch (event) {
     case plat::CTRL_C_EVENT:
     case plat::CTRL_BREAK_EVENT:
-    case plat::CTRL_CLOSE_EVENT:
+    case plat::CTRL_CLOSE_EVENT: {
+      // Without a window (before the start made it, after the end let it
+      // go) the event keeps its default: it ends the process.
+      std::lock_guard lock(g_consoleMutex);
+      if (!g_consoleWindow) return 0;
       std::fputs("-> Close event detected; Quitting application!\n", stdout);
       std::fflush(stdout);
-      {
-        std::lock_guard lock(g_consoleMutex);
-        if (g_consoleWindow) g_consoleWindow->requestShutdown();
-      }
+      g_consoleWindow->requestShutdown();
       return 1;
+    }
     default:
       return 0;
   }
