@@ -910,7 +910,9 @@ TEST_F(KorvaCalProgram, TheWindowStartsOnAnXServerWithoutOtherClientsEveryTime) 
     sp_test::PtyPeer peer(root(), "COM1");
     Program program(root(), {"-p", "COM1", "-s", "1"}, {"DISPLAY=" + bare.display, "QT_QPA_PLATFORM=xcb"});
     if (!awaitSessionLog("KORVA_CAL listener started")) {
-      ADD_FAILURE() << "exit " << program.exitCode() << ": " << program.err();
+      // The server's lines tell whether the start reached it at all.
+      ADD_FAILURE() << "exit " << program.exitCode() << ": " << program.err() << "\nthe X server's audit:\n"
+                    << readFile(audit);
       continue;
     }
     expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
