@@ -5,15 +5,10 @@
 #include <string>
 
 #include "ApiStrCommandsCheck.h"
-#include "KorvaBoardMgr.h"
-#include "KorvaEnclosureMgr.h"
-#include "korva_core/DriverState.h"
+#include "FuzzTargetSystem.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  createBoardMgr();
-  createEnclosureMgr();
-  getEnclosureMgr().setEnclosureCount(1);
-  g_boardCount = 2;
+  korva_fuzz::setUpTargetSystem();
   return 0;
 }
 

@@ -117,10 +117,10 @@ bool KorvaCalCommandExecutor::runSpecialCode(std::int32_t board, std::int32_t co
       result = reloadLibrary();
       return true;
     case AvgBlockCount:
-      result = measurement_->setAvgBlockCount(value);
+      result = measurement_->setAvgBlockCount(board, value);
       return true;
     case FilterPoints:
-      result = measurement_->setFilterPoints(value);
+      result = measurement_->setFilterPoints(board, value);
       return true;
     case FilterTrigger:
       result = measurement_->setFilterTrigger(static_cast<double>(value));

@@ -31,12 +31,10 @@ constexpr std::int32_t kNoExecutor = 100010;  // ERR_INTERNAL_ERROR
 // Between two tries of accepted settings at the boards while a command runs.
 constexpr std::chrono::milliseconds kSettingsRetry{20};
 
-// The application of the program. In command-line mode its window is never
-// shown: it serves on Qt's off-screen platform whatever the display
-// variables name (none on a machine reached over ssh or in a service, one
-// that is gone), rather than end for want of a display.
+// The application of the program, in command-line mode on Qt's off-screen
+// platform.
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
-  if (asksCommandLineMode(argc, argv)) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  chooseCommandLinePlatform(argc, argv);
   return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -174,17 +172,23 @@ int KorvaCalApplication::run(int argc, char** argv) {
   connect(window_.get(), &KorvaCalWindow::quitApplication, this, &KorvaCalApplication::quitApplication);
   connect(window_.get(), &KorvaCalWindow::settingsUpdated, this, &KorvaCalApplication::settingsUpdated);
 
+  // Ctrl-C ends the server as Quit does, with or without the window.
+  const bool consoleHandler = installConsoleHandler(window_.get()) == 0;
   if (settings_->value("CommandLineMode", false).toBool()) {
-    if (installConsoleHandler(window_.get()) != 0) {
+    if (!consoleHandler) {
       CAL_LOG(info) << "Installation of Ctrl-C handler failed";
       return -1;
     }
     CAL_LOG(info) << "Ctrl-C handler installed successfully";
     CAL_LOG(info) << "Autostarting KORVA_CAL";
     CAL_LOG(info) << "KORVA_CAL autostarted successfully";
-  } else if (!window_->show()) {
-    CAL_LOG(error) << "KORVA_CAL window cannot be shown: start KORVA_CAL with -c (command line mode)";
-    return -1;
+  } else {
+    if (!consoleHandler)
+      CAL_LOG(warning) << "Installation of Ctrl-C handler failed: Ctrl-C ends KORVA_CAL without its quit";
+    if (!window_->show()) {
+      CAL_LOG(error) << "KORVA_CAL window cannot be shown: start KORVA_CAL with -c (command line mode)";
+      return -1;
+    }
   }
   if (settings_->value("StartServer", false).toBool()) {
     CAL_LOG(info) << "Automatically starting server";
@@ -354,13 +358,17 @@ void KorvaCalApplication::settingsUpdated() {
 }
 
 void KorvaCalApplication::applySettings() {
-  initRelayModule();
-  selectApiBackend();
+  // The choice of the back end lets the library go: before it nothing may
+  // read it. No command runs (the gate applies settings between two), and
+  // the measurement stops its boards and its thread here.
   if (access_) {
-    // The measurement's thread reads the boards that are closed now.
     if (measurement_) measurement_->stopBoards();
     // The boards are opened anew, as by a library reload.
     if (const auto e = executor()) e->withdrawResults();
+  }
+  initRelayModule();
+  selectApiBackend();
+  if (access_) {
     openKorvaSystem();
     access_->logBoardOverview();
     updateVersionInfo();

@@ -28,14 +28,16 @@ plat::BOOL consoleControlHandler(plat::DWORD event) {
   switch (event) {
     case plat::CTRL_C_EVENT:
     case plat::CTRL_BREAK_EVENT:
-    case plat::CTRL_CLOSE_EVENT:
+    case plat::CTRL_CLOSE_EVENT: {
+      // Without a window (before the start made it, after the end let it
+      // go) the event keeps its default: it ends the process.
+      std::lock_guard lock(g_consoleMutex);
+      if (!g_consoleWindow) return 0;
       std::fputs("-> Close event detected; Quitting application!\n", stdout);
       std::fflush(stdout);
-      {
-        std::lock_guard lock(g_consoleMutex);
-        if (g_consoleWindow) g_consoleWindow->requestShutdown();
-      }
+      g_consoleWindow->requestShutdown();
       return 1;
+    }
     default:
       return 0;
   }
@@ -142,7 +144,10 @@ int installConsoleHandler(KorvaCalWindow* window) {
     std::lock_guard lock(g_consoleMutex);
     g_consoleWindow = window;
   }
-  if (!plat::SetConsoleCtrlHandler(consoleControlHandler, 1)) {
+  // Once per process: every run of an application (a test runs several)
+  // hands the event to the window of the moment.
+  static const bool installed = plat::SetConsoleCtrlHandler(consoleControlHandler, 1) != 0;
+  if (!installed) {
     CAL_LOG(info) << "-> Control Handler NOT installed....";
     return -1;
   }

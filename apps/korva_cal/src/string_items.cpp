@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <locale>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "korva_cal/command_executor_impl.h"
 #include "korva_cal/e2prom_backup.h"
 #include "korva_cal/korva_access.h"
+#include "korva_cal/result_target.h"
 
 namespace korva_cal {
 namespace {
@@ -23,6 +25,7 @@ namespace {
 constexpr std::int32_t kDaqNotStarted = 515;        // ERR_DAQ_NOT_STARTED
 constexpr std::int32_t kInvalidParameter = 100007;  // ERR_INVALID_PARAMETER
 constexpr std::int32_t kInternalError = 100010;     // ERR_INTERNAL_ERROR
+constexpr std::int32_t kTargetUnknown = 100008;     // ERR_TARGET_UNKNOWN
 
 bool same(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
@@ -55,6 +58,11 @@ double readTrigger(const std::string& text) {
 
 }  // namespace
 
+std::int32_t KorvaCalCommandExecutor::libraryCode(const std::string& target, const std::string& item) {
+  std::uint32_t length = 0;
+  return access_->getParamStruct_StrLen(target, item, length);
+}
+
 std::int32_t offsetCompensationAnswer(std::string& document) {
   pugi::xml_document parsed;
   if (!parsed.load_string(document.c_str())) {
@@ -82,11 +90,19 @@ std::int32_t KorvaCalCommandExecutor::handleHardwareCheck(const std::string& tar
                                                           std::string& value, bool& handled) {
   handled = true;
   if (resultKeywords().count(item) != 0) {
+    // A target that names no board of the system answers as the library
+    // answers it: no other board's result stands in for it.
+    const std::optional<ResultTarget> named = parseResultTarget(target);
+    if (!named) {
+      const std::int32_t refused = libraryCode(target, item);
+      return refused > 0 ? refused : kTargetUnknown;
+    }
+    // A board the system does not have: the library's code for it.
+    if (const std::int32_t missing = libraryCode("BoardId" + std::to_string(named->board), "boardname"); missing > 0)
+      return missing;
     std::string text;
     const std::int32_t result =
-        resultsWithdrawn_.load()
-            ? kDaqNotStarted
-            : measurement_->resultText(parseBoardId(target), targetItemSegment(target), item, text);
+        resultsWithdrawn_.load() ? kDaqNotStarted : measurement_->resultText(named->board, named->channel, item, text);
     if (result == kDaqNotStarted) CAL_LOG(info) << "ERR_DAQ_NOT_STARTED";
     if (result == 0) value = text;
     return result;
@@ -140,7 +156,8 @@ std::int32_t KorvaCalCommandExecutor::handleInternalTest(const std::string& targ
   if (same(item, "AVG_BLOCK_COUNT") || same(item, "FILTER_POINTS")) {
     int count = 0;
     if (!readCount(value, count)) return kInvalidParameter;
-    return same(item, "AVG_BLOCK_COUNT") ? measurement_->setAvgBlockCount(count) : measurement_->setFilterPoints(count);
+    return same(item, "AVG_BLOCK_COUNT") ? measurement_->setAvgBlockCount(board, count)
+                                         : measurement_->setFilterPoints(board, count);
   }
   if (same(item, "FILTER_TRIGGER")) {
     return measurement_->setFilterTrigger(readTrigger(value));

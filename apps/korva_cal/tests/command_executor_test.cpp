@@ -41,8 +41,12 @@ class RecordingMeasurement : public IfCalMeasurement {
   std::int32_t parameterUpdated(int code, int value) override {
     return note("parameterUpdated " + std::to_string(code) + " " + std::to_string(value));
   }
-  std::int32_t setAvgBlockCount(int count) override { return note("setAvgBlockCount " + std::to_string(count)); }
-  std::int32_t setFilterPoints(int points) override { return note("setFilterPoints " + std::to_string(points)); }
+  std::int32_t setAvgBlockCount(int board, int count) override {
+    return note("setAvgBlockCount " + std::to_string(board) + " " + std::to_string(count));
+  }
+  std::int32_t setFilterPoints(int board, int points) override {
+    return note("setFilterPoints " + std::to_string(board) + " " + std::to_string(points));
+  }
   std::int32_t setFilterTrigger(double trigger) override { return note("setFilterTrigger " + std::to_string(trigger)); }
   // Results exist once valid is set; the stored check texts live in checks.
   bool valid = false;
@@ -114,8 +118,8 @@ TEST_F(ExecutorTest, TheServersOwnCodesGoToTheMeasurementAndTheRestToTheLibrary)
       {4, 0, {"startBoards 0"}},
       {5, 0, {"stopBoards"}},
       {16, 0, {"setBoardId 1", "setupMeasurement"}},
-      {40961, 8, {"setAvgBlockCount 8"}},
-      {40962, 5, {"setFilterPoints 5"}},
+      {40961, 8, {"setAvgBlockCount 1 8"}},
+      {40962, 5, {"setFilterPoints 1 5"}},
       {40963, 3, {"setFilterTrigger 3.000000"}},
       {18, 0, {"parameterUpdated 18 0"}},
       {23, 0, {"parameterUpdated 23 0"}},
@@ -314,8 +318,8 @@ TEST_F(ExecutorTest, TheServersOwnStringItemsReachTheMeasurementAndTheOthersTheL
        0,
        "",
        {"setBoardId 2", "runInternalTest 2 KORVA-6716-BASE_BASECP"}},
-      {false, "BoardId1/AI0", "AVG_BLOCK_COUNT", " -3x", 0, "", {"setAvgBlockCount -3"}},
-      {false, "BoardId1/AI0", "filter_points", "12", 0, "", {"setFilterPoints 12"}},
+      {false, "BoardId1/AI0", "AVG_BLOCK_COUNT", " -3x", 0, "", {"setAvgBlockCount 1 -3"}},
+      {false, "BoardId3/AI0", "filter_points", "12", 0, "", {"setFilterPoints 3 12"}},
       {false, "BoardId1/AI0", "FILTER_TRIGGER", "2.5", 0, "", {"setFilterTrigger 2.500000"}},
       {false, "BoardId1/AI0", "FILTER_TRIGGER", "x", 0, "", {"setFilterTrigger 0.000000"}},
       // A count without digits would reach the measurement as 0, a divisor.
@@ -432,8 +436,8 @@ TEST(PendingMeasurement, TheCheckedInListNamesOnlyOperationsOfThePendingForm) {
   pending.setBoardId(0);
   pending.setupMeasurement();
   pending.parameterUpdated(23, 0);
-  pending.setAvgBlockCount(1);
-  pending.setFilterPoints(1);
+  pending.setAvgBlockCount(0, 1);
+  pending.setFilterPoints(0, 1);
   pending.setFilterTrigger(1);
   std::string text;
   bool passed = false;

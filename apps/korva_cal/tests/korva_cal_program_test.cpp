@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -479,6 +480,121 @@ TEST_F(KorvaCalProgram, EveryAcceptedAverageCanBeMeasured) {
   EXPECT_FALSE(contains(sessionLog(), "*not*valid")) << sessionLog();
 }
 
+// Simulated boards of the installed listing by base model, in slots 2 on.
+void useBoards(const std::vector<std::string>& baseModels) {
+  std::string boards;
+  for (std::size_t i = 0; i < baseModels.size(); ++i) {
+    const std::string id = "ID" + std::to_string(i);
+    boards += "<" + id + "><KEY BaseModel='" + baseModels[i] +
+              "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>" +
+              std::to_string(i + 2) + "</SlotNumber></" + id + ">";
+  }
+  std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
+      << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
+      << boards << "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+}
+
+// The averaging and the filter of a line for board 1 are bounded by board
+// 1's blocks, before its first set-up as after it, whatever board 0 is
+// (one without analog inputs has no blocks of them). The server sets every
+// board up with blocks of 2,000 scans in a ring of 200: an evaluation
+// leaves a tenth of the ring, at least a block, free; a filter takes at
+// most a block's scans and one more.
+TEST_F(KorvaCalProgram, TheAveragingAndTheFilterAreBoundedByTheBoardTheLineNames) {
+  const struct {
+    const char* what;
+    const char* slot0;  // base model
+  } cases[] = {{"a CNT-6 in slot 0", "02000009"}, {"a CANFD-4 in slot 0", "02000008"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    useBoards({c.slot0, "02000001"});
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::remove(root() / "dev" / "COM1", ec);
+    sp_test::PtyPeer peer(root(), "COM1");
+    std::unique_ptr<Program> program;
+    ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
+    EXPECT_EQ((exchange)(peer, "VeMaSetParamStruct_str;BoardId1/AI0;Used;True"), "!01; 0");
+    const long long size = 2000;
+    const long long ring = size * 200;
+    long long most = 0;  // blocks per evaluation
+    while ((most + 1) * size <= ring - std::max(ring / 10, size)) ++most;
+    const std::string refused = "!01; ERR_PARAM_INVALID (100007)";
+    const struct {
+      std::string line, answer;
+    } bounds[] = {
+        {"VeMaSetParam_i32;1;FILTER_POINTS;5", "!01; 0"},
+        {"VeMaSetParam_i32;1;FILTER_POINTS;" + std::to_string(size + 1), "!01; 0"},
+        {"VeMaSetParam_i32;1;FILTER_POINTS;" + std::to_string(size + 2), refused},
+        {"VeMaSetParamStruct_str;BoardId1/AI0;FILTER_POINTS;" + std::to_string(size + 2), refused},
+        {"VeMaSetParam_i32;1;AVG_BLOCK_COUNT;1000000", refused},
+        {"VeMaSetParam_i32;1;AVG_BLOCK_COUNT;" + std::to_string(most + 1), refused},
+        {"VeMaSetParamStruct_str;BoardId1/AI0;AVG_BLOCK_COUNT;" + std::to_string(most + 1), refused},
+        {"VeMaSetParam_i32;1;AVG_BLOCK_COUNT;" + std::to_string(most), "!01; 0"},
+        {"VeMaSetParamStruct_str;BoardId1/AI0;AVG_BLOCK_COUNT;4", "!01; 0"},
+    };
+    for (const char* when : {"before the set-up", "after the set-up"}) {
+      SCOPED_TRACE(when);
+      for (const auto& b : bounds) EXPECT_EQ((exchange)(peer, b.line), b.answer) << b.line;
+      if (std::string(when) == "before the set-up") {
+        EXPECT_EQ((exchange)(peer, "VeMaSetParam_i32;1;CMD_UPDATE_PARAM_ALL;0"), "!01; 0");
+      }
+    }
+    // The last accepted average, four blocks, measures.
+    EXPECT_EQ((exchange)(peer, "VeMaSetParam_i32;1;CMD_START_ACQUISITION;0"), "!01; 0");
+    const std::string rms = (exchange)(peer, "VeMaGetParamStruct_str;BoardId1/AI0;ACRMS");
+    EXPECT_EQ(rms.rfind("!01; 0; ", 0), 0u) << rms;
+    EXPECT_EQ((exchange)(peer, "VeMaSetParam_i32;1;CMD_STOP_ACQUISITION;0"), "!01; 0");
+    endWithCtrlC(*program);
+  }
+}
+
+// With board 0 measured, a result query whose target names no board of
+// the system answers what the library answers the same target (the board
+// identification read through it), never board 0's result; a board of the
+// system that is not measured has no result, its keyword in any case
+// names the board.
+TEST_F(KorvaCalProgram, AResultQueryOfATargetTheLibraryRefusesAnswersAsTheLibraryDoes) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  std::unique_ptr<Program> program;
+  ASSERT_NO_FATAL_FAILURE(serveOnCom1(program));
+  for (const char* line : {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True", "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;4",
+                           "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0", "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"})
+    EXPECT_EQ((exchange)(peer, line), "!00; 0") << line;
+  const double measured = numberOf((exchange)(peer, "VeMaGetParamStruct_str;BoardId0/AI0;ACRMS"));
+  EXPECT_NEAR(measured, kSineRms, 0.02 * kSineRms);
+  const struct {
+    const char* target;
+    const char* answer;  // empty: board 0's AI0
+  } cases[] = {
+      {"BoardIdX/AI0", "!00; ERR_TARGET_UNKNOWN (100008)"},
+      {"BoardId/AI0", "!00; ERR_TARGET_UNKNOWN (100008)"},
+      {"BoardId4294967296/AI0", "!00; ERR_TARGET_UNKNOWN (100008)"},
+      {"BoardId0/AI0/AI1", "!00; ERR_TARGET_UNKNOWN (100008)"},
+      {"AI0", "!00; ERR_TARGET_UNKNOWN (100008)"},
+      {"BoardId7/AI0", "!07; ERR_BOARD_NO_NOT_VALID (100030)"},
+      {"BoardId1/AI0", "!01; 0; No result"},
+      {"boardid0/AI0", ""},
+      {"BOARDID000/AI0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string answer = (exchange)(peer, std::string("VeMaGetParamStruct_str;") + c.target + ";ACRMS");
+    if (*c.answer == '\0') {
+      EXPECT_NEAR(numberOf(answer), measured, 0.02 * measured) << answer;
+      continue;
+    }
+    EXPECT_EQ(answer, c.answer);
+    if (contains(c.answer, "ERR_")) {
+      EXPECT_EQ(answer, (exchange)(peer, std::string("VeMaGetParamStruct_str;") + c.target + ";boardname"))
+          << "the library's answer";
+    }
+  }
+  EXPECT_EQ((exchange)(peer, "VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0");
+  endWithCtrlC(*program);
+}
+
 // An update of a channel while measuring answers once that channel has
 // results of scans taken after the update; an update while not measuring
 // drops them: the channel answers "No result", never 0 as a value. AI2
@@ -521,14 +637,7 @@ TEST_F(KorvaCalProgram, AnUpdatedChannelAnswersOnlyResultsTakenAfterTheUpdate) {
 }
 
 // One simulated 4312 dLV: AI channels and 16 digital inputs.
-void useOne4312Dlv() {
-  std::ofstream(fs::path(korvanet_test::privateLibraryFolder()) / "vmpxi_api_config.xml", std::ios::binary)
-      << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
-         "<KEY BaseModel='02000005' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-         "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0></SimulatedBoards></Simulation></Configuration>"
-         "</vmpxi_api_config>\n";
-}
+void useOne4312Dlv() { useBoards({"02000005"}); }
 
 // On a board with digital inputs none of which is scanned, their group
 // has nothing of its own in a scan: it answers "No result", not bytes of
@@ -715,6 +824,18 @@ TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServesAndTheWindowEnd
        {"-s", "1"},
        {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
        "'" + display + "'"},
+      // Platforms Qt has no plugin of here, and Qt's X platform named on
+      // the command line of command-line mode.
+      {"window, no Wayland plugin", {"-s", "1"}, {"DISPLAY=", "QT_QPA_PLATFORM=wayland"}, "platform 'wayland'"},
+      {"window, a made-up plugin", {"-s", "1"}, {"QT_QPA_PLATFORM=nosuchplugin"}, "platform 'nosuchplugin'"},
+      {"window, wayland then xcb without a display",
+       {"-s", "1"},
+       {"DISPLAY=", "QT_QPA_PLATFORM=wayland;xcb"},
+       "DISPLAY is not set"},
+      {"-c -platform xcb, no display",
+       {"-c", "-platform", "xcb", "-s", "1"},
+       {"DISPLAY=", "QT_QPA_PLATFORM="},
+       "DISPLAY is not set"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -737,6 +858,71 @@ TEST_F(KorvaCalProgram, WithoutADisplayTheCommandLineServerServesAndTheWindowEnd
     EXPECT_EQ(program.exitCode(), 0) << program.err();
     EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
   }
+}
+
+// An X server that has no other client resets as its last client leaves
+// and may refuse connections meanwhile: the window starts on it every
+// time, and its start leaves the server as it was (from the program's
+// first connection to its end the server is never without one of its
+// clients, as the server's audit of connections tells); it serves, and
+// Ctrl-C ends it as Quit does.
+// How often the program's clients of the X server went down to none, by
+// the server's audit lines ("client 3 connected from local host ( uid=0
+// gid=0 pid=812 )", "client 3 disconnected").
+int timesWithoutClients(const std::string& auditText, pid_t program) {
+  std::map<int, bool> programs;  // client number -> the program's
+  int open = 0, none = 0;
+  std::istringstream lines(auditText);
+  const std::regex connected(R"(client (\d+) connected .*pid=(\d+))"), disconnected(R"(client (\d+) disconnected)");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, connected)) {
+      const bool own = std::stoi(match[2]) == program;
+      programs[std::stoi(match[1])] = own;
+      if (own) ++open;
+    } else if (std::regex_search(line, match, disconnected) && programs[std::stoi(match[1])]) {
+      programs[std::stoi(match[1])] = false;
+      if (--open == 0) ++none;
+    }
+  }
+  return none;
+}
+
+TEST_F(KorvaCalProgram, TheWindowStartsOnAnXServerWithoutOtherClientsEveryTime) {
+  const fs::path audit = root() / "xvfb-audit.txt";
+  const gui_test::StartedXvfb bare = gui_test::startXvfb({"-audit", "4"}, false, audit.string());
+  ASSERT_GT(bare.pid, 0);
+  ASSERT_FALSE(bare.display.empty());
+  struct EndServer {
+    pid_t pid;
+    ~EndServer() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } endServer{bare.pid};
+  constexpr int kStarts = 20;
+  int served = 0;
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE(start);
+    std::error_code ec;
+    fs::remove_all(serverFolder(), ec);
+    fs::remove(root() / "dev" / "COM1", ec);
+    sp_test::PtyPeer peer(root(), "COM1");
+    Program program(root(), {"-p", "COM1", "-s", "1"}, {"DISPLAY=" + bare.display, "QT_QPA_PLATFORM=xcb"});
+    if (!awaitSessionLog("KORVA_CAL listener started")) {
+      // The server's lines tell whether the start reached it at all.
+      ADD_FAILURE() << "exit " << program.exitCode() << ": " << program.err() << "\nthe X server's audit:\n"
+                    << readFile(audit);
+      continue;
+    }
+    expectAnswer(peer, "VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r");
+    program.signal(SIGINT);
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
+    EXPECT_EQ(readFile(serverFolder() / "_IPC.txt"), "STOPPED");
+    EXPECT_EQ(timesWithoutClients(readFile(audit), program.id()), 1) << "the server was left without a client";
+    ++served;
+  }
+  EXPECT_EQ(served, kStarts);
 }
 
 // While the session log is open the log goes there and not to standard

@@ -729,6 +729,8 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
           EXPECT_LT(Clock::now() - asked, 200ms);
           // The status says what was taken and what follows the wait.
           EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text().toStdString(), stop.status);
+          // A quit taken is not offered again while it waits.
+          EXPECT_EQ(widget<QPushButton>(window, "m_btn_quit")->isEnabled(), !quits);
           ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
           std::string answer;
           // Clicks during the first 2 s of the wait; its end and what
@@ -1069,6 +1071,49 @@ TEST_F(Window, SettingsAcceptedWhileACommandRunsWaitForItsEnd) {
         // Set up again, the boards measure.
         for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
         EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"), "!00; 0\r");
+        const std::string rms = exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS");
+        ASSERT_EQ(rms.rfind("!00; 0; ", 0), 0u) << rms;
+        EXPECT_GT(std::stod(rms.substr(8)), 1.0) << rms;
+        EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_STOP_ACQUISITION;0"), "!00; 0\r");
+      },
+      Quit::Button, {}, programMeasurement);
+}
+
+// Settings accepted while the boards measure (no command runs): the
+// measurement and its boards stop before the library is let go and bound
+// again, so the calibration record holds no failure of the acquisition;
+// the boards measure again after a new set-up.
+TEST_F(Window, SettingsAcceptedWhileMeasuringStopTheBoardsBeforeTheLibraryGoes) {
+  sp_test::PtyPeer peer(root(), "COM1");
+  const auto exchange = [&](const std::string& line) {
+    peer.send(line + "\r");
+    return awaitAnswer(peer);
+  };
+  const char* const measure[] = {"VeMaSetParamStruct_str;BoardId0/AI0;Used;True",
+                                 "VeMaSetParam_i32;0;AVG_BLOCK_COUNT;4", "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_ALL;0",
+                                 "VeMaSetParam_i32;0;CMD_START_ACQUISITION;0"};
+  const auto sessionLog = [&] {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) text += readFile(entry.path());
+    return text;
+  };
+  runWindow(
+      [&](KorvaCalApplication&, MainWindow& window) {
+        auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
+        startStop->click();
+        ASSERT_EQ(startStop->text(), "Stop Server");
+        for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
+        EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS").rfind("!00; 0; ", 0), 0u);
+        const std::size_t before = sessionLog().size();
+        withSettingsDialog(window, [](QDialog& dialog) { dialog.accept(); });
+        const std::string during = sessionLog().substr(before);
+        EXPECT_NE(during.find("bound at interface level"), std::string::npos) << during;
+        for (const char* failure : {"Api not loaded", "Acquisition stopped with error", "Data Acquisition Error",
+                                    "CMD_STOP_ACQUISITION on Board", "ERROR"})
+          EXPECT_EQ(during.find(failure), std::string::npos) << failure << " in\n" << during;
+        EXPECT_EQ(exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS"), "!00; ERR_DAQ_NOT_STARTED (0x0203)\r");
+        for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
         const std::string rms = exchange("VeMaGetParamStruct_str;BoardId0/AI0;ACRMS");
         ASSERT_EQ(rms.rfind("!00; 0; ", 0), 0u) << rms;
         EXPECT_GT(std::stod(rms.substr(8)), 1.0) << rms;

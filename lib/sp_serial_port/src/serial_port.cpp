@@ -32,6 +32,7 @@ namespace {
 constexpr int kReadAttempts = 3;
 constexpr auto kReadRetryPause = std::chrono::milliseconds(10);
 constexpr int kWriteWaitMs = 250;
+constexpr auto kWriteFailureCountPeriod = std::chrono::minutes(1);
 constexpr std::size_t kSystemTextLimit = 128;
 
 struct Rate {
@@ -77,6 +78,31 @@ void SerialPortPosix::reportSystem(const std::string& message) const {
   if (quiet_) return;
   const int error = errno;
   UNI_LOG(serial_port, error) << name_ << ": " << message << ": " << systemText(error);
+}
+
+void SerialPortPosix::reportWriteFailure(const std::string& message) {
+  if (quiet_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (message == lastWriteFailure_) {
+    ++repeatedWriteFailures_;
+    if (now - writeFailureWritten_ < kWriteFailureCountPeriod) return;
+    UNI_LOG(serial_port, error) << name_ << ": " << message << " (repeated " << repeatedWriteFailures_ << " times)";
+    repeatedWriteFailures_ = 0;
+    writeFailureWritten_ = now;
+    return;
+  }
+  endWriteFailures();
+  UNI_LOG(serial_port, error) << name_ << ": " << message;
+  lastWriteFailure_ = message;
+  writeFailureWritten_ = now;
+}
+
+void SerialPortPosix::endWriteFailures() {
+  if (repeatedWriteFailures_ > 0)
+    UNI_LOG(serial_port, error) << name_ << ": " << lastWriteFailure_ << " (repeated " << repeatedWriteFailures_
+                                << " times)";
+  repeatedWriteFailures_ = 0;
+  lastWriteFailure_.clear();
 }
 
 bool SerialPortPosix::open() {
@@ -169,6 +195,7 @@ bool SerialPortPosix::configure() {
 }
 
 bool SerialPortPosix::close() {
+  endWriteFailures();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -230,8 +257,7 @@ bool SerialPortPosix::read(void* buffer, std::size_t count, std::uint32_t timeou
 bool SerialPortPosix::write(const void* data, std::size_t count) {
   if (count == 0) return true;
   if (fd_ < 0) {
-    errno = EBADF;
-    reportSystem("write() failed: the port is not open");
+    reportWriteFailure("write() failed: the port is not open: " + systemText(EBADF));
     return false;
   }
   const auto* bytes = static_cast<const char*>(data);
@@ -243,26 +269,28 @@ bool SerialPortPosix::write(const void* data, std::size_t count) {
       continue;
     }
     if (put < 0 && errno != EAGAIN && errno != EINTR) {
-      reportSystem("write() failed");
+      reportWriteFailure("write() failed: " + systemText(errno));
       return false;
     }
     // The output queue is full: wait for room as long as the line allows.
     pollfd wait{fd_, POLLOUT, 0};
     const int ready = ::poll(&wait, 1, kWriteWaitMs);
     if (ready == 0) {
-      reportPlain("poll() for output room timed out after " + std::to_string(kWriteWaitMs) + " ms");
+      reportWriteFailure("poll() for output room timed out after " + std::to_string(kWriteWaitMs) + " ms");
       return false;
     }
     if (ready < 0 || (wait.revents & (POLLERR | POLLHUP | POLLNVAL))) {
       if (ready < 0)
-        reportSystem("poll() for output room failed");
+        reportWriteFailure("poll() for output room failed: " + systemText(errno));
       else
-        reportPlain("poll() for output room reported the line " + std::string(wait.revents & POLLHUP    ? "hung up"
-                                                                              : wait.revents & POLLNVAL ? "closed"
-                                                                                                        : "in error"));
+        reportWriteFailure("poll() for output room reported the line " + std::string(wait.revents & POLLHUP ? "hung up"
+                                                                                     : wait.revents & POLLNVAL
+                                                                                         ? "closed"
+                                                                                         : "in error"));
       return false;
     }
   }
+  endWriteFailures();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,32 @@ TEST_F(SerialPortTest, WritesReachThePeerWhole) {
   EXPECT_TRUE(port.write(answer.data(), answer.size()));
   peer.join();
   EXPECT_EQ(seen, answer);
+}
+
+// A host that reads none of its answers fails every write once the line's
+// queue is full: the failure is written once and then counted; the count
+// is written when a write goes through again.
+TEST_F(SerialPortTest, AHostThatReadsNoAnswerGetsOneLineOfTheFailureAndItsCount) {
+  SerialPortPosix port("COM1", withRate(115200));
+  ASSERT_TRUE(port.open());
+  PortLog log;
+  const std::string full(1 << 20, 'x');
+  EXPECT_FALSE(port.write(full.data(), full.size()));
+  const std::string timedOut = "COM1: poll() for output room timed out after 250 ms";
+  ASSERT_EQ(log.errors(), std::vector<std::string>{timedOut});
+  constexpr int kMore = 5;
+  for (int answer = 0; answer < kMore; ++answer) EXPECT_FALSE(port.write("!00; 0\r", 7));
+  EXPECT_EQ(log.errors(), std::vector<std::string>{timedOut});
+  // The host reads again: the next answer goes through and ends the run.
+  std::atomic<bool> reading{true};
+  std::thread host([&] {
+    while (reading) peer_->received(1 << 16, std::chrono::milliseconds(20));
+  });
+  EXPECT_TRUE(port.write("!00; 0\r", 7));
+  reading = false;
+  host.join();
+  EXPECT_EQ(log.errors(),
+            (std::vector<std::string>{timedOut, timedOut + " (repeated " + std::to_string(kMore) + " times)"}));
 }
 
 TEST_F(SerialPortTest, AHungUpLineEndsAReadSoonWithAnError) {

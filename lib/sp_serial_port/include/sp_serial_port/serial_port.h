@@ -3,6 +3,7 @@
 // and the conversion-error printer. Failures are logged on "serial_port" and
 // reach the caller only as false or as a read status.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,11 +70,22 @@ class SerialPortPosix final : public IfSerialPort {
   void reportPlain(const std::string& message) const;
   // The message, ": " and the system's text for errno.
   void reportSystem(const std::string& message) const;
+  // A failed write: its line is written the first time; the same failure
+  // again (a host that reads none of its answers fails every one) is
+  // counted, and the count written once a minute and when the run of them
+  // ends (another failure, a write that goes through, the close).
+  void reportWriteFailure(const std::string& message);
+  void endWriteFailures();
 
   std::string name_;
   SerialPortSettings settings_;
   int fd_ = -1;
   bool quiet_ = false;
+  // The last write failure, how often it came again since its line or
+  // count was written, and when that was.
+  std::string lastWriteFailure_;
+  unsigned repeatedWriteFailures_ = 0;
+  std::chrono::steady_clock::time_point writeFailureWritten_;
 };
 
 // The machine's serial port names (such as "COM1") in the system's

@@ -22,9 +22,10 @@ class IfCalMeasurement {
   // 0 once the update is measured (or nothing is measured); while
   // measuring, a code when no evaluation of scans after it ended in the wait.
   virtual std::int32_t parameterUpdated(int code, int value) = 0;
-  // 0, or 100007 for a value the measurement cannot take.
-  virtual std::int32_t setAvgBlockCount(int count) = 0;
-  virtual std::int32_t setFilterPoints(int points) = 0;
+  // 0, or 100007 for a value the measurement cannot take, bounded by the
+  // blocks of the board the command names.
+  virtual std::int32_t setAvgBlockCount(int board, int count) = 0;
+  virtual std::int32_t setFilterPoints(int board, int points) = 0;
   virtual std::int32_t setFilterTrigger(double trigger) = 0;
 
   // The text of the board's channel for a result keyword ("FILT": the
@@ -48,8 +49,8 @@ class PendingCalMeasurement : public IfCalMeasurement {
   void setBoardId(int) override { pending("setBoardId"); }
   std::int32_t setupMeasurement() override { return pending("setupMeasurement"); }
   std::int32_t parameterUpdated(int, int) override { return pending("parameterUpdated"); }
-  std::int32_t setAvgBlockCount(int) override { return pending("setAvgBlockCount"); }
-  std::int32_t setFilterPoints(int) override { return pending("setFilterPoints"); }
+  std::int32_t setAvgBlockCount(int, int) override { return pending("setAvgBlockCount"); }
+  std::int32_t setFilterPoints(int, int) override { return pending("setFilterPoints"); }
   std::int32_t setFilterTrigger(double) override { return pending("setFilterTrigger"); }
   std::int32_t resultText(int, const std::string&, const std::string&, std::string&) override {
     return pending("resultText");

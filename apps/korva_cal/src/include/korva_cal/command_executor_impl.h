@@ -83,6 +83,9 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
                                    bool& handled);
   std::int32_t handleInternalTest(const std::string& target, const std::string& item, const std::string& value,
                                   bool& handled);
+  // The library's code for a string query (its length alone is read): how
+  // it answers a target the server refuses or a board it does not have.
+  std::int32_t libraryCode(const std::string& target, const std::string& item);
   // The server's own numeric codes; false for a code the library takes.
   bool runSpecialCode(std::int32_t board, std::int32_t code, std::int32_t value, std::int32_t& result);
   std::int32_t reloadLibrary();

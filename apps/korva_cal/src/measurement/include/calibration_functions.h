@@ -29,10 +29,11 @@ class CalibrationFunctions {
   // The six ring reads alone: the ring moves whenever the library rebuilds
   // the board's buffer, so a start reads them again after its buffer update.
   std::int32_t readBufferGeometry(int board);
-  // The block size and count alone, which bound the averaging and the
-  // filter before a ring was read: the library's, or where it has made no
-  // ring yet, those the server set the board up with.
-  std::int32_t readBlockGeometry(int board);
+  // The board's block size and count alone, which bound the averaging and
+  // the filter where no ring of that board was read: the library's, or
+  // where it has made no ring yet, those the server set the board up with.
+  // The details are left as they are: they describe the measured board.
+  std::int32_t readBlockGeometry(int board, std::int32_t& size, std::int32_t& count);
 
  private:
   std::shared_ptr<MeasurementDevice> access_;

@@ -74,11 +74,11 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   std::int32_t setupMeasurement() override { return setup(); }
   std::int32_t parameterUpdated(int code, int value) override { return onParameterUpdate(code, value); }
   // 100007 (ERR_PARAM_INVALID), the setting unchanged, for fewer than one
-  // block or more scans than the measured board's ring can evaluate: all
-  // of it but a tenth, at least one block.
-  std::int32_t setAvgBlockCount(int count) override;
-  // 100007 below 0 or above a block's scans + 1.
-  std::int32_t setFilterPoints(int points) override;
+  // block or more scans than the ring of the line's board can evaluate:
+  // all of it but a tenth, at least one block.
+  std::int32_t setAvgBlockCount(int board, int count) override;
+  // 100007 below 0 or above a block's scans of the line's board + 1.
+  std::int32_t setFilterPoints(int board, int points) override;
   std::int32_t setFilterTrigger(double level) override;
   // 515 (ERR_DAQ_NOT_STARTED) while no block has been evaluated since the
   // last start; "No result" for a board that is not the measured one.
@@ -121,6 +121,18 @@ class KorvaCalMeasurement final : public PendingCalMeasurement {
   std::int32_t startAllAcquisitions();
   // The last board's result.
   std::int32_t stopAllAcquisitions();
+  // What a setting of a board's blocks is bounded by.
+  struct BlockBounds {
+    std::int64_t blockSize = 0;
+    // The most scans one evaluation may take.
+    std::int64_t evaluable = 0;
+  };
+  // The bounds of `board`'s blocks for every setter of them: from the ring
+  // the last read found when it read this board's, else from the blocks the
+  // board has now (before the first set-up, or another board's ring read).
+  // 0, or the code of the failed read (logged with `setting`). Called with
+  // the details held.
+  std::int32_t blockBounds(int board, const MeasDetails& d, const std::string& setting, BlockBounds& bounds);
   // The CAN or CAN FD channels whose "used" reads "True" (any case).
   std::vector<std::int32_t> usedChannels(const char* kind, std::size_t count);
   std::string failure(const std::string& what, int board, std::int32_t code);

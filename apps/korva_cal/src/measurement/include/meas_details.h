@@ -18,6 +18,9 @@ struct MeasDetails {
   std::int64_t endPointer = 0;
   std::int32_t blockSize = 100;
   std::int32_t blockCount = 64;
+  // The board whose ring the fields above describe, -1 while none was
+  // read whole.
+  std::int32_t ringBoard = -1;
   std::int32_t backlogLimit = 1000;
   std::int32_t option = 1;
   std::int32_t filterPoints = 2;

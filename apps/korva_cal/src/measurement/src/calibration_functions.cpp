@@ -60,16 +60,14 @@ std::int32_t CalibrationFunctions::readMeasDetails(int board) {
   return result;
 }
 
-std::int32_t CalibrationFunctions::readBlockGeometry(int board) {
-  std::int32_t size = 0;
-  std::int32_t count = 0;
+std::int32_t CalibrationFunctions::readBlockGeometry(int board, std::int32_t& size, std::int32_t& count) {
+  size = 0;
+  count = 0;
   std::int32_t result = access_->getParam_i32(board, CMD_BUFFER_BLOCK_SIZE, size);
   if (result <= 0) result = access_->getParam_i32(board, CMD_BUFFER_BLOCK_COUNT, count);
   // A board whose ring the library has not made yet (no used channel was
   // updated) answers no geometry: the server's own set-up of it holds.
   if (result > 0 && !access_->setUpBlocks(board, size, count)) return result;
-  details_->blockSize = size;
-  details_->blockCount = count;
   return 0;
 }
 
@@ -92,6 +90,7 @@ std::int32_t CalibrationFunctions::readBufferGeometry(int board) {
       read64(CMD_BUFFER_START_POINTER, d.startPointer) && read64(CMD_BUFFER_END_POINTER, d.endPointer) &&
       read32(CMD_BUFFER_TOTAL_MEM_SIZE, d.totalMemSize))
     read32(CMD_BUFFER_ONE_SCAN_SIZE, d.scanSize);
+  d.ringBoard = result <= 0 ? board : -1;
   return result;
 }
 

@@ -389,24 +389,36 @@ std::int32_t KorvaCalMeasurement::onParameterUpdate(int command, int channel) {
   return measuring() ? ERR_TIMEOUT : ERR_DAQ_NOT_STARTED;
 }
 
-std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
+std::int32_t KorvaCalMeasurement::blockBounds(int board, const MeasDetails& d, const std::string& setting,
+                                              BlockBounds& bounds) {
+  if (ringKnown(d) && d.ringBoard == board) {
+    bounds.blockSize = d.blockSize;
+    bounds.evaluable = evaluableScans(d, true);
+    return 0;
+  }
+  std::int32_t size = 0;
+  std::int32_t count = 0;
+  const std::int32_t result = calibrationFunctions_->readBlockGeometry(board, size, count);
+  if (result > 0) {
+    log_(failure(setting + " not checked: the blocks of", board, result));
+    return result;
+  }
+  bounds.blockSize = size;
+  bounds.evaluable = evaluableOfRing(std::int64_t{size} * count, size);
+  return 0;
+}
+
+std::int32_t KorvaCalMeasurement::setAvgBlockCount(int board, int count) {
   std::int32_t result = 0;
   aiCalibration_->withDetails([&](MeasDetails& d) {
-    std::int64_t limit = 0;
-    if (ringKnown(d)) {
-      limit = evaluableScans(d, true);
-    } else {
-      result = calibrationFunctions_->readBlockGeometry(board());
-      if (result > 0) {
-        log_(failure("AVG_BLOCK_COUNT " + std::to_string(count) + " not checked: the blocks of", board(), result));
-        return;
-      }
-      limit = evaluableOfRing(std::int64_t{d.blockSize} * d.blockCount, d.blockSize);
-    }
-    const std::int64_t scans = std::int64_t{d.blockSize} * count;
-    if (count < 1 || scans > limit) {
+    BlockBounds bounds;
+    result = blockBounds(board, d, "AVG_BLOCK_COUNT " + std::to_string(count), bounds);
+    if (result > 0) return;
+    const std::int64_t scans = bounds.blockSize * count;
+    if (count < 1 || scans > bounds.evaluable) {
       log_("ERROR: AVG_BLOCK_COUNT " + std::to_string(count) + " refused: " + std::to_string(scans) +
-           " scans, the ring can evaluate " + std::to_string(limit) + " [" + std::to_string(ERR_PARAM_INVALID) + "]");
+           " scans, the ring of BoardId: " + std::to_string(board) + " can evaluate " +
+           std::to_string(bounds.evaluable) + " [" + std::to_string(ERR_PARAM_INVALID) + "]");
       result = ERR_PARAM_INVALID;
       return;
     }
@@ -417,19 +429,15 @@ std::int32_t KorvaCalMeasurement::setAvgBlockCount(int count) {
   return result;
 }
 
-std::int32_t KorvaCalMeasurement::setFilterPoints(int points) {
+std::int32_t KorvaCalMeasurement::setFilterPoints(int board, int points) {
   std::int32_t result = 0;
   aiCalibration_->withDetails([&](MeasDetails& d) {
-    if (!ringKnown(d)) {
-      result = calibrationFunctions_->readBlockGeometry(board());
-      if (result > 0) {
-        log_(failure("FILTER_POINTS " + std::to_string(points) + " not checked: the blocks of", board(), result));
-        return;
-      }
-    }
-    if (points < 0 || std::int64_t{points} > std::int64_t{d.blockSize} + 1) {
-      log_("ERROR: FILTER_POINTS " + std::to_string(points) + " refused: a block holds " + std::to_string(d.blockSize) +
-           " scans [" + std::to_string(ERR_PARAM_INVALID) + "]");
+    BlockBounds bounds;
+    result = blockBounds(board, d, "FILTER_POINTS " + std::to_string(points), bounds);
+    if (result > 0) return;
+    if (points < 0 || std::int64_t{points} > bounds.blockSize + 1) {
+      log_("ERROR: FILTER_POINTS " + std::to_string(points) + " refused: a block of BoardId: " + std::to_string(board) +
+           " holds " + std::to_string(bounds.blockSize) + " scans [" + std::to_string(ERR_PARAM_INVALID) + "]");
       result = ERR_PARAM_INVALID;
       return;
     }

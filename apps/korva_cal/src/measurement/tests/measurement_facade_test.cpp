@@ -248,12 +248,40 @@ TEST_F(Facade, SettingsOutsideTheirBoundsAreRefusedAndKeepTheirValue) {
     SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.value));
     const bool avg = std::string(c.setting) == "avg";
     const int before = avg ? measurement->details()->avgBlockCount : measurement->details()->filterPoints;
-    EXPECT_EQ(avg ? measurement->setAvgBlockCount(c.value) : measurement->setFilterPoints(c.value), c.result);
+    EXPECT_EQ(avg ? measurement->setAvgBlockCount(0, c.value) : measurement->setFilterPoints(0, c.value), c.result);
     const int after = avg ? measurement->details()->avgBlockCount : measurement->details()->filterPoints;
     EXPECT_EQ(after, c.result == 0 ? c.value : before);
   }
   EXPECT_EQ(measurement->setFilterTrigger(-0.25), 0);
   EXPECT_EQ(measurement->details()->filterTrigger, -0.25);
+}
+
+// With board 0 set up, a setting for board 1 is bounded by board 1's
+// blocks, not by the ring read for board 0: blocks of 400 scans in a ring
+// of 2000 leave room for 4 of them per evaluation (a block stays free) and
+// a filter of at most 401 points.
+TEST_F(Facade, ASettingIsBoundedByTheBlocksOfTheBoardItNames) {
+  useBoards(2);
+  device->board(1)->blockSize = 400;
+  ASSERT_EQ(measurement->setup(), 0);
+  const struct {
+    const char* setting;
+    int board, value;
+    std::int32_t result;
+  } cases[] = {
+      {"avg", 0, 18, 0},     {"avg", 0, 19, ERR_PARAM_INVALID},
+      {"avg", 1, 4, 0},      {"avg", 1, 5, ERR_PARAM_INVALID},
+      {"points", 0, 101, 0}, {"points", 0, 102, ERR_PARAM_INVALID},
+      {"points", 1, 401, 0}, {"points", 1, 402, ERR_PARAM_INVALID},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.board) + " " + std::to_string(c.value));
+    const bool avg = std::string(c.setting) == "avg";
+    EXPECT_EQ(avg ? measurement->setAvgBlockCount(c.board, c.value) : measurement->setFilterPoints(c.board, c.value),
+              c.result);
+  }
+  // The ring read for board 0 still describes it.
+  EXPECT_EQ(measurement->details()->blockSize, 100);
 }
 
 TEST_F(Facade, AnIdleThreadPausesBetweenCycles) {

@@ -38,8 +38,8 @@ TEST(MeasurementThreadConcurrency, TheWorkersCommandsBesideARunningMeasurement) 
     measurement.setBoard(round % 2);
     ASSERT_EQ(measurement.setup(), 0);
     ASSERT_EQ(measurement.startBoards(0), 0);
-    EXPECT_EQ(measurement.setAvgBlockCount(1 + round), 0);
-    EXPECT_EQ(measurement.setFilterPoints(round), 0);
+    EXPECT_EQ(measurement.setAvgBlockCount(round % 2, 1 + round), 0);
+    EXPECT_EQ(measurement.setFilterPoints(round % 2, round), 0);
     EXPECT_EQ(measurement.setFilterTrigger(0.5 * round), 0);
     measurement.onParameterUpdate(CMD_UPDATE_PARAM_AI, MeasResults::kAllChannels);
     measurement.onParameterUpdate(CMD_UPDATE_PARAM_CNT, 0);

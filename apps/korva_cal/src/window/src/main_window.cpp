@@ -379,6 +379,8 @@ void MainWindow::updateControls() {
   if (settingsWait)
     m_lbl_status->setText(tr("KORVA_CAL settings: the boards are opened anew once the running command has ended ..."));
   if (ending) m_lbl_status->setText(tr("KORVA_CAL stopping: the running command ends first ..."));
+  // A quit taken waits for the running command: there is none to take.
+  m_btn_quit->setEnabled(!m_quit_pending);
   if (m_quit_pending)
     m_lbl_status->setText(tr("KORVA_CAL quitting: the program ends once the running command has ended ..."));
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "plat/system.h"
-#include "shell/display_check.h"
+#include "qt_start/platform_check.h"
 #include "shell/explorer_options.h"
 #include "shell/firewall_rule.h"
 #include "shell/high_dpi_util.h"
@@ -100,12 +100,15 @@ int explorerMain(int argc, char** argv) {
   }
 
   // Qt aborts the process when it cannot load its platform or finds no display.
-  if (const std::string trouble = missingDisplay(argc, argv); !trouble.empty()) {
+  qt_start::PlatformCheck platform;
+  if (const std::string trouble = platform.trouble(argc, argv); !trouble.empty()) {
     UNI_LOG(olv, error) << "the start failed: " << trouble;
     std::cerr << "VELMARIS Explorer: " << trouble << '\n';
     return kStartFailed;
   }
   QApplication application(argc, argv);
+  // Qt holds its own connection to the X server now.
+  platform.release();
   QApplication::setQuitOnLastWindowClosed(false);
 
   // The file that runs, also when a bare name was found on the path.

@@ -3,6 +3,7 @@
 // (-displayfd), so that parallel test programs never race for one. No Qt:
 // the program tests, which link no Qt, start their server with it too.
 #pragma once
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,8 +25,11 @@ struct StartedXvfb {
 
 // The screen 1280 × 1024 × 24, no TCP; extra arguments follow (a DPI, say).
 // The server ends with its last client should the program die before its
-// tear-down.
-inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}) {
+// tear-down; without `endsWithLastClient` it resets as its last client
+// leaves and serves on (its starter ends it). With `errorFile` the
+// server's standard error goes there (its audit lines, say).
+inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}, bool endsWithLastClient = true,
+                             const std::string& errorFile = {}) {
   StartedXvfb started;
   int fds[2];
   if (::pipe(fds) != 0) return started;
@@ -34,9 +38,12 @@ inline StartedXvfb startXvfb(const std::vector<std::string>& extra = {}) {
   // In this order: the read end may itself be descriptor 3.
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  if (!errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24"};
   args.insert(args.end(), extra.begin(), extra.end());
-  for (const char* tail : {"-nolisten", "tcp", "-terminate"}) args.emplace_back(tail);
+  for (const char* tail : {"-nolisten", "tcp"}) args.emplace_back(tail);
+  if (endsWithLastClient) args.emplace_back("-terminate");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

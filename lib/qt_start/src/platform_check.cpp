@@ -1,7 +1,7 @@
-// The platform plugins and the X display asked before Qt is. Kept out of
-// the unity batches: Xlib's macros (None, Bool, Status ...) would break the
-// headers batched after it; Qt's headers come before it for the same reason.
-#include "shell/display_check.h"
+// The platform plugins and the X display asked before Qt is.
+#include "qt_start/platform_check.h"
+
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,18 +10,16 @@
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QStaticPlugin>
-// Xlib after Qt.
-#include <X11/Xlib.h>
-
-#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
-namespace vema2explorer {
+namespace qt_start {
 namespace {
 
 // The value of Qt's option `name` ("-name value", "--name value",
@@ -43,6 +41,8 @@ std::string lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
+
+constexpr auto kResetPause = std::chrono::milliseconds(250);
 
 constexpr const char* kPlatformInterface = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
 
@@ -69,18 +69,6 @@ std::set<std::string> installedPlatforms() {
   return keys;
 }
 
-// Empty when the X display answers; otherwise why not, naming it.
-std::string xDisplayTrouble(int argc, char** argv) {
-  const char* given = optionValue(argc, argv, "display");
-  const char* display = given ? given : std::getenv("DISPLAY");
-  if (!display || !*display)
-    return "no X display to open the window on: DISPLAY is not set (QT_QPA_PLATFORM=offscreen starts without one)";
-  Display* connection = XOpenDisplay(display);
-  if (!connection) return std::string("cannot open the X display '") + display + "' to open the window on";
-  XCloseDisplay(connection);
-  return {};
-}
-
 }  // namespace
 
 std::string chosenPlatform(int argc, char** argv) {
@@ -89,10 +77,28 @@ std::string chosenPlatform(int argc, char** argv) {
   return variable && *variable ? variable : "xcb";
 }
 
-std::string missingDisplay(int argc, char** argv) {
+std::string PlatformCheck::connectX(int argc, char** argv) {
+  if (connection_) return {};
+  const char* given = optionValue(argc, argv, "display");
+  const char* display = given ? given : std::getenv("DISPLAY");
+  if (!display || !*display)
+    return "no X display to open the window on: DISPLAY is not set (QT_QPA_PLATFORM=offscreen starts without one)";
+  // A server resetting as its last client left refuses for a moment: a
+  // refused connection is tried once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kResetPause);
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    if (!xcb_connection_has_error(connection)) {
+      connection_ = connection;
+      return {};
+    }
+    xcb_disconnect(connection);
+  }
+  return std::string("cannot open the X display '") + display + "' to open the window on";
+}
+
+std::string PlatformCheck::trouble(int argc, char** argv) {
   const std::set<std::string> installed = installedPlatforms();
-  // Qt takes the first platform of a list such as "wayland;xcb" that
-  // starts: the start fails only when none of them can.
   std::istringstream list(chosenPlatform(argc, argv));
   std::string entry, trouble;
   while (std::getline(list, entry, ';')) {
@@ -103,7 +109,7 @@ std::string missingDisplay(int argc, char** argv) {
       for (const std::string& key : installed) why += " " + key;
       why += ")";
     } else if (name == "xcb") {
-      why = xDisplayTrouble(argc, argv);
+      why = connectX(argc, argv);
     }
     if (why.empty()) return {};
     trouble += (trouble.empty() ? "" : "; ") + why;
@@ -111,4 +117,10 @@ std::string missingDisplay(int argc, char** argv) {
   return trouble;
 }
 
-}  // namespace vema2explorer
+void PlatformCheck::release() {
+  if (!connection_) return;
+  xcb_disconnect(static_cast<xcb_connection_t*>(connection_));
+  connection_ = nullptr;
+}
+
+}  // namespace qt_start
