@@ -83,7 +83,7 @@ TEST_F(SharedHost, TheEndOfTheOwnersLoaderFreesItsRunningContext) {
 
   EXPECT_EQ(firstLoader(korva::KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, record(4, {0, 0})), korva::ApiNotOwner);
   EXPECT_EQ(firstLoader(korva::KORVA_SYNC_DMA_BUFFER_INIT, ringSetup()), korva::ApiNotOwner);
-  EXPECT_TRUE(traced("sync(running): consume_samples: owner 4711, current " + std::to_string(plat::callerProcessId())));
+  EXPECT_TRUE(traced("ioctl: KORVA_SYNC_BUFFER_SET_FREE_SAMPLES: the board's contexts are owned by process 4711"));
 
   second_.detach();
   EXPECT_EQ(firstLoader(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, record(4, {0})), korva::ApiFixmeError)
