@@ -421,14 +421,17 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingWhileTheBoardIsResetAndArmedAga
 // not keep the board's gate while it sleeps: the stop or the reset ends
 // without waiting for the block, and the waiter is answered as the board
 // is after it, gone or stopped. At 1000 scans/s a block of 5000 scans takes
-// 5 s, which the device's own wait would sleep through.
+// 5 s, which the device's own wait would sleep through: a take-down that
+// ends within half of that did not wait for the block.
 class WaitBesideRestarts : public PollsBesideConfiguration {
  protected:
+  static constexpr int32_t kScansPerSecond = 1000;
   static constexpr int32_t kLongBlock = 5000;
+  static constexpr auto kBlockTime = std::chrono::seconds(kLongBlock / kScansPerSecond);
   using Clock = std::chrono::steady_clock;
 
   static void armLongBlocks() {
-    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "1000"), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", std::to_string(kScansPerSecond)), ERR_NONE);
     ASSERT_EQ(VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kLongBlock), ERR_NONE);
     ASSERT_EQ(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
     ASSERT_LE(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
@@ -469,7 +472,7 @@ TEST_F(WaitBesideRestarts, AStopEndsWithoutWaitingForTheBlockAndTheWaiterMeetsTh
   const int gone = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &scans);
   EXPECT_GT(gone, ERR_NONE);
   EXPECT_EQ(waited.result, gone) << "the waiter is answered as the board is after the stop";
-  EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the stop waited for the block";
+  EXPECT_LT(took, kBlockTime / 2) << "the stop waited for the block";
 }
 
 TEST_F(WaitBesideRestarts, AResetEndsWithoutWaitingForTheBlockAndTheWaiterFindsTheBoardStopped) {
@@ -479,7 +482,7 @@ TEST_F(WaitBesideRestarts, AResetEndsWithoutWaitingForTheBlockAndTheWaiterFindsT
   ASSERT_NO_FATAL_FAILURE(waitBeside([] { return VeMaSetParam_i32(0, CMD_RESET_BOARD, 0); }, waited, took));
   EXPECT_EQ(waited.result, ERR_NONE);
   EXPECT_EQ(waited.scans, 0);
-  EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the reset waited for the block";
+  EXPECT_LT(took, kBlockTime / 2) << "the reset waited for the block";
 }
 
 }  // namespace

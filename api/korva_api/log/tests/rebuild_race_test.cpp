@@ -4,6 +4,7 @@
 #include <plat/system.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +23,8 @@ TEST_F(RebuildRaceTest, WritersRaceRebuildsOfEveryKind) {
   std::atomic<bool> stop{false};
   std::atomic<int> written{0};
   std::vector<std::thread> writers;
-  for (int w = 0; w < 4; ++w) {
+  constexpr int kWriters = 4;
+  for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
       while (!stop.load()) {
         KORVA_LOG(LogOnError, "writer {} record", w);
@@ -32,12 +34,18 @@ TEST_F(RebuildRaceTest, WritersRaceRebuildsOfEveryKind) {
       }
     });
   }
+  // Every rebuild is raced: the next one begins once a writer has written
+  // a whole round of records after it, past the round each writer may
+  // have been in (a generous deadline only ends a hang).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(0, setLogType(i % 3));
     EXPECT_EQ(0, setLogAppend(i % 2 == 0));
     EXPECT_EQ(0, setLogFileRotationSize(i % 2 ? 4096 : 0));
     EXPECT_EQ(0, setCmdLogFileLocation(i % 2 ? "race/cmd.log" : "cmd.log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int after = written.load() + kWriters;
+    while (written.load() <= after && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_GT(written.load(), after) << "nothing written after rebuild " << i;
   }
   stop.store(true);
   for (auto& t : writers) t.join();

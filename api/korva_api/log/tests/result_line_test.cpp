@@ -68,8 +68,15 @@ TEST_F(ResultLineTest, CommandFormNamesTheCommandAndShowsTheValueInHex) {
 TEST_F(ResultLineTest, DurationIsMeasuredFromTheStartTick) {
   ASSERT_EQ(0, initApiLogging());
   setLogLevel(LogCommand);
-  LogCommandResult(0, plat::timeGetTime() - 1234, "Set_i32", 0, 1, 0);
-  LogCommandResult(0, plat::timeGetTime(), "Set_i32", 0, 1, 0);
+  // Each duration lies between its start tick's distance and the ticks
+  // that passed around the call, read from the same tick.
+  const auto ticksOfACall = [](unsigned ticksAgo) {
+    const auto before = plat::timeGetTime();
+    LogCommandResult(0, before - ticksAgo, "Set_i32", 0, 1, 0);
+    return static_cast<int>(plat::timeGetTime() - before);
+  };
+  const int firstCall = ticksOfACall(1234);
+  const int secondCall = ticksOfACall(0);
   const auto texts = resultTexts();
   ASSERT_EQ(2u, texts.size());
   // The duration field: " (d: " then "% 5d" (a blank, then at least four places), "ms), ".
@@ -83,11 +90,11 @@ TEST_F(ResultLineTest, DurationIsMeasuredFromTheStartTick) {
   ASSERT_FALSE(first.empty()) << texts[0];
   EXPECT_EQ(5u, first.size());
   EXPECT_GE(std::stoi(first), 1234);
-  EXPECT_LT(std::stoi(first), 1234 + 500);
+  EXPECT_LE(std::stoi(first), 1234 + firstCall);
   const std::string second = duration(texts[1]);
   ASSERT_FALSE(second.empty()) << texts[1];
   EXPECT_EQ(5u, second.size());
-  EXPECT_LT(std::stoi(second), 500);
+  EXPECT_LE(std::stoi(second), secondCall);
 }
 
 TEST_F(ResultLineTest, TargetFormCarriesTargetItemAndValueText) {

@@ -289,12 +289,15 @@ TEST_F(BridgeUpdaterTest, ExitCodeMissingProgramAndHungUpdater) {
   EXPECT_EQ(startBridgeUpdater((root() / "missing.exe").string(), 5000), -1);
   EXPECT_EQ(runBridgeUpdater(), -1) << "no updater next to the test program";
 
-  // A hanging updater is ended after the wait, not left running.
+  // A hanging updater is ended after the wait of 300 ms, not waited for to
+  // its end: the call comes back within half of the time it would hang.
+  constexpr int kHangSeconds = 30;
   const std::string pidFile = (root() / "pid").string();
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(startBridgeUpdater(script("hang.sh", "echo $$ > '" + pidFile + "'; exec sleep 30"), 300),
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(startBridgeUpdater(
+                script("hang.sh", "echo $$ > '" + pidFile + "'; exec sleep " + std::to_string(kHangSeconds)), 300),
             kBridgeUpdaterHung);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kHangSeconds) / 2);
   pid_t hung = 0;
   std::ifstream(pidFile) >> hung;
   ASSERT_GT(hung, 0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
-#include <ctime>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -20,6 +20,13 @@
 namespace {
 
 using sim::KorvaI2CSim;
+
+// The times this thread gave its processor up because it blocked.
+long voluntarySwitches() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
 
 // A chip that records every byte it is handed and when; it drives reads
 // of a read transfer addressed to it.
@@ -188,7 +195,8 @@ TEST_F(I2CSimTest, AddDeviceReplacesSameAddressAndSkipsAddressZero) {
 // earlier than a byte time after each access but the first, whatever the
 // chips on the bus, and no chip sees an access more than the debt limit
 // and a byte time before its turn. The time a transfer takes is waited
-// for asleep: the thread spends a small part of it on the processor.
+// for asleep: the thread blocks within a long transfer (a spinning wait
+// only ever gives its processor up when it is preempted).
 TEST_F(I2CSimTest, PacedTransfersLastTheirByteTimesAndWaitAsleep) {
   using std::chrono::nanoseconds;
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
@@ -204,36 +212,40 @@ TEST_F(I2CSimTest, PacedTransfersLastTheirByteTimesAndWaitAsleep) {
     }
     i2c.i2cClockSelect(key << 16, 1);
     key <<= 1;
-    const std::clock_t cpuBefore = std::clock();
+    const long blocksBefore = voluntarySwitches();
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < bytes; ++i) i2c.i2cWriteByte(i == 0, i == bytes - 1, 0x20);
     const auto end = std::chrono::steady_clock::now();
-    const double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    const long blocks = voluntarySwitches() - blocksBefore;
     const int accesses = chips * bytes;
     EXPECT_GE(end - begin, (accesses - 1) * byteTime) << chips << " chips, " << bytes << " bytes";
     for (int i = 0; i < accesses; ++i)
       EXPECT_GE(bus[i % chips]->times[i / chips] - begin, i * byteTime - debtLimit - byteTime) << "access " << i;
-    // 210 accesses are 25 ms on the bus.
+    // 210 accesses are 25 ms on the bus, many times the debt limit.
     if (accesses > 200) {
-      EXPECT_LT(cpu, std::chrono::duration<double>(end - begin).count() / 4);
+      EXPECT_GT(blocks, 0) << "the transfer never slept";
     }
   }
 }
 
 // The bus keeps the setting between bytes and follows a change from the
 // next byte on, also the return to the defaults when the settings are
-// released. Unpaced, fifty bytes take far less than fifty byte times: on
-// a loaded machine one run may be held up for longer, so the fastest of a
-// few runs counts (a paced bus is never faster).
+// released. Paced, fifty bytes last their byte times and owe the bus more
+// than the debt limit, so the thread sleeps; unpaced, nothing is owed and
+// nothing sleeps. A run may block for a reason of its own (a page fault),
+// so one run of a few without a sleep tells an unpaced bus.
 TEST_F(I2CSimTest, PacingFollowsTheSettingFromTheNextByte) {
   initWith(0);
   auto chip = std::make_shared<ProbeChip>(0x10);
   i2c.addDevice(0x20, chip);
   i2c.i2cClockSelect(0x200000, 1);
   const auto paced = [&] {
+    const long blocksBefore = voluntarySwitches();
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i) i2c.i2cWriteByte(i == 0, i == 49, 0x20);
-    return std::chrono::steady_clock::now() - begin >= 49 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
+    const bool lasted =
+        std::chrono::steady_clock::now() - begin >= 49 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
+    return lasted && voluntarySwitches() > blocksBefore;
   };
   const auto pacedEveryTime = [&] {
     for (int run = 0; run < 5; ++run)

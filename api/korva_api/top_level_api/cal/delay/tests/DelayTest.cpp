@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -61,14 +63,18 @@ TEST(Delay, NoWaitEndsEarly) {
   }
 }
 
-TEST(Delay, WaitsOfZeroOrLessReturn) {
+// A wait of zero or less is held to nothing: it is not taken for a huge
+// unsigned count, whatever its type.
+TEST(Delay, WaitsOfZeroOrLessAreHeldToNothing) {
   const std::function<void()> waits[] = {
       [] { delayMs(0); }, [] { delayMs(-5); }, [] { delayMs(std::numeric_limits<std::int64_t>::min()); },
       [] { delayUs(0); }, [] { delayUs(-1); }, [] { delayUs(std::numeric_limits<std::int64_t>::min()); },
   };
-  const Clock::time_point start = Clock::now();
-  for (const auto& wait : waits) wait();
-  EXPECT_LT(Clock::now() - start, 1s);
+  for (std::size_t i = 0; i < std::size(waits); ++i) {
+    const std::int64_t before = delayedMicroseconds();
+    waits[i]();
+    EXPECT_EQ(delayedMicroseconds() - before, 0) << "wait " << i;
+  }
 }
 
 // The sum a start reports as its settling floor: what each wait was held to,

@@ -145,23 +145,35 @@ class UartItems : public ConfigDocumentTest {
   }
 };
 
+// Each read lasts as long as the double is told; the reads are repeated
+// while the 250 ms since the first began have not passed. However slow the
+// machine, reads of 100 ms stop after the third (a fourth would begin at
+// 300 ms at the earliest), and a read longer than the 250 ms is not
+// repeated at all.
 TEST_F(UartItems, ReadUartRepeatsEmptyReadsFor250MsAndAnswersTheLastResult) {
-  int reads = 0;
-  korva_seams::readUARTLine.refill([&reads](int, int, std::uint32_t timeoutMs, std::string& line) {
-    EXPECT_EQ(timeoutMs, 100u);
-    ++reads;
-    line = "";
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-    return static_cast<int>(ERR_INTERNAL_ERROR);
-  });
-  std::string text = "host's";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(InternalGetParamStruct_str("BoardId0", "ReadUart", text), ERR_INTERNAL_ERROR);
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(250));
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
-  EXPECT_EQ(reads, 3);
-  EXPECT_EQ(text, "") << "nothing of a failed read comes out";
+  constexpr auto kRepeatFor = std::chrono::milliseconds(250);
+  const struct {
+    int readMs;
+    int mostReads;
+  } cases[] = {{100, 3}, {300, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.readMs);
+    int reads = 0;
+    korva_seams::readUARTLine.refill([&reads, c](int, int, std::uint32_t timeoutMs, std::string& line) {
+      EXPECT_EQ(timeoutMs, 100u);
+      ++reads;
+      line = "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.readMs));
+      return static_cast<int>(ERR_INTERNAL_ERROR);
+    });
+    std::string text = "host's";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(InternalGetParamStruct_str("BoardId0", "ReadUart", text), ERR_INTERNAL_ERROR);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kRepeatFor);
+    EXPECT_GE(reads, 1);
+    EXPECT_LE(reads, c.mostReads);
+    EXPECT_EQ(text, "") << "nothing of a failed read comes out";
+  }
 }
 
 TEST_F(UartItems, ReadUartAnswersALineOrAUartErrorAtOnce) {

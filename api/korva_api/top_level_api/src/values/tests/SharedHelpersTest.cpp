@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Delay.h"
 #include "ErrorMerge.h"
 #include "KorvaConfig.h"
 #include "PropertyReaders.h"
@@ -74,8 +76,12 @@ TEST_F(Sleeps, SkippedOnlyWhileSimulated) {
     configure(c.simulated, c.skipConfigured);
     EXPECT_EQ(isSleepSkipped(c.force), c.skipped) << c.simulated << c.skipConfigured << c.force;
   }
+  // A skipped wait is held to nothing: it adds nothing to the time the
+  // waits were held to.
   configure(true, true);
-  EXPECT_LT(timed(1000, false), 500ms);
+  const std::int64_t before = delayedMicroseconds();
+  apiSleepMs(1000, false);
+  EXPECT_EQ(delayedMicroseconds() - before, 0);
   configure(false, true);
   EXPECT_GE(timed(25, false), 25ms);  // real boards: waits whatever the configuration says
   EXPECT_GE(timed(3, true), 3ms);     // the short poll

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -90,18 +93,32 @@ TEST(BoardFanOut, OnlyTheBoardsTheFilterTakesRunAndAnExceptionComesBackAfterAll)
   EXPECT_EQ(recorder.runs[3].load(), 1);
 }
 
-// Twelve boards on two workers, each waiting three times 100 ms (a sleep
-// inside a wait of its own: the inner one gives nothing back twice): the
-// boards wait side by side and at most two hold a slot at once.
+// Twelve boards on two workers, each waiting three times (a sleep of
+// 100 ms inside a wait of its own: the inner one gives nothing back twice):
+// the boards wait side by side and at most two hold a slot at once. The
+// first wait ends only once more boards wait than the pool has workers,
+// which only boards that gave their slots back can reach (a generous
+// deadline ends a hang).
 TEST(BoardFanOut, TheBoardsWaitSideBySideAndWorkWithinThePoolsWorkers) {
   constexpr int kBoards = 12, kWorkers = 2;
   uni::ThreadPool pool("fanout", kWorkers);
   Recorder recorder(kBoards);
   board_fanout::FanOutWaits waits;
+  std::mutex gateMutex;
+  std::condition_variable gateOpened;
+  int waitingAtTheGate = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   const int answer = board_fanout::forEachBoard(
       kBoards, &pool,
       [&](int board) {
-        for (int round = 0; round < 3; ++round) {
+        {
+          const plat::WaitWithoutSlot outer;
+          std::unique_lock lock(gateMutex);
+          ++waitingAtTheGate;
+          gateOpened.notify_all();
+          gateOpened.wait_until(lock, giveUp, [&] { return waitingAtTheGate > kWorkers; });
+        }
+        for (int round = 1; round < 3; ++round) {
           const plat::WaitWithoutSlot outer;
           plat::sleepUntilMonotonic(plat::monotonicNanoseconds() + 100'000'000u);
         }
