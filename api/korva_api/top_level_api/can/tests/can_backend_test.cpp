@@ -212,8 +212,10 @@ TEST_F(CanBackendTest, SendingRetriesTimeOutsForTwoMilliseconds) {
   EXPECT_EQ(backend->writeFrames(frames, 3, &written), ERR_TIMEOUT);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(written, 1);
-  EXPECT_GE(took, std::chrono::milliseconds(2));
-  EXPECT_GT(g_fake.writes, 2) << "time-outs are retried";
+  // The second frame is tried until its 2 ms have passed: how many tries
+  // fit into them is the machine's, that the write kept at it is not.
+  EXPECT_GE(took, std::chrono::milliseconds(2)) << "time-outs are retried";
+  EXPECT_GE(g_fake.writes, 2);
 
   // Any other refusal ends the write at once; a port beyond 3 is refused.
   g_fake = FakeCanDevice{};

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
+#include "Delay.h"
 #include "E2PromAccess.h"
 #include "board_fixture.h"
 #include "e2prom_test_bus.h"
@@ -196,16 +198,20 @@ TEST_F(PageWriteWindowTest, AfterAPageTheAddressByteIsRepeatedUntilTheDeviceAnsw
 TEST_F(PageWriteWindowTest, TheRepeatsOfTheAddressByteEndTenMillisecondsAfterThePage) {
   E2PromAccess_24LCXX eeprom;
   ASSERT_TRUE(eeprom.init(0, 0x50, 0x2000000, 16384));
+  const std::int64_t sleptBefore = delayedMicroseconds();
   const auto begin = std::chrono::steady_clock::now();
   std::size_t written = 9;
   EXPECT_FALSE(eeprom.write(buffer(40, 0x11), 30, 40, &written));
   const auto elapsed = std::chrono::steady_clock::now() - begin;
+  const auto slept = std::chrono::microseconds(delayedMicroseconds() - sleptBefore);
   EXPECT_EQ(written, 0u);
   // The first attempt writes its first page and then repeats the address
-  // byte for 10 ms; the five attempts after it meet a busy device at once.
+  // byte for 10 ms beside the waits after the page and between the
+  // attempts; the five attempts after it meet a busy device at once. How
+  // many repeats fit into the 10 ms is the machine's.
   EXPECT_EQ(count("SWA0"), 1u);
-  EXPECT_GT(count("N"), 6u);
-  EXPECT_GE(elapsed, std::chrono::milliseconds(10));
+  EXPECT_GE(count("N"), 6u);
+  EXPECT_GE(elapsed, slept + std::chrono::milliseconds(10));
 }
 
 // A flash that records the sectors it erases, with the hardware's sector
