@@ -9,6 +9,7 @@
 //                      [--held] [--deaf] [--document-bytes N] [--state FILE]
 //                      [--announce] [--forge-address A] [--answer-settings N]
 //                      [--listed [--unlisted-board N]] [--late-gate FILE]
+//                      [--record-discovery]
 //
 // --address is its loopback address (127.0.0.1 by default). It answers
 // discovery requests on UDP at its port with its NetBase; the --state file,
@@ -26,6 +27,9 @@
 // the listing (otherwise "value of key", as any unknown item);
 // --unlisted-board N leaves board N (0 or 1) a KORVA-5212 the listing does
 // not know, which answers its "key" as any unknown item.
+//
+// --record-discovery records each discovery request it receives as
+// "udp discover <frame id>" (a client sends one a round).
 //
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
@@ -85,6 +89,7 @@ struct Options {
   int unlistedBoard = -1;
   // "late" answers once this file exists rather than after 6 s.
   std::string lateGate;
+  bool recordDiscovery = false;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
@@ -386,6 +391,7 @@ void serveDiscovery(uni::UDPSocket& socket, const Model& model, const Options& o
     if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), request) != 0 ||
         request.command != command::kDiscover)
       continue;
+    if (options.recordDiscovery) note("udp discover " + std::to_string(request.frameId));
     auto state = readState(options);
     if (state["Silent"] == "1") continue;
     socket.setRemoteAddress(from, port);
@@ -431,6 +437,8 @@ int main(int argc, char** argv) {
       options.listed = true;
     } else if (argument == "--unlisted-board" && i + 1 < argc) {
       options.unlistedBoard = std::atoi(argv[++i]);
+    } else if (argument == "--record-discovery") {
+      options.recordDiscovery = true;
     } else if (argument == "--late-gate" && i + 1 < argc) {
       options.lateGate = argv[++i];
     } else if (argument == "--announce") {
