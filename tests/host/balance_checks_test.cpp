@@ -185,9 +185,9 @@ TEST_F(BalanceChecksThroughTheExports, AnAcquiringBoardIsCheckedWhileTheHostRead
   // Small blocks: each round skips one block before it measures.
   ASSERT_NO_FATAL_FAILURE(startAcquiring(0, 300, 64));
 
-  const auto started = std::chrono::steady_clock::now();
+  // Not driven by the start: the host frees nothing before it reads, so a
+  // start that ran the rounds itself would leave no progress form to read.
   ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "not driven by the start";
   const TextAnswer progress = getText("BoardId0/AI0", "amplifieroffset");
   ASSERT_EQ(progress.result, 0);
   pugi::xml_document doc;

@@ -4,7 +4,6 @@
 // microcontroller) through the exports, and the board's built-in variables
 // as a listing copy's property template imports them.
 #include <algorithm>
-#include <chrono>
 #include <pugixml.hpp>
 #include <string>
 
@@ -60,13 +59,12 @@ TEST_F(BoardItems, TheGroupSelectorReachesExactlyTheListedChannels) {
 }
 
 TEST_F(BoardItems, ReadUartOnABoardWithoutUartAnswersItsUartResultAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
   const TextAnswer read = getText("BoardId0", "ReadUart");
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_NE(read.result, 0);
   EXPECT_NE(read.result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  // Polling would take its 250 ms at least.
-  EXPECT_LT(took, std::chrono::milliseconds(240)) << "no polling without a UART";
+  // No polling without a UART: the answer is the UART's own, neither an
+  // empty read nor the time-out of one (100010), which are repeated.
+  EXPECT_NE(read.result, ERR_INTERNAL_ERROR) << "a polled read's time-out";
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), 0);
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), ERR_FUNCTION_NOT_IMPLEMENTED);
 }

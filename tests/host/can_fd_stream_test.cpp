@@ -186,6 +186,9 @@ TEST_P(CanFdStream, AfterTheReceiveRingOverflowedEveryReadAnswersOverwriteUntilT
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The time counted for the log's lines is that of every read that
+  // answers the overwrite.
+  const auto reading = std::chrono::steady_clock::now();
   first = read(numbers);
   ASSERT_EQ(first, ERR_STATUS_OVERWRITE) << next_ << " frames written";
   for (int i = 0; i < 5; ++i) {
@@ -195,7 +198,6 @@ TEST_P(CanFdStream, AfterTheReceiveRingOverflowedEveryReadAnswersOverwriteUntilT
   // Reads without pause: the command log writes the answer once and
   // counts the rest.
   int overwrites = 6;
-  const auto reading = std::chrono::steady_clock::now();
   for (int i = 0; i < 2000; ++i)
     if (read(numbers) == ERR_STATUS_OVERWRITE) ++overwrites;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count();

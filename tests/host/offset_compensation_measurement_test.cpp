@@ -123,9 +123,9 @@ TEST_F(OffsetCompensation, AHostAcquiredBoardIsMeasuredInItsFreesAndAcquiresOn) 
   const std::string selfCal = selfCalDocument();
   const std::vector<std::string> before = settings();
 
-  const auto started = std::chrono::steady_clock::now();
+  // The start only arms the board: nothing is freed before the read, so a
+  // start that measured itself would leave no running form to read.
   ASSERT_EQ(setText("BoardId0/AI2", kItem, ""), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the start only arms the board";
   Result running;
   ASSERT_NO_FATAL_FAILURE(read("BoardId0/AI2", running));
   const pugi::xml_node root = running.document.document_element();

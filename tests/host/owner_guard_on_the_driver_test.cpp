@@ -650,9 +650,11 @@ TEST_F(FlashOfAnOwnedBoard, AnotherProgramsFlashImagesBackToBackHoldUpNoSetUp) {
     const int servedMeanwhile = served;
     setUp = true;
     flood.join();
-    // Alone the set-up takes well under a second; each of its requests once
-    // waited behind a whole image.
-    EXPECT_LT(took, std::chrono::seconds(15));
+    // Alone the set-up takes well under a second; with each of its requests
+    // behind a whole image it took kBehindTheImages: half of that holds on
+    // any machine.
+    constexpr auto kBehindTheImages = std::chrono::seconds(38);  // writes; reads took 62 s
+    EXPECT_LT(took, kBehindTheImages / 2);
     RecordProperty(code == kWriteFlash ? "setUpBesideWritesMs" : "setUpBesideReadsMs",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_GE(servedMeanwhile, 1) << "the flood ran beside the set-up";

@@ -144,14 +144,16 @@ TEST_F(RepeatedAnswersOnTheDriver, AFloodOfEveryRequestWritesAtMostOneLineAKindE
   uint64_t sent = 0;
   double seconds = 0;
   const std::string lines = standardErrorOf(root() / "stderr.txt", [&] {
+    // Every request twice at least, for 1.5 s at least; the time counted
+    // is that of everything that writes lines, up to the close.
     const auto begin = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(1500)) {
+    for (int pass = 0; pass < 2 || std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(1500); ++pass) {
       for (uint32_t n = 0; n < 140; ++n, ++sent) other.send(driverRequestCode(n), kLayoutWords, {0, 0, 0, 0, 0, 0});
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     other.detach();
     EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
     stop();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   });
   std::size_t written = 0;
   std::map<std::string, std::size_t> inFull;
@@ -168,7 +170,6 @@ TEST_F(RepeatedAnswersOnTheDriver, AFloodOfEveryRequestWritesAtMostOneLineAKindE
   constexpr std::size_t kRequestsOfALine = 16;
   for (const auto& [line, times] : inFull)
     EXPECT_LE(times, kRequestsOfALine * (static_cast<std::size_t>(seconds) + 1)) << line;
-  EXPECT_GT(sent, 140u);
 }
 
 TEST_F(RepeatedAnswersOnTheDriver, PollsOfARingThatOverranWriteOneLineAndACount) {

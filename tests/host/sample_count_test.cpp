@@ -113,7 +113,8 @@ TEST_P(SampleCountAtRate, IsTheRateTimesTheTimeElapsedAndNeverDecreases) {
   const double startReturned = seconds();
   uint64_t last[std::size(kCountCommands)] = {};
   int polls = 0;
-  while (std::chrono::steady_clock::now() - started < kRunTime) {
+  // Two polls at least, however slowly the machine runs them.
+  while (polls < 2 || std::chrono::steady_clock::now() - started < kRunTime) {
     ASSERT_NO_FATAL_FAILURE(drain());
     for (std::size_t i = 0; i < std::size(kCountCommands); ++i) {
       const CountCommand& command = kCountCommands[i];
@@ -130,7 +131,6 @@ TEST_P(SampleCountAtRate, IsTheRateTimesTheTimeElapsedAndNeverDecreases) {
     if (HasFailure()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_GT(polls, 1);
   EXPECT_GT(last[0], 0u) << "the board counted";
   ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
 }

@@ -53,18 +53,29 @@ class SecondProcessOnTheDriver : public HostTest {
   }
 
   static constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108;
+  // The longest waits the driver takes: a second either way.
+  static constexpr uint32_t kLongestUdelayUs = 1000000, kLongestTimerMs = 1000;
   struct DiagnosticWait {
     uint32_t code, value;
   };
-  // Each of the other process's waits is answered with `result` within
-  // `within`.
-  void expectAnsweredAtOnce(std::initializer_list<DiagnosticWait> waits, uint32_t result,
-                            std::chrono::milliseconds within) {
-    for (const DiagnosticWait& w : waits) {
-      const auto sent = std::chrono::steady_clock::now();
-      EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), result) << std::hex << w.code << " " << w.value;
-      EXPECT_LT(std::chrono::steady_clock::now() - sent, within) << std::hex << w.code << " " << w.value;
-    }
+  // What a wait takes when it is waited out: a busy wait's value counts
+  // microseconds, a timer wait's milliseconds.
+  static std::chrono::microseconds waitedOut(const DiagnosticWait& w) {
+    return w.code == kUdelay ? std::chrono::microseconds(w.value) : std::chrono::milliseconds(w.value);
+  }
+  // The other process sends the waits `rounds` times over: each is answered
+  // with `result`, and all of them in less than half of what waiting them
+  // out would take. That is 4 s at least, so the bound tells "waited" from
+  // "did not" on any machine.
+  void expectAnsweredWithoutWaiting(std::initializer_list<DiagnosticWait> waits, uint32_t result, int rounds) {
+    std::chrono::microseconds total{0};
+    for (const DiagnosticWait& w : waits) total += rounds * waitedOut(w);
+    ASSERT_GE(total, std::chrono::seconds(4));
+    const auto sent = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round)
+      for (const DiagnosticWait& w : waits)
+        EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), result) << std::hex << w.code << " " << w.value;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, total / 2);
   }
 
   OtherProcess other;
@@ -150,8 +161,9 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessesDiagnosticWaitIsRefusedWhileThe
   ASSERT_NO_FATAL_FAILURE(acquire());
   ASSERT_TRUE(other.attach());
   ASSERT_TRUE(other.open(kLegacyFunctionA));
-  expectAnsweredAtOnce({{kUdelay, 1000000}, {kWaitForTimer, 1000}, {kUdelay, 0}, {kWaitForTimer, 1}}, kApiNotOwner,
-                       std::chrono::milliseconds(500));
+  expectAnsweredWithoutWaiting(
+      {{kUdelay, kLongestUdelayUs}, {kWaitForTimer, kLongestTimerMs}, {kUdelay, 0}, {kWaitForTimer, 1}}, kApiNotOwner,
+      2);
   const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
   EXPECT_EQ(waiting.result, ERR_NONE) << "the owner's ring runs on";
 
@@ -240,22 +252,53 @@ class DiagnosticsOnTheDriver : public SecondProcessOnTheDriver {
   static constexpr uint32_t kLayoutFlash = 12, kApiMemoryError = 769, kApiInvalidValue = 530, kApiFixmeError = 772;
 };
 
-TEST_F(DiagnosticsOnTheDriver, AWaitAboveTheLimitIsRefusedAtOnceAndAReadWaitsAtMostTheLimit) {
-  expectAnsweredAtOnce({{kWaitForTimer, 1001}, {kUdelay, 1000001}, {kWaitForTimer, 0xFFFFFFFF}, {kUdelay, 0xFFFFFFFF}},
-                       kApiInvalidValue, std::chrono::milliseconds(500));
+// The other process floods the board with `wait` from a thread of its own,
+// until told to stop or `cap` waits are done.
+class WaitFlood {
+ public:
+  WaitFlood(OtherProcess& process, uint32_t code, uint32_t value, int cap)
+      : thread_([this, &process, code, value, cap] {
+          for (int i = 0; i < cap && !stop_; ++i) {
+            EXPECT_EQ(process.send(code, kLayoutWords, {value}), kApiSuccess) << i;
+            ++done_;
+          }
+          over_ = true;
+        }) {}
+  ~WaitFlood() { end(); }
+  WaitFlood(const WaitFlood&) = delete;
+  WaitFlood& operator=(const WaitFlood&) = delete;
+  void end() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int done() const { return done_; }
+  bool over() const { return over_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> done_{0};
+  std::atomic<bool> over_{false};
+  std::thread thread_;
+};
+
+TEST_F(DiagnosticsOnTheDriver, AWaitAboveTheLimitIsRefusedWithoutWaitingAndAReadIsServedBetweenTheLongestWaits) {
+  // Just above the limit, twice over; then the largest words.
+  expectAnsweredWithoutWaiting({{kWaitForTimer, kLongestTimerMs + 1}, {kUdelay, kLongestUdelayUs + 1}},
+                               kApiInvalidValue, 2);
+  expectAnsweredWithoutWaiting({{kWaitForTimer, 0xFFFFFFFF}, {kUdelay, 0xFFFFFFFF}}, kApiInvalidValue, 1);
   if (HasFailure()) return;
 
-  // The longest wait allowed: a register read sent meanwhile is answered
-  // once it ends.
-  for (const auto& c : {std::pair{kWaitForTimer, 1000u}, std::pair{kUdelay, 1000000u}}) {
-    const auto sent = std::chrono::steady_clock::now();
-    uint32_t waited = 0;
-    std::thread diagnostic([&] { waited = other.send(c.first, kLayoutWords, {c.second}); });
+  // The longest waits allowed, back to back from one thread: a register
+  // read of another thread, sent once the first wait runs, is answered
+  // while the waits still come, not after all of them.
+  constexpr int kCap = 20;
+  for (const auto& c : {std::pair{kWaitForTimer, kLongestTimerMs}, std::pair{kUdelay, kLongestUdelayUs}}) {
+    SCOPED_TRACE(std::to_string(c.first));
+    WaitFlood flood(other, c.first, c.second, kCap);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(other.readRegister(1, 0x7C).first, kApiSuccess);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1800));
-    diagnostic.join();
-    EXPECT_EQ(waited, kApiSuccess);
+    EXPECT_FALSE(flood.over()) << flood.done() << " waits done before the read was served";
+    flood.end();
   }
 }
 
@@ -267,19 +310,16 @@ TEST_F(DiagnosticsOnTheDriver, AThirdProcessIsServedBetweenTheWaitsOfAnotherOnes
   ASSERT_TRUE(third.attach());
   ASSERT_TRUE(third.open(kLegacyFunctionA));
   constexpr uint32_t kWaitUs = 150000;
-  constexpr int kWaits = 8;
-  std::thread flood([&] {
-    for (int i = 0; i < kWaits; ++i) EXPECT_EQ(other.send(kUdelay, kLayoutWords, {kWaitUs}), kApiSuccess) << i;
-  });
+  // The flood runs until the reads are done: a read served only after it
+  // would find it over.
+  constexpr int kCap = 60;
+  WaitFlood flood(other, kUdelay, kWaitUs, kCap);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the flood holds the board
   for (int i = 0; i < 3; ++i) {
-    const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(third.readRegister(1, 0x7C).first, kApiSuccess);
-    // At most the wait in progress, then this read (a flood's whole run is
-    // 1.2 s).
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(450)) << i;
+    EXPECT_FALSE(flood.over()) << i << ": " << flood.done() << " waits done before the read was served";
   }
-  flood.join();
+  flood.end();
 }
 
 // Before the library owns a context (its board open, its settings made),
@@ -287,19 +327,18 @@ TEST_F(DiagnosticsOnTheDriver, AThirdProcessIsServedBetweenTheWaitsOfAnotherOnes
 // waits hold up none of the update's requests, which would otherwise each
 // wait behind one.
 TEST_F(DiagnosticsOnTheDriver, AnotherProcessesWaitsHoldUpNoneOfTheRequestsOfAnUpdate) {
-  for (const DiagnosticWait& w : {DiagnosticWait{kUdelay, 1000000}, DiagnosticWait{kWaitForTimer, 1000}}) {
+  // Held up, the update would take the whole flood: half of it tells the
+  // two apart on any machine.
+  constexpr int kWaits = 12;
+  for (const DiagnosticWait& w :
+       {DiagnosticWait{kUdelay, kLongestUdelayUs}, DiagnosticWait{kWaitForTimer, kLongestTimerMs}}) {
     SCOPED_TRACE(std::to_string(w.code));
-    std::atomic<bool> updated{false};
-    std::thread flood([&] {
-      for (int i = 0; i < 8 && !updated; ++i) EXPECT_EQ(other.send(w.code, kLayoutWords, {w.value}), kApiSuccess) << i;
-    });
+    WaitFlood flood(other, w.code, w.value, kWaits);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a wait runs
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
-    // A whole update, not the flood's 8 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
-    updated = true;
-    flood.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, kWaits * waitedOut(w) / 2);
+    flood.end();
     // The update made the library the owner: it lets the board go for the
     // next kind of wait.
     EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);

@@ -8,7 +8,8 @@
 // (the engine's fill level) done directly on the simulated function: what
 // the request path adds to the register access. And a register read by 2
 // to 16 callers at once on one or two processors beside the same callers
-// behind a plain mutex.
+// behind a plain mutex. And a register read while another process sends
+// diagnostic waits back to back, beside the same with waits of 0.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -265,6 +266,68 @@ void BM_BarGet_DeviceHostCallersBehindAPlainMutex(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_BarGet_DeviceHostCallersBehindAPlainMutex)->Apply(callerRows);
+
+// BAR 1's acquisition control word read by this program while another
+// process sends the driver's longest-used diagnostic busy waits (150 ms)
+// back to back on its own file, as a test program beside a host does; the
+// baseline row's other process sends waits of 0. The waits run beside the
+// request queue, so no read waits for one: the figures a host feels are
+// the mean and the longest read.
+void readBesideAnotherProcessesWaits(benchmark::State& state, const std::string& path, std::uint32_t waitUs) {
+  constexpr plat::DWORD kOtherProcess = 4711;
+  const auto open = [&] {
+    return plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
+  };
+  const plat::HANDLE mine = open();
+  plat::HANDLE other = plat::INVALID_HANDLE_VALUE;
+  {
+    plat::ScopedCallerProcess as(kOtherProcess);
+    other = open();
+  }
+  const auto read = [&] { return send(mine, korva::KORVA_BAR_GET, record(2, {1, 0x7C})) == korva::ApiSuccess; };
+  if (mine == plat::INVALID_HANDLE_VALUE || other == plat::INVALID_HANDLE_VALUE || !read()) {
+    state.SkipWithError("the device did not open");
+  } else {
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> waits{0};
+    std::thread flood([&] {
+      plat::ScopedCallerProcess as(kOtherProcess);
+      while (!stop.load(std::memory_order_relaxed))
+        if (send(other, korva::KORVA_OS_TEST_UDELAY, record(5, {waitUs})) == korva::ApiSuccess)
+          waits.fetch_add(1, std::memory_order_relaxed);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a wait runs
+    double longestMs = 0;
+    for (auto _ : state) {
+      const auto begin = std::chrono::steady_clock::now();
+      if (!read()) {
+        state.SkipWithError("a request failed");
+        break;
+      }
+      longestMs = std::max(longestMs,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    stop = true;
+    flood.join();
+    state.counters["longest_ms"] = longestMs;
+    state.counters["waits"] = static_cast<double>(waits.load());
+  }
+  for (plat::HANDLE h : {mine, other})
+    if (h != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(h);
+}
+
+void BM_BarGet_BesideAnotherProcessesWaits(benchmark::State& state) {
+  onTheDeviceHost([&](const std::string& path) {
+    readBesideAnotherProcessesWaits(state, path, static_cast<std::uint32_t>(state.range(0)));
+  });
+}
+BENCHMARK(BM_BarGet_BesideAnotherProcessesWaits)
+    ->ArgName("wait_us")
+    ->Arg(0)
+    ->Arg(150000)
+    ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The register read of the request, on the running function directly.
 void BM_FillLevelRead_Function(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,14 @@ class Node {
     std::rename((state_ + ".new").c_str(), state_.c_str());
   }
   void stop() { process_->stop(); }
+  // The discovery rounds it heard (with --record-discovery): the client's
+  // requests, one frame id a round.
+  std::size_t roundsHeard() const {
+    std::set<std::string> ids;
+    for (const std::string& line : process_->requests())
+      if (line.rfind("udp discover ", 0) == 0) ids.insert(line);
+    return ids.size();
+  }
 
  private:
   std::string folder_;
@@ -188,13 +197,15 @@ TEST(ClientDiscovery, TwoNodesAreAddedFollowedByTheEndOfTheFirstScan) {
 }
 
 TEST(ClientDiscovery, ChangesOfANodeAndItsSilencePostTheirEvents) {
-  const std::unique_ptr<Node> first = firstNode("127.0.0.1");
+  const std::unique_ptr<Node> first = firstNode("127.0.0.1", {"--record-discovery"});
   Node second("127.0.0.2", first->port());
   Started s(first->port(), {"127.0.0.1", "127.0.0.2", "127.0.0.3"});
   ASSERT_EQ(s.result, 0);
   // Each event is due within a round or two of a second: the waits allow a
   // loaded machine far more, and end at the event.
   constexpr int kEventDue = 10000;
+  // A node that answered none of this many rounds is gone.
+  constexpr std::size_t kSilentRounds = 3;
   std::vector<Event> events;
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED, kEventDue, &events));
   std::uint32_t id = 0;
@@ -217,17 +228,23 @@ TEST(ClientDiscovery, ChangesOfANodeAndItsSilencePostTheirEvents) {
 
   // A pointer the window holds outlives the removal until the window has
   // read the removal event (the sanitizer sees a use after free).
+  // The silent node is removed after its rounds without an answer, counted
+  // in the client's rounds the first node heard meanwhile, not in time:
+  // the round in progress, the silent ones, and the one that follows the
+  // removal at once.
   KORVANetClientNode* held = s.client.findNode(id, false);
+  const std::size_t heard = first->roundsHeard();
   const auto silent = std::chrono::steady_clock::now();
   second.stop();
-  while (s.client.getNode(id) != nullptr && std::chrono::steady_clock::now() - silent < std::chrono::seconds(5))
+  while (s.client.getNode(id) != nullptr && first->roundsHeard() <= heard + kSilentRounds + 2 &&
+         std::chrono::steady_clock::now() - silent < 3 * std::chrono::milliseconds(kEventDue))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(s.client.getNode(id), nullptr);
+  EXPECT_LE(first->roundsHeard() - heard, kSilentRounds + 2);
   EXPECT_EQ(held->getIpAddress(), "127.0.0.2");
-  event = waitFor(s.queue, KORVANetClient::EVENT_REMOVED, 1000);
+  event = waitFor(s.queue, KORVANetClient::EVENT_REMOVED, kEventDue);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->node, id);
-  EXPECT_LT(std::chrono::steady_clock::now() - silent, std::chrono::seconds(4) + std::chrono::milliseconds(500));
 
   Node third("127.0.0.3", first->port());
   event = waitFor(s.queue, KORVANetClient::EVENT_ADDED, kEventDue);

@@ -4,9 +4,12 @@
 // failures a user meets when a node is slow, damaged, refusing or gone.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +25,13 @@ namespace {
 using korvanet_api::KORVANetClientNode;
 using korvanet_api::KORVANetClientNodeWrapper;
 using korvanet_api_test::TestNode;
+
+// The node's control time-out: a request, a connect and an IP
+// configuration each give up after it.
+constexpr long kControlTimeoutMs = 5000;
+// A blocking connect the kernel gives up on after its six SYN retries
+// (1 + 2 + 4 + 8 + 16 + 32 + 64 s).
+constexpr long kKernelConnectGiveUpMs = 127000;
 
 struct Connected {
   explicit Connected(const TestNode& testNode)
@@ -156,7 +166,7 @@ TEST(RemoteNode, IpConfigurationOfANodeNotConnectedGoesToTheGroup) {
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(c.facade->setIPConfigSL(0, "192.168.7.7", "255.255.255.0"), row.expected);
     if (row.expected != 0) {
-      EXPECT_GE(millisecondsSince(begin), 4900);
+      EXPECT_GE(millisecondsSince(begin), kControlTimeoutMs - 100);
     }
     const auto requests = testNode.requests();
     EXPECT_NE(std::find(requests.begin(), requests.end(),
@@ -198,18 +208,25 @@ TEST(RemoteNode, DamagedAnswersEndTheConnection) {
 }
 
 TEST(RemoteNode, LateAnswerTimesOutAndTheNextRequestGetsItsOwnAnswer) {
-  TestNode testNode;
+  // The node holds its answer until the gate file exists: the request
+  // times out while it is held, so it did not wait for the answer.
+  const std::filesystem::path gate =
+      std::filesystem::temp_directory_path() / ("korvanet-late-gate-" + std::to_string(::getpid()));
+  std::filesystem::remove(gate);
+  TestNode testNode({"--late-gate", gate.string()});
   Connected c(testNode);
   ASSERT_EQ(c.node->connect(), 0);
   std::string text;
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(c.node->getParamStruct_Str("BoardID0", "late", text), 700009);
-  EXPECT_GE(millisecondsSince(begin), 4900);
-  EXPECT_LE(millisecondsSince(begin), 5900);
-  // The late answer arrives meanwhile and is dropped for its frame id.
+  EXPECT_GE(millisecondsSince(begin), kControlTimeoutMs - 100);
+  // Let go, the late answer arrives before the next one and is dropped for
+  // its frame id.
+  std::ofstream(gate).put('1');
   text.clear();
   EXPECT_EQ(c.node->getParamStruct_Str("BoardID0", "after", text), 0);
   EXPECT_EQ(text, "value of after");
+  std::filesystem::remove(gate);
 }
 
 TEST(RemoteNode, ConnectFailures) {
@@ -219,9 +236,10 @@ TEST(RemoteNode, ConnectFailures) {
     port = gone.port();
   }
   KORVANetClientNode node(3, "127.0.0.1", port);
+  // Refused at once: not after the connect's limit.
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(node.connect(), 700016);
-  EXPECT_LT(millisecondsSince(begin), 1000);
+  EXPECT_LT(millisecondsSince(begin), kControlTimeoutMs / 2);
   EXPECT_FALSE(node.isConnected());
   std::string text;
   EXPECT_EQ(node.getParamStruct_Str("BoardID0", "x", text), 700002);
@@ -248,8 +266,9 @@ TEST(RemoteNode, ConnectToAPeerThatNeverAnswersGivesUp) {
   KORVANetClientNode node(5, "127.0.0.1", listener.getLocalPort());
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(node.connect(), 700008);
-  EXPECT_GE(millisecondsSince(begin), 4900);
-  EXPECT_LE(millisecondsSince(begin), 6000);
+  EXPECT_GE(millisecondsSince(begin), kControlTimeoutMs - 100);
+  // Its own limit, not the kernel's give-up on an unanswered connection.
+  EXPECT_LT(millisecondsSince(begin), kKernelConnectGiveUpMs / 2);
   EXPECT_FALSE(node.isConnected());
 }
 

@@ -104,10 +104,15 @@ TEST(SystemPlain, SleepUntilMonotonicEndsAtTheDeadline) {
     sleepUntilMonotonic(deadline);
     EXPECT_GE(steadyNs(), deadline) << wait;
   }
+  // A moment kPast ago: a sleep that took the distance to it for a wait
+  // (or wrapped it around) would sleep that long or longer, so half of it
+  // tells "did not sleep" on any machine.
+  constexpr std::uint64_t kPast = 10000000000u;
+  const std::uint64_t current = monotonicNanoseconds();
   const auto start = std::chrono::steady_clock::now();
-  sleepUntilMonotonic(monotonicNanoseconds() - 1000000000u);
+  sleepUntilMonotonic(current > kPast ? current - kPast : 0);
   sleepUntilMonotonic(0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::nanoseconds(kPast / 2));
 }
 
 TEST(SystemPlain, LibraryNamesMapToSharedObjects) {

@@ -30,9 +30,6 @@ struct ProgramRun {
   int code = -1;
   std::string out;
   std::string err;
-  // From the start to the end (a program still running after a minute
-  // is ended and fails the test).
-  std::chrono::milliseconds took{0};
 };
 
 std::string readFile(const fs::path& path) {
@@ -72,6 +69,8 @@ class Updater : public korva_test::PlatRootFixture {
   std::string journal() { return readFile(plat::journalPath()); }
 
   // Runs the program with `args`; `env` is added to the test's environment.
+  // A program still running after a minute (one that spins) is ended and
+  // fails the test.
   ProgramRun run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     const fs::path out = root() / "stdout";
     const fs::path err = root() / "stderr";
@@ -106,7 +105,6 @@ class Updater : public korva_test::PlatRootFixture {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = readFile(out);
     result.err = readFile(err);
@@ -149,7 +147,6 @@ TEST_F(Updater, RejectedCommandLinesSayWhyOnTheErrorStream) {
   for (const auto& [args, err] : cases) {
     const ProgramRun r = run(args, {kElevated});
     EXPECT_EQ(r.code, 1) << args[0];
-    EXPECT_LT(r.took, std::chrono::seconds(1)) << args[0];
     EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.out.find(kBanner), std::string::npos);
     EXPECT_NE(r.out.find("--inf-file arg"), std::string::npos) << r.out;

@@ -8,7 +8,8 @@
 //   korvanet_test_node --record FILE [--port N] [--address A] [--refuse-renames]
 //                      [--held] [--deaf] [--document-bytes N] [--state FILE]
 //                      [--announce] [--forge-address A] [--answer-settings N]
-//                      [--listed [--unlisted-board N]]
+//                      [--listed [--unlisted-board N]] [--late-gate FILE]
+//                      [--record-discovery]
 //
 // --address is its loopback address (127.0.0.1 by default). It answers
 // discovery requests on UDP at its port with its NetBase; the --state file,
@@ -27,6 +28,9 @@
 // --unlisted-board N leaves board N (0 or 1) a KORVA-5212 the listing does
 // not know, which answers its "key" as any unknown item.
 //
+// --record-discovery records each discovery request it receives as
+// "udp discover <frame id>" (a client sends one a round).
+//
 // --document-bytes pads board 0's property document to about N bytes (a
 // comment inside it), so that a benchmark reads as much as from a library.
 //
@@ -40,7 +44,8 @@
 // Structure-string reads of these items do the odd things: "echo" answers
 // the value it got, "late" answers after 6 s, "corrupt" answers with one
 // digest byte changed, "cut" sends half of its answer and closes, "huge"
-// announces a 1 GiB payload, "close" closes without an answer.
+// announces a 1 GiB payload, "close" closes without an answer. With
+// --late-gate, "late" answers once FILE exists instead (at most a minute).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +87,9 @@ struct Options {
   bool listed = false;
   // With `listed`, the board that is none of the listing's; -1 for none.
   int unlistedBoard = -1;
+  // "late" answers once this file exists rather than after 6 s.
+  std::string lateGate;
+  bool recordDiscovery = false;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
@@ -300,7 +308,16 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
   }
   if (request.command != command::kStructRead) item.clear();
   if (item == "close") return false;
-  if (item == "late") std::this_thread::sleep_for(std::chrono::seconds(6));
+  if (item == "late") {
+    if (options.lateGate.empty()) {
+      std::this_thread::sleep_for(std::chrono::seconds(6));
+    } else {
+      // Held until the test lets it go, at most a minute.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (!std::ifstream(options.lateGate) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 
   protocol::Frame reply{request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer),
                         std::move(payload)};
@@ -374,6 +391,7 @@ void serveDiscovery(uni::UDPSocket& socket, const Model& model, const Options& o
     if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), request) != 0 ||
         request.command != command::kDiscover)
       continue;
+    if (options.recordDiscovery) note("udp discover " + std::to_string(request.frameId));
     auto state = readState(options);
     if (state["Silent"] == "1") continue;
     socket.setRemoteAddress(from, port);
@@ -419,6 +437,10 @@ int main(int argc, char** argv) {
       options.listed = true;
     } else if (argument == "--unlisted-board" && i + 1 < argc) {
       options.unlistedBoard = std::atoi(argv[++i]);
+    } else if (argument == "--record-discovery") {
+      options.recordDiscovery = true;
+    } else if (argument == "--late-gate" && i + 1 < argc) {
+      options.lateGate = argv[++i];
     } else if (argument == "--announce") {
       options.announce = true;
     } else if (argument == "--document-bytes" && i + 1 < argc) {

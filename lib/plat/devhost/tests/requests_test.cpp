@@ -13,6 +13,7 @@
 
 #include "board_sim/KorvaBoardSim.h"
 #include "host_fixture.h"
+#include "korva/korva_os_test.h"
 #include "korva/korva_results.h"
 #include "pcisim/AvalonFunction.h"
 #include "pcisim/BoardModel.h"
@@ -344,7 +345,13 @@ TEST_F(HostFixture, ARegisterOfAllOnesFailsTheDeviceOnlyWhenTheVendorIdReadsAllO
 // busy waits end at once, each only when the loader says so; without a
 // word from it the functions keep the pace of hardware.
 TEST_F(HostFixture, TheLoadersSimulationSpeedSettingsReachTheFunctions) {
-  constexpr std::uint32_t kStallUs = 300000;
+  // A paced case waits out one short stall. A skipping case sends the
+  // longest stalls the driver takes, kStalls of them back to back: waited
+  // out they would take kStalls seconds, so half of that still tells a
+  // skipped wait from a waited one on a machine as slow as it gets.
+  constexpr std::uint32_t kPacedStallUs = 300000;
+  constexpr std::uint32_t kStalls = 4;
+  constexpr auto kAllStalls = std::chrono::microseconds(std::uint64_t{kStalls} * korva::OS_TEST_MAX_UDELAY_US);
   const struct {
     const char* name;
     std::uint32_t flags;
@@ -366,12 +373,15 @@ TEST_F(HostFixture, TheLoadersSimulationSpeedSettingsReachTheFunctions) {
     ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
     EXPECT_EQ(pcisim::BoardModel::i2cAtBusSpeed(), c.i2cPaced);
     const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(send(h, korva::KORVA_OS_TEST_UDELAY, record(5, {kStallUs})).record.result(), korva::ApiSuccess);
-    const auto took = std::chrono::steady_clock::now() - begin;
-    if (c.stallsWait)
-      EXPECT_GE(took, std::chrono::microseconds(kStallUs));
-    else
-      EXPECT_LT(took, std::chrono::microseconds(kStallUs / 2));
+    if (c.stallsWait) {
+      EXPECT_EQ(send(h, korva::KORVA_OS_TEST_UDELAY, record(5, {kPacedStallUs})).record.result(), korva::ApiSuccess);
+      EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::microseconds(kPacedStallUs));
+    } else {
+      for (std::uint32_t i = 0; i < kStalls; ++i)
+        EXPECT_EQ(send(h, korva::KORVA_OS_TEST_UDELAY, record(5, {korva::OS_TEST_MAX_UDELAY_US})).record.result(),
+                  korva::ApiSuccess);
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, kAllStalls / 2);
+    }
   }
   plat::setDeviceHostTiming(nullptr);
 }

@@ -42,7 +42,7 @@ struct Seen {
   // order it presented them (written by the presented request only).
   std::vector<kos::ProcessId> served;
   // The callers of the queue test have this many requests left (process
-  // 1 and 2); the second counts from when it begins.
+  // 1 and 2), both set before either begins.
   std::atomic<int> left[3] = {0, 0, 0};
 };
 Seen* seen = nullptr;
@@ -505,10 +505,12 @@ TEST_F(KosDevice, TheSequentialQueuePresentsWaitingRequestsInTheOrderTheyCame) {
     for (int i = 0; i < requests; ++i)
       EXPECT_EQ(kos::deviceIoControl(file, 11, record, 4, record, 4, nullptr), kos::STATUS_SUCCESS);
   };
+  // Both counts set first: the flood's first request is held until the
+  // second caller's first one waits, however late that thread runs.
   seen_.left[1] = 60;
+  seen_.left[2] = 20;
   std::thread flooder(flood, files[0], 60);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the flood holds the queue
-  seen_.left[2] = 20;
   flood(files[1], 20);
   flooder.join();
 

@@ -25,21 +25,27 @@ TEST(MicroTime, SleepForWholeMilliseconds) {
     const long took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GE(took, c.expectedMs);
-    // Whole milliseconds, not seconds: a loaded machine may wake late, but
-    // never by a thousand times the span.
-    EXPECT_LE(took, c.expectedMs + 500) << c.expectedMs;
+    // Nanoseconds read as microseconds would sleep a thousand times the
+    // span: half of that holds however late a loaded machine wakes.
+    if (c.expectedMs > 0) {
+      EXPECT_LT(took, c.expectedMs * 1000 / 2) << c.expectedMs;
+    }
   }
 }
 
 TEST(MicroTime, InitAndReadingsAdvance) {
+  const auto outerBegin = std::chrono::steady_clock::now();
   std::uint64_t first = 0;
   const std::uint64_t answered = uni::microTimeInit(first);
   EXPECT_EQ(answered, first);
   uni::sleepFor({0, 20000000});
   std::uint64_t second = 0;
   uni::microTime(second);
+  const auto outer = std::chrono::steady_clock::now() - outerBegin;
   EXPECT_GE(uni::microTimeDiff(second, first), 20000);
-  EXPECT_LT(uni::microTimeDiff(second, first), 2000000);
+  // Microseconds: never more than the steady clock saw around both readings.
+  EXPECT_LE(uni::microTimeDiff(second, first),
+            std::chrono::duration_cast<std::chrono::microseconds>(outer).count() + 1);
   EXPECT_EQ(uni::microTimeDiff(first, second), -uni::microTimeDiff(second, first));
 }
 

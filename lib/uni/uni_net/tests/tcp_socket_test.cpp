@@ -196,9 +196,12 @@ TEST(TCPSocket, ConnectWithATimeOut) {
   pair.listener.closeSocket();
   uni::TCPSocket refused(0x0830);
   refused.setRemoteAddress("127.0.0.1", pair.listener.getLocalPort());
+  // A refusal ends the connect: it does not wait out its limit, and half
+  // of a long limit tells the two apart on any machine.
+  const timeval refusedLimit{10, 0};
   const auto begin = std::chrono::steady_clock::now();
-  EXPECT_EQ(refused.connect(&limit), -16);
-  EXPECT_LT(millisecondsSince(begin), 1000);
+  EXPECT_EQ(refused.connect(&refusedLimit), -16);
+  EXPECT_LT(millisecondsSince(begin), refusedLimit.tv_sec * 1000 / 2);
   EXPECT_FALSE(refused.isOpen());
 }
 
