@@ -284,15 +284,23 @@ TEST_F(Facade, ASettingIsBoundedByTheBlocksOfTheBoardItNames) {
   EXPECT_EQ(measurement->details()->blockSize, 100);
 }
 
+// A cycle that found no block sleeps the thread's idle pause (1 ms) before
+// the next: however the machine runs, the thread polls the board at most
+// about once per millisecond of the time it was watched (twice, for slack),
+// where a cycle without the pause would poll it thousands of times.
 TEST_F(Facade, AnIdleThreadPausesBetweenCycles) {
+  constexpr auto kIdlePause = 1ms;
   useBoards(1);
   ASSERT_EQ(measurement->startBoards(0), 0);
   device->board(0)->producedPerPoll = 0;
   const std::int64_t before = device->board(0)->polls;
-  std::this_thread::sleep_for(300ms);
+  const auto start = Clock::now();
+  const auto deadline = start + 30s;
+  while (device->board(0)->polls - before < 50 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   const std::int64_t polls = device->board(0)->polls - before;
-  EXPECT_GT(polls, 0);
-  EXPECT_LT(polls, 600) << "a cycle without a block yields 1 ms";
+  const auto watched = Clock::now() - start;
+  EXPECT_GE(polls, 50) << "the thread goes on polling";
+  EXPECT_LE(polls, 2 * (watched / kIdlePause + 1)) << "in " << watched / 1ms << " ms";
 }
 
 TEST_F(Facade, AnAcquisitionErrorEndsTheThreadAndTheStopStillStopsEveryBoard) {
@@ -342,11 +350,11 @@ TEST_F(Facade, AnUpdateWhileMeasuringResetsItsKindAndWaitsForNewResults) {
   measurement->onParameterUpdate(CMD_UPDATE_PARAM_AI, MeasResults::kAllChannels);
   EXPECT_GE(Clock::now() - start, 100ms);
   EXPECT_EQ(logged("INFO: waitForValidResults() valid after: ").size(), 2u);
-  // Stopped: no wait.
+  // Stopped: no wait, so no account of one.
   measurement->stopBoards();
-  const auto idle = Clock::now();
-  measurement->onParameterUpdate(CMD_UPDATE_PARAM_CHN_ALL, 0);
-  EXPECT_LT(Clock::now() - idle, 100ms);
+  const std::size_t waits = logged("waitForValidResults()").size();
+  EXPECT_EQ(measurement->onParameterUpdate(CMD_UPDATE_PARAM_CHN_ALL, 0), 0);
+  EXPECT_EQ(logged("waitForValidResults()").size(), waits);
   std::string text;
   EXPECT_EQ(measurement->resultText(measurement->board(), "AI0", "ACT", text), ERR_DAQ_NOT_STARTED)
       << "a restart empties the results";
