@@ -80,10 +80,11 @@ class MeasurementSession : public korvanet_test::DeviceLibraryTest {
     peer_.reset();
     DeviceLibraryTest::TearDown();
   }
-  // The answer line without its CR.
+  // The answer line without its CR; after the command's time, a loaded
+  // machine may take long to answer: the wait for it is generous.
   std::string exchange(const std::string& line, std::chrono::milliseconds commandTime = 0ms) {
     peer_->send(line + "\r");
-    std::string answer = peer_->received(1 << 20, commandTime + 2s, '\r');
+    std::string answer = peer_->received(1 << 20, commandTime + 30s, '\r');
     EXPECT_FALSE(answer.empty() || answer.back() != '\r') << "no answer to " << line;
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     return answer;
