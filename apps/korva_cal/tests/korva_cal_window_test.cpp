@@ -145,6 +145,14 @@ class Window : public korvanet_test::DeviceLibraryTest {
 
   fs::path serverFolder() const { return root() / "PublicDocuments" / "Velmaris" / "KORVA_CAL"; }
   fs::path logFolder() const { return serverFolder() / "Logs"; }
+  // The session logs written so far, one after the other.
+  std::string sessionLog() const {
+    std::string session;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) session += readFile(entry.path());
+    return session;
+  }
+  bool sessionLogHas(const std::string& text) const { return sessionLog().find(text) != std::string::npos; }
   fs::path file(const std::string& name, const std::string& text) const {
     const fs::path path = root() / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -514,9 +522,7 @@ TEST_F(Window, ScriptErrorsNameTheLineEscapedAndASecondRunIsRefusedWhileOneRuns)
     const QString named = "Script error: Error in file Ver\\x1B[2Jsion\\x07:2";
     ASSERT_TRUE(await([&] { return rowsOf(*log).contains(named); })) << rowsOf(*log).join('|').toStdString();
     for (const QString& row : rowsOf(*log)) EXPECT_FALSE(row.contains('\x1B')) << row.toStdString();
-    std::string session;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) session += readFile(entry.path());
+    const std::string session = sessionLog();
     EXPECT_NE(session.find(named.toStdString()), std::string::npos) << session;
     EXPECT_EQ(session.find('\x1B'), std::string::npos);
 
@@ -694,12 +700,6 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
     std::error_code ec;
     fs::remove_all(logFolder(), ec);
     fs::remove(serverFolder() / "_IPC.txt", ec);
-    const auto sessionLogHas = [&](const std::string& text) {
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator(logFolder(), ec))
-        if (readFile(entry.path()).find(text) != std::string::npos) return true;
-      return false;
-    };
     const int result = runWindow(
         [&](KorvaCalApplication&, MainWindow& window) {
           widget<QPushButton>(window, "m_btn_toggle_log")->click();
@@ -1047,9 +1047,9 @@ TEST_F(Window, SettingsAcceptedWhileACommandRunsWaitForItsEnd) {
         ASSERT_EQ(startStop->text(), "Stop Server");
         for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
         peer.send("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0\r");
-        // The start waits 1.5 s for its evaluation and a second more.
-        const auto sent = std::chrono::steady_clock::now();
-        await([&] { return std::chrono::steady_clock::now() - sent > 300ms; });
+        // The start waits 1.5 s for its evaluation and a second more; the
+        // line is in the session log once read, before it runs.
+        ASSERT_TRUE(await([&] { return sessionLogHas("CMD_START_ACQUISITION"); }));
         withSettingsDialog(window, [](QDialog& dialog) { dialog.accept(); });
         auto* settings = widget<QAction>(window, "actionSettings");
         auto* status = widget<QLabel>(window, "m_lbl_status");
