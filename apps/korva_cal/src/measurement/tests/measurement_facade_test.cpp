@@ -112,8 +112,14 @@ TEST_F(Facade, OnlyTheMeasuredBoardsStartDecidesTheStart) {
   }
   EXPECT_EQ(measurement->startBoards(0), 0);
   EXPECT_EQ(logged("ERROR: CMD_START_ACQUISITION on Master-Board BoardId: 2 :'E512'[512]").size(), 1u);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(logged("[2] - ERROR: Data Acquisition Error: E256[256]").size(), 1u);
+  // The thread's first cycles meet board 2's failed poll.
+  const std::string failedPoll = "[2] - ERROR: Data Acquisition Error: E256[256]";
+  const auto deadline = Clock::now() + 30s;
+  while (logged(failedPoll).empty() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  // Twenty cycles more drain board 2 again: its failure stays logged once.
+  const std::int64_t polled = device->board(0)->polls;
+  while (device->board(0)->polls < polled + 20 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(logged(failedPoll).size(), 1u);
   EXPECT_TRUE(measurement->measuring());
   measurement->stopBoards();
 
@@ -215,7 +221,13 @@ TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
   ASSERT_EQ(measurement->setup(), 0);
   EXPECT_FALSE(measurement->measuring());
   ASSERT_EQ(measurement->startBoards(0), 0);
-  std::this_thread::sleep_for(200ms);
+  // The thread evaluates board 1 once its first blocks were read.
+  const auto evaluated = [&] {
+    std::string text;
+    return measurement->resultText(measurement->board(), "AI0", "ACT", text) == 0 && std::stod(text) > kBoardOneFirst;
+  };
+  const auto deadline = Clock::now() + 30s;
+  while (!evaluated() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_GT(act("AI0"), kBoardOneFirst) << "the thread evaluates board 1";
   // Each cycle empties the board that is not measured.
   EXPECT_LT(device->board(0)->waiting, 2000);
