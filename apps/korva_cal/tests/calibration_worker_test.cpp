@@ -283,12 +283,15 @@ TEST_F(WorkerTest, AStopDuringAWaitReturnsAfterTheWaitAndTheAnswerIsStillSent) {
   KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
                                    VersionInfo{"8.3.1 [c]", "", ""}, {});
   worker_.setExecutor(&executor);
+  CalLog log;
   worker_.start();
+  const auto sent = Clock::now();
   peer_->send("MS_WAIT 1500\r");
-  std::this_thread::sleep_for(300ms);
-  const auto stopAt = Clock::now();
+  // The line is logged once read, before it runs.
+  const auto deadline = sent + 30s;
+  while (log.find("MS_WAIT 1500").empty() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   worker_.stop();
-  EXPECT_GE(Clock::now() - stopAt, 1000ms) << "the stop waits for the wait";
+  EXPECT_GE(Clock::now() - sent, 1500ms) << "the stop waits for the wait";
   EXPECT_EQ(peer_->received(1 << 10, 1s, '\r'), "0\r");
 }
 
