@@ -597,7 +597,7 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
 // Clicks a check box as a user does, one click at a time through the event
 // loop: each click is handled in an event of its own, and the next follows
 // a few milliseconds after it, until stop(). Every handled click notes what
-// `state` reads at that moment (a row count, the length of an answer), so
+// `state` reads at that moment (a row count, whether an answer came), so
 // that a test sees at which points of a long step the window answered,
 // whatever the machine's speed or load.
 class ClickProbe {
