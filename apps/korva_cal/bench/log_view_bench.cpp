@@ -9,7 +9,8 @@
 // (a line per 10 ms), and the window's 20 ms pump takes them. Reported: the
 // process's processor time per line ("cpu_ms_per_line", all threads) and
 // the resident memory the log added since the application started
-// ("log_mb").
+// ("log_mb"). Beside it, how long a click waits to be handled while the
+// shown log streams or floods, against the same clicks with the log idle.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <signal.h>
@@ -21,8 +22,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -129,6 +132,129 @@ BENCHMARK(BM_LogLineCost)
     ->ArgNames({"mode", "lines_logged"})
     ->ArgsProduct({{kCommandLine, kViewHidden, kViewShown}, {200, 50000, 100000}})
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Starts the application as the program starts it, with the window shown
+// and its log view shown or hidden, and runs `body` on its GUI thread.
+template <typename Body>
+void runShownWindow(bool logShown, Body body) {
+  const std::filesystem::path server =
+      std::filesystem::path(std::getenv("KORVA_PLAT_ROOT")) / "PublicDocuments" / "Velmaris" / "KORVA_CAL";
+  std::filesystem::create_directories(server);
+  std::ofstream(server / "settings.ini") << "[General]\nLogVisible=" << (logShown ? "true" : "false") << "\n";
+  std::string program = "korva_cal";
+  std::vector<char*> argv = {program.data(), nullptr};
+  int argc = 1;
+  korva_cal::KorvaCalApplication application(argc, argv.data(), korva_cal::mainWindowFactory);
+  QTimer::singleShot(0, [&] {
+    body(static_cast<korva_cal::KorvaCalMainWindow*>(application.window())->mainWindow());
+    application.window()->shutDown();
+  });
+  application.run(argc, argv.data());
+}
+
+// A user clicking a check box from a thread of their own, as the X server
+// hands clicks in: one click every 10 ms once the last was handled. Keeps
+// how long each click waited to be handled (GUI thread only).
+class ClickingUser {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit ClickingUser(QCheckBox* box) : box_(box) {
+    seen_ = QObject::connect(box, &QCheckBox::toggled, [this] {
+      const auto posted = Clock::time_point(Clock::duration(posted_.load()));
+      waits_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+      handled_ = true;
+    });
+    user_ = std::thread([this] {
+      while (!ended_) {
+        if (handled_) {
+          handled_ = false;
+          posted_ = Clock::now().time_since_epoch().count();
+          QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
+        }
+        std::this_thread::sleep_for(kClickPace);
+      }
+    });
+  }
+  ~ClickingUser() {
+    end();
+    QObject::disconnect(seen_);
+  }
+  // No click follows; the one posted last is handled.
+  void end() {
+    if (!user_.joinable()) return;
+    ended_ = true;
+    user_.join();
+    while (!handled_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  const std::vector<double>& waits() const { return waits_; }
+
+ private:
+  static constexpr auto kClickPace = 10ms;
+  QCheckBox* box_;
+  QMetaObject::Connection seen_;
+  std::atomic<Clock::rep> posted_{0};
+  std::atomic<bool> handled_{true};
+  std::atomic<bool> ended_{false};
+  std::vector<double> waits_;
+  std::thread user_;
+};
+
+enum Load { kIdleLog = 0, kStreamedLog = 1, kFloodedLog = 2 };
+
+// How long a click waits to be handled while another thread streams 40,000
+// entries into the shown log (20 entries, then a pause of 1 ms), or lets
+// 60,000 fall in at once as a busy window finds them after a long command;
+// the baseline: the same clicks for 2 s while the log stays idle (the other
+// thread alive, adding nothing). Reported: the mean, the 99th percentile and
+// the longest wait of a click ("click_ms_mean", "click_ms_p99",
+// "click_ms_max").
+void BM_ClickLatency(benchmark::State& state) {
+  const auto load = static_cast<Load>(state.range(0));
+  const int entries = load == kStreamedLog ? 40000 : load == kFloodedLog ? 60000 : 0;
+  std::vector<double> waits;
+  runShownWindow(true, [&](MainWindow& window) {
+    auto* view = window.findChild<QListView*>("m_lst_com_log");
+    auto* box = window.findChild<QCheckBox*>("m_ckb_auto_scroll");
+    const auto buffer = window.logBuffer();
+    for (auto _ : state) {
+      window.findChild<QPushButton*>("m_btn_clear_log")->click();
+      std::atomic<bool> done{false};
+      ClickingUser user(box);
+      std::thread producer([&] {
+        if (load == kIdleLog) std::this_thread::sleep_for(2s);
+        for (int i = 0; i < entries; ++i) {
+          buffer->addLogEntry(i % 2, "line " + std::to_string(i));
+          if (load == kStreamedLog && i % 20 == 19) std::this_thread::sleep_for(1ms);
+        }
+        done = true;
+      });
+      while (!done || !buffer->isEmpty() || view->model()->rowCount() != entries)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      producer.join();
+      user.end();
+      waits.insert(waits.end(), user.waits().begin(), user.waits().end());
+    }
+  });
+  std::sort(waits.begin(), waits.end());
+  double sum = 0;
+  for (const double wait : waits) sum += wait;
+  const auto at = [&](double share) {
+    return waits[static_cast<std::size_t>(share * static_cast<double>(waits.size() - 1))];
+  };
+  state.counters["clicks"] = static_cast<double>(waits.size());
+  state.counters["click_ms_mean"] = waits.empty() ? 0 : sum / static_cast<double>(waits.size());
+  state.counters["click_ms_p99"] = waits.empty() ? 0 : at(0.99);
+  state.counters["click_ms_max"] = waits.empty() ? 0 : waits.back();
+}
+
+BENCHMARK(BM_ClickLatency)
+    ->ArgName("load")
+    ->Arg(kIdleLog)
+    ->Arg(kStreamedLog)
+    ->Arg(kFloodedLog)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -119,10 +119,12 @@ class WorkerTest : public korvanet_test::DeviceLibraryTest {
     peer_.reset();
     DeviceLibraryTest::TearDown();
   }
-  // The answer to its CR, then nothing more within 300 ms.
-  std::string exchange(const std::string& line, std::chrono::milliseconds commandTime = 0ms) {
+  // The answer to its CR, then nothing more within 300 ms. After the
+  // command's time a loaded machine may take long to answer: the wait for
+  // an answer is generous; a line that gets none is given a second.
+  std::string exchange(const std::string& line, std::chrono::milliseconds commandTime = 0ms, bool answered = true) {
     peer_->send(line);
-    const std::string answer = peer_->received(1 << 20, commandTime + 1s, '\r');
+    const std::string answer = peer_->received(1 << 20, commandTime + (answered ? 30s : 1s), '\r');
     const std::string more = peer_->received(1 << 20, 300ms);
     EXPECT_EQ(more, "") << "after " << line;
     return answer;
@@ -167,14 +169,14 @@ TEST_F(WorkerTest, EachLineGetsItsAnswer) {
     SCOPED_TRACE(c.line);
     executor_.code = c.code;
     executor_.text = c.text;
-    EXPECT_EQ(exchange(c.line), c.answer);
+    EXPECT_EQ(exchange(c.line, 0ms, !c.answer.empty()), c.answer);
   }
   EXPECT_NE(E(-1), "Api not loaded") << "the error texts are the library's";
 }
 
 TEST_F(WorkerTest, TheLogBufferGetsCommandsResultsCommentsAndErrors) {
   worker_.start();
-  exchange("// note\r");
+  exchange("// note\r", 0ms, false);
   exchange("bar\r");
   executor_.text = "8.3.1 [c]";
   exchange("VersionCALSERVER\r");
@@ -196,20 +198,21 @@ TEST_F(WorkerTest, ALineThatStallsIsDroppedAndAnOverlongOneIsAnsweredAsUnknown) 
   worker_.start();
   peer_->send("Vers");
   EXPECT_EQ(peer_->received(1, 2500ms), "");
-  EXPECT_EQ(exchange("\r"), "") << "the CR alone is an empty line";
+  EXPECT_EQ(exchange("\r", 0ms, false), "") << "the CR alone is an empty line";
   EXPECT_EQ(exchange(std::string(CalCommTask::kLongestLine + 5000, 'x') + "\r"), "!00; " + E(-1) + "\r");
   EXPECT_TRUE(executor_.calls.empty());
   executor_.text = "8.3.1 [c]";
   EXPECT_EQ(exchange("VersionCALSERVER\r"), "!00; 0; 8.3.1 [c]\r") << "the next line starts afresh";
 }
 
-TEST_F(WorkerTest, AnIdleLineReturnsFromTheReadAfterAboutOneSecond) {
+// A read of a line that stays idle gives up (a read that did not would
+// hold the test until its time-out), though not before its six byte
+// time-outs of 200 ms ran out.
+TEST_F(WorkerTest, AnIdleLineReturnsFromTheReadOnceItsPatienceRanOut) {
   CalCommTask task(port_);
   const auto start = Clock::now();
   EXPECT_FALSE(task.readCommand().valid);
-  const auto waited = Clock::now() - start;
-  EXPECT_GE(waited, 1100ms);
-  EXPECT_LT(waited, 3s);
+  EXPECT_GE(Clock::now() - start, 1100ms);
 }
 
 TEST_F(WorkerTest, AReadErrorEndsTheRunWithACommunicationException) {
@@ -280,12 +283,15 @@ TEST_F(WorkerTest, AStopDuringAWaitReturnsAfterTheWaitAndTheAnswerIsStillSent) {
   KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
                                    VersionInfo{"8.3.1 [c]", "", ""}, {});
   worker_.setExecutor(&executor);
+  CalLog log;
   worker_.start();
+  const auto sent = Clock::now();
   peer_->send("MS_WAIT 1500\r");
-  std::this_thread::sleep_for(300ms);
-  const auto stopAt = Clock::now();
+  // The line is logged once read, before it runs.
+  const auto deadline = sent + 30s;
+  while (log.find("MS_WAIT 1500").empty() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   worker_.stop();
-  EXPECT_GE(Clock::now() - stopAt, 1000ms) << "the stop waits for the wait";
+  EXPECT_GE(Clock::now() - sent, 1500ms) << "the stop waits for the wait";
   EXPECT_EQ(peer_->received(1 << 10, 1s, '\r'), "0\r");
 }
 

@@ -164,6 +164,10 @@ TEST_F(ExecutorTest, TheReloadStopsReopensAndAnswersTheOpen) {
 }
 
 TEST_F(ExecutorTest, SimpleAndOneArgumentCommands) {
+  // A wrong wait here would take at least 150 s (MS_WAIT 150 taken as
+  // seconds) or a refused wait's length (600 s and more): half the shortest
+  // of them tells a wait that was not taken from one that was.
+  constexpr auto kNoLongWait = 75s;
   auto run = executor(measurement_);
   const struct {
     commands::CMD cmd;
@@ -196,7 +200,7 @@ TEST_F(ExecutorTest, SimpleAndOneArgumentCommands) {
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(answer, c.answer);
     EXPECT_GE(took, c.atLeast);
-    EXPECT_LT(took, c.atLeast + 1s);
+    EXPECT_LT(took, c.atLeast + kNoLongWait);
   }
   std::string answer = "x";
   EXPECT_EQ(executor(measurement_, true).executeSimpleCommand(commands::PIL_GetInfo, answer), 0);

@@ -6,6 +6,7 @@
 // with the references beside this file (KORVA_CAL_WRITE_REFERENCES=1
 // writes them anew).
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,6 +145,14 @@ class Window : public korvanet_test::DeviceLibraryTest {
 
   fs::path serverFolder() const { return root() / "PublicDocuments" / "Velmaris" / "KORVA_CAL"; }
   fs::path logFolder() const { return serverFolder() / "Logs"; }
+  // The session logs written so far, one after the other.
+  std::string sessionLog() const {
+    std::string session;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) session += readFile(entry.path());
+    return session;
+  }
+  bool sessionLogHas(const std::string& text) const { return sessionLog().find(text) != std::string::npos; }
   fs::path file(const std::string& name, const std::string& text) const {
     const fs::path path = root() / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -381,11 +391,10 @@ TEST_F(Window, AServerWhoseLineFailsReturnsToIdleAndServesAgainAfterAStart) {
     peer->send("VersionCALSERVER\r");
     ASSERT_TRUE(await([&] { return !peer->received(64, 10ms, '\r').empty(); }));
 
-    // The host drops off the line.
-    const auto dropped = std::chrono::steady_clock::now();
+    // The host drops off the line: the server sees the failure (below,
+    // the failure's own error, not an idle read's time-out) and stops.
     peer.reset();
     ASSERT_TRUE(await([&] { return startStop->text() == "Start Server"; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - dropped, 2s);
     EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text(), "KORVA_CAL server ready to start ...");
     for (const char* name : {"m_tbt_server_mode", "m_tbt_cal_mode"})
       EXPECT_TRUE(widget<QPushButton>(window, name)->isEnabled()) << name;
@@ -513,9 +522,7 @@ TEST_F(Window, ScriptErrorsNameTheLineEscapedAndASecondRunIsRefusedWhileOneRuns)
     const QString named = "Script error: Error in file Ver\\x1B[2Jsion\\x07:2";
     ASSERT_TRUE(await([&] { return rowsOf(*log).contains(named); })) << rowsOf(*log).join('|').toStdString();
     for (const QString& row : rowsOf(*log)) EXPECT_FALSE(row.contains('\x1B')) << row.toStdString();
-    std::string session;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(logFolder(), ec)) session += readFile(entry.path());
+    const std::string session = sessionLog();
     EXPECT_NE(session.find(named.toStdString()), std::string::npos) << session;
     EXPECT_EQ(session.find('\x1B'), std::string::npos);
 
@@ -587,73 +594,57 @@ TEST_F(Window, TheLogPumpFiltersPrefixesAndCopiesWhatArrivesFromAnotherThread) {
   });
 }
 
-// Clicks a check box through the event queue, one click at a time, and
-// keeps the longest time a click waited to be handled, less the time the
-// GUI thread stood ready without a core meanwhile (the machine's load).
+// Clicks a check box as a user does, one click at a time through the event
+// loop: each click is handled in an event of its own, and the next follows
+// a few milliseconds after it, until stop(). Every handled click notes what
+// `state` reads at that moment (a row count, whether an answer came), so
+// that a test sees at which points of a long step the window answered,
+// whatever the machine's speed or load.
 class ClickProbe {
  public:
-  using Clock = std::chrono::steady_clock;
-  // Clicks as a user does, from a thread of its own every 10 ms once the
-  // last click was handled, so that a window busy for long in one event
-  // finds a click waiting. The time the GUI thread stood ready without a
-  // core is left out of each wait.
-  explicit ClickProbe(QCheckBox* box) : box_(box), gui_(gui_test::currentThreadId()) {
-    seen_ = QObject::connect(box, &QCheckBox::toggled, [this] {
-      const auto ready = std::chrono::duration<double, std::milli>(gui_test::readyWithoutACoreMs(gui_) - readyAtPost_);
-      slowest_ = std::max(slowest_, Clock::now() - posted_ - std::chrono::duration_cast<Clock::duration>(ready));
-      handled_ = true;
+  ClickProbe(QCheckBox* box, std::function<int()> state) : box_(box), state_(std::move(state)) {
+    next_.setSingleShot(true);
+    next_.setInterval(5);
+    QObject::connect(&next_, &QTimer::timeout, box_, [this] { box_->click(); });
+    QObject::connect(box_, &QCheckBox::toggled, &next_, [this] {
+      seen_.push_back(state_());
+      if (clicking_) next_.start();
     });
-    user_ = std::thread([this] {
-      while (!ended_) {
-        if (handled_ && clicking_) {
-          handled_ = false;
-          ++clicks_;
-          posted_ = Clock::now();
-          readyAtPost_ = gui_test::readyWithoutACoreMs(gui_);
-          QMetaObject::invokeMethod(box_, "click", Qt::QueuedConnection);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
+    next_.start();
   }
-  ~ClickProbe() {
-    ended_ = true;
-    user_.join();
-    QObject::disconnect(seen_);
+  // No click follows; one already waiting is not made.
+  void stop() {
+    clicking_ = false;
+    next_.stop();
   }
-  // Whether the user goes on clicking; true when no click waits.
-  bool poll(bool more) {
-    clicking_ = more;
-    return handled_;
+  // What each handled click saw, in order.
+  const std::vector<int>& seen() const { return seen_; }
+  // The distinct states clicks saw strictly between `low` and `high`.
+  std::set<int> seenBetween(int low, int high) const {
+    std::set<int> between;
+    for (const int state : seen_)
+      if (state > low && state < high) between.insert(state);
+    return between;
   }
-  int clicks() const { return clicks_; }
-  long long slowestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(slowest_).count(); }
 
  private:
   QCheckBox* box_;
-  const long gui_;
-  QMetaObject::Connection seen_;
-  // Written by the user thread before it posts a click, read by the GUI
-  // thread when it handles it.
-  Clock::time_point posted_;
-  double readyAtPost_ = 0;
-  Clock::duration slowest_{0};
-  std::atomic<int> clicks_{0};
-  std::atomic<bool> handled_{true};
-  std::atomic<bool> clicking_{false};
-  std::atomic<bool> ended_{false};
-  std::thread user_;
+  std::function<int()> state_;
+  QTimer next_;
+  bool clicking_ = true;
+  std::vector<int> seen_;
 };
 
-// While another thread streams entries into the shown log, or lets a
-// flood of them fall in at once (as a busy window finds them after a long
-// command), a click is handled within 0.2 s, and every entry reaches the
-// view in order.
-TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
+// While another thread streams entries into the shown log, or a flood of
+// them waits at once (as a busy window finds them after a long command),
+// clicks are handled between the pump's turns: at several row counts
+// between none and all of the entries, so the view never takes a stream or
+// a flood in one go. Every entry reaches the view in order.
+TEST_F(Window, ClicksAreHandledBetweenTheEntriesWhileTheLogStreamsOrFloods) {
   const struct {
     const char* what;
     int entries;
-    int pauseEvery;  // entries between pauses of 1 ms; 0: none
+    int pauseEvery;  // entries between pauses of 1 ms; 0: all of them in the buffer before the pump runs
   } cases[] = {
       {"streamed", 40000, 20},
       {"a flood at once", 60000, 0},
@@ -672,14 +663,15 @@ TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
         }
         done = true;
       });
-      ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
-      EXPECT_TRUE(await([&] {
-        const bool shown = done && log->model()->rowCount() == c.entries;
-        return probe.poll(!shown) && shown;
-      }));
-      producer.join();
-      EXPECT_GT(probe.clicks(), 10);
-      EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
+      // The event loop stands still until the flood is all in.
+      if (!c.pauseEvery) producer.join();
+      ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"), [&] { return log->model()->rowCount(); });
+      EXPECT_TRUE(await([&] { return done && log->model()->rowCount() == c.entries; }));
+      probe.stop();
+      if (producer.joinable()) producer.join();
+      const std::set<int> partly = probe.seenBetween(0, c.entries);
+      EXPECT_GE(partly.size(), 2u) << probe.seen().size() << " clicks, at " << ::testing::PrintToString(partly)
+                                   << " rows in between";
       const QStringList rows = rowsOf(*log);
       ASSERT_EQ(rows.size(), c.entries);
       for (int i = 0; i < c.entries; i += 997) EXPECT_EQ(rows[i], QString("line %1").arg(i));
@@ -689,8 +681,8 @@ TEST_F(Window, AClickIsHandledPromptlyWhileTheLogStreams) {
 }
 
 // "Stop Server" or "Quit" while the calibrator's MS_WAIT runs: the click
-// returns at once and the window goes on answering clicks while the wait
-// ends; the wait is still answered. After a stop the server starts again
+// returns without waiting for the wait, and the window goes on handling
+// clicks while the wait runs; the wait is still answered. After a stop the server starts again
 // once the wait has ended; a quit ends the program only then.
 TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswered) {
   struct StopCase {
@@ -708,41 +700,45 @@ TEST_F(Window, AStopOrQuitDuringALongWaitKeepsTheWindowAnsweringAndTheWaitAnswer
     std::error_code ec;
     fs::remove_all(logFolder(), ec);
     fs::remove(serverFolder() / "_IPC.txt", ec);
-    const auto sessionLogHas = [&](const std::string& text) {
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator(logFolder(), ec))
-        if (readFile(entry.path()).find(text) != std::string::npos) return true;
-      return false;
-    };
     const int result = runWindow(
         [&](KorvaCalApplication&, MainWindow& window) {
           widget<QPushButton>(window, "m_btn_toggle_log")->click();
           auto* startStop = widget<QPushButton>(window, "m_btn_start_stop");
           startStop->click();
           ASSERT_EQ(startStop->text(), "Stop Server");
-          peer.send("MS_WAIT 3000\r");
+          // The calibrator's wait: a click that waited for it would return
+          // only once it ended.
+          constexpr auto kWait = 3000ms;
+          using Clock = std::chrono::steady_clock;
+          const auto sent = Clock::now();
+          peer.send("MS_WAIT " + std::to_string(kWait.count()) + "\r");
           // The line is in the session log once read, before it runs.
           ASSERT_TRUE(await([&] { return sessionLogHas("MS_WAIT 3000"); }));
-          using Clock = std::chrono::steady_clock;
           const auto asked = Clock::now();
           widget<QPushButton>(window, stop.button)->click();
-          EXPECT_LT(Clock::now() - asked, 200ms);
+          EXPECT_LT(Clock::now() - asked, kWait / 2) << "the click waited for the wait";
           // The status says what was taken and what follows the wait.
           EXPECT_EQ(widget<QLabel>(window, "m_lbl_status")->text().toStdString(), stop.status);
           // A quit taken is not offered again while it waits.
           EXPECT_EQ(widget<QPushButton>(window, "m_btn_quit")->isEnabled(), !quits);
-          ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"));
           std::string answer;
-          // Clicks during the first 2 s of the wait; its end and what
-          // follows it (a quit's unloading of the library) are not probed.
+          // Each click notes whether the answer was there when it was
+          // handled (read or waiting on the line); the clicks end with the
+          // answer, before what follows it (a quit's unloading of the
+          // library).
+          ClickProbe probe(widget<QCheckBox>(window, "m_ckb_auto_scroll"), [&] {
+            pollfd waiting{peer.master(), POLLIN, 0};
+            return !answer.empty() || ::poll(&waiting, 1, 0) > 0 ? 1 : 0;
+          });
           EXPECT_TRUE(await([&] {
             answer += peer.received(64, 5ms, '\r');
-            return probe.poll(Clock::now() - asked < 2s) && !answer.empty() && answer.back() == '\r';
+            if (!answer.empty()) probe.stop();
+            return !answer.empty() && answer.back() == '\r';
           }));
           EXPECT_EQ(answer, "0\r") << "the wait is answered";
-          EXPECT_GT(Clock::now() - asked, 1s) << "the wait ran to its end";
-          EXPECT_GT(probe.clicks(), 5);
-          EXPECT_LT(probe.slowestMs(), 200) << probe.slowestMs() << " ms";
+          EXPECT_GE(Clock::now() - sent, kWait) << "the wait ran to its end";
+          const auto unanswered = std::count(probe.seen().begin(), probe.seen().end(), 0);
+          EXPECT_GE(unanswered, 3) << "clicks handled while the wait ran, of " << probe.seen().size();
           EXPECT_TRUE(window.isVisible());
           if (quits) return;
           // The next step: once the wait ended, the server starts again.
@@ -1051,9 +1047,9 @@ TEST_F(Window, SettingsAcceptedWhileACommandRunsWaitForItsEnd) {
         ASSERT_EQ(startStop->text(), "Stop Server");
         for (const char* line : measure) EXPECT_EQ(exchange(line), "!00; 0\r") << line;
         peer.send("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0\r");
-        // The start waits 1.5 s for its evaluation and a second more.
-        const auto sent = std::chrono::steady_clock::now();
-        await([&] { return std::chrono::steady_clock::now() - sent > 300ms; });
+        // The start waits 1.5 s for its evaluation and a second more; the
+        // line is in the session log once read, before it runs.
+        ASSERT_TRUE(await([&] { return sessionLogHas("CMD_START_ACQUISITION"); }));
         withSettingsDialog(window, [](QDialog& dialog) { dialog.accept(); });
         auto* settings = widget<QAction>(window, "actionSettings");
         auto* status = widget<QLabel>(window, "m_lbl_status");

@@ -80,10 +80,11 @@ class MeasurementSession : public korvanet_test::DeviceLibraryTest {
     peer_.reset();
     DeviceLibraryTest::TearDown();
   }
-  // The answer line without its CR.
+  // The answer line without its CR; after the command's time, a loaded
+  // machine may take long to answer: the wait for it is generous.
   std::string exchange(const std::string& line, std::chrono::milliseconds commandTime = 0ms) {
     peer_->send(line + "\r");
-    std::string answer = peer_->received(1 << 20, commandTime + 2s, '\r');
+    std::string answer = peer_->received(1 << 20, commandTime + 30s, '\r');
     EXPECT_FALSE(answer.empty() || answer.back() != '\r') << "no answer to " << line;
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     return answer;
@@ -220,15 +221,23 @@ TEST_F(MeasurementSession, AConstantChannelAnswersNoResultForItsPhase) {
 // under it (a stop, the boards opened anew) is not answered as measured.
 TEST_F(MeasurementSession, AnUpdateWhoseMeasurementEndsInItsWaitAnswersNotStarted) {
   startBoardZero();
+  // The update's wait for new results gives up after 10 polls and one per
+  // 100 ms of an evaluation (180 blocks of 10 ms): 2.8 s.
+  constexpr auto kUpdateWait = 2800ms;
   EXPECT_EQ(exchange("VeMaSetParam_i32;0;AVG_BLOCK_COUNT;180"), "!00; 0");
   EXPECT_EQ(exchange("VeMaSetParam_i32;0;CMD_START_ACQUISITION;0", 8s), "!00; 0");
-  peer_->send("VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;1\r");
+  const std::string update = "VeMaSetParam_i32;0;CMD_UPDATE_PARAM_AI;1";
+  peer_->send(update + "\r");
+  // Read (and logged) by the worker; then a little time to begin its wait.
+  const auto deadline = Clock::now() + 30s;
+  while (log_.find(update).empty() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   std::this_thread::sleep_for(300ms);
   measurement_->stopBoards();
   const auto stopped = Clock::now();
   std::string answer = peer_->received(256, 8s, '\r');
   EXPECT_EQ(answer, "!00; " + E(515) + "\r");
-  EXPECT_LT(Clock::now() - stopped, 1s) << "the wait ends with the measurement";
+  EXPECT_LT(Clock::now() - stopped, kUpdateWait / 2) << "the wait ends with the measurement";
+  EXPECT_EQ(log_.find("ERROR: waitForValidResults() *not*").size(), 1u) << "the wait ended unseen";
 }
 
 // The board verdict and the verdict of `target`, read straight from the

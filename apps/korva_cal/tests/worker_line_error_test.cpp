@@ -6,6 +6,7 @@
 #include <QtCore/QObject>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -75,37 +76,70 @@ class WaitingTask : public IfCalTask {
   std::vector<std::string> answers;
 };
 
-// Its waits take their time, and tell when one has begun.
-class SlowWaits : public EndOfScript {
+// Its waits last until the test opens the gate, and tell when one has
+// begun.
+class HeldWaits : public EndOfScript {
  public:
-  std::int32_t executeCommandArg1(commands::CMD, std::int32_t arg, std::string&) override {
-    waiting.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(arg));
+  std::int32_t executeCommandArg1(commands::CMD, std::int32_t, std::string&) override {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    held_ = false;
     return 0;
   }
-  std::atomic<bool> waiting{false};
+  // Whether a wait began within the (generous) time.
+  bool awaitHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return held_; });
+  }
+  void open(bool open) {
+    std::lock_guard lock(mutex_);
+    open_ = open;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool open_ = false;
 };
 
-// A stop asked from another thread while a command runs returns at once;
-// the command ends and is answered, and the run ends before the next read.
+// A stop asked from another thread while a command runs returns while the
+// command is still held; once it ends it is answered, and the run ends
+// before the next read.
 TEST(WorkerEnd, AStopAskedDuringACommandLetsItEndAndBeAnswered) {
   auto buffer = std::make_shared<logging::LogBuffer>();
   CalibrationWorker worker(buffer);
-  SlowWaits executor;
+  HeldWaits executor;
   // Twice: the request of the first run does not stop the second.
   for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
     auto task = std::make_shared<WaitingTask>();
     std::promise<void> ended;
     const QMetaObject::Connection seen =
         QObject::connect(&worker, &CalibrationWorker::stopped, [&] { ended.set_value(); });
-    executor.waiting.store(false);
+    executor.open(false);
     worker.setExecutor(&executor);
     worker.setTask(task);
     worker.start();
-    while (!executor.waiting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto asked = std::chrono::steady_clock::now();
-    std::thread([&] { worker.requestStop(); }).join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+    ASSERT_TRUE(executor.awaitHeld());
+    std::promise<void> asked;
+    std::thread stopper([&] {
+      worker.requestStop();
+      asked.set_value();
+    });
+    // A stop that waited for the command would not return before the gate
+    // opens (and the test would end there).
+    const bool returned = asked.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the stop waited for the running command";
+    {
+      std::lock_guard lock(task->mutex);
+      EXPECT_TRUE(task->answers.empty()) << "the command is still held";
+    }
+    executor.open(true);
+    stopper.join();
     ended.get_future().wait();
     worker.stop();
     worker.clearTask();

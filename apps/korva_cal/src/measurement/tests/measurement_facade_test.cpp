@@ -112,8 +112,14 @@ TEST_F(Facade, OnlyTheMeasuredBoardsStartDecidesTheStart) {
   }
   EXPECT_EQ(measurement->startBoards(0), 0);
   EXPECT_EQ(logged("ERROR: CMD_START_ACQUISITION on Master-Board BoardId: 2 :'E512'[512]").size(), 1u);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(logged("[2] - ERROR: Data Acquisition Error: E256[256]").size(), 1u);
+  // The thread's first cycles meet board 2's failed poll.
+  const std::string failedPoll = "[2] - ERROR: Data Acquisition Error: E256[256]";
+  const auto deadline = Clock::now() + 30s;
+  while (logged(failedPoll).empty() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  // Twenty cycles more drain board 2 again: its failure stays logged once.
+  const std::int64_t polled = device->board(0)->polls;
+  while (device->board(0)->polls < polled + 20 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(logged(failedPoll).size(), 1u);
   EXPECT_TRUE(measurement->measuring());
   measurement->stopBoards();
 
@@ -215,7 +221,13 @@ TEST_F(Facade, AfterANewBoardAndStartTheThreadMeasuresItAndDrainsTheOld) {
   ASSERT_EQ(measurement->setup(), 0);
   EXPECT_FALSE(measurement->measuring());
   ASSERT_EQ(measurement->startBoards(0), 0);
-  std::this_thread::sleep_for(200ms);
+  // The thread evaluates board 1 once its first blocks were read.
+  const auto evaluated = [&] {
+    std::string text;
+    return measurement->resultText(measurement->board(), "AI0", "ACT", text) == 0 && std::stod(text) > kBoardOneFirst;
+  };
+  const auto deadline = Clock::now() + 30s;
+  while (!evaluated() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_GT(act("AI0"), kBoardOneFirst) << "the thread evaluates board 1";
   // Each cycle empties the board that is not measured.
   EXPECT_LT(device->board(0)->waiting, 2000);
@@ -284,15 +296,23 @@ TEST_F(Facade, ASettingIsBoundedByTheBlocksOfTheBoardItNames) {
   EXPECT_EQ(measurement->details()->blockSize, 100);
 }
 
+// A cycle that found no block sleeps the thread's idle pause (1 ms) before
+// the next: however the machine runs, the thread polls the board at most
+// about once per millisecond of the time it was watched (twice, for slack),
+// where a cycle without the pause would poll it thousands of times.
 TEST_F(Facade, AnIdleThreadPausesBetweenCycles) {
+  constexpr auto kIdlePause = 1ms;
   useBoards(1);
   ASSERT_EQ(measurement->startBoards(0), 0);
   device->board(0)->producedPerPoll = 0;
   const std::int64_t before = device->board(0)->polls;
-  std::this_thread::sleep_for(300ms);
+  const auto start = Clock::now();
+  const auto deadline = start + 30s;
+  while (device->board(0)->polls - before < 50 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   const std::int64_t polls = device->board(0)->polls - before;
-  EXPECT_GT(polls, 0);
-  EXPECT_LT(polls, 600) << "a cycle without a block yields 1 ms";
+  const auto watched = Clock::now() - start;
+  EXPECT_GE(polls, 50) << "the thread goes on polling";
+  EXPECT_LE(polls, 2 * (watched / kIdlePause + 1)) << "in " << watched / 1ms << " ms";
 }
 
 TEST_F(Facade, AnAcquisitionErrorEndsTheThreadAndTheStopStillStopsEveryBoard) {
@@ -342,11 +362,11 @@ TEST_F(Facade, AnUpdateWhileMeasuringResetsItsKindAndWaitsForNewResults) {
   measurement->onParameterUpdate(CMD_UPDATE_PARAM_AI, MeasResults::kAllChannels);
   EXPECT_GE(Clock::now() - start, 100ms);
   EXPECT_EQ(logged("INFO: waitForValidResults() valid after: ").size(), 2u);
-  // Stopped: no wait.
+  // Stopped: no wait, so no account of one.
   measurement->stopBoards();
-  const auto idle = Clock::now();
-  measurement->onParameterUpdate(CMD_UPDATE_PARAM_CHN_ALL, 0);
-  EXPECT_LT(Clock::now() - idle, 100ms);
+  const std::size_t waits = logged("waitForValidResults()").size();
+  EXPECT_EQ(measurement->onParameterUpdate(CMD_UPDATE_PARAM_CHN_ALL, 0), 0);
+  EXPECT_EQ(logged("waitForValidResults()").size(), waits);
   std::string text;
   EXPECT_EQ(measurement->resultText(measurement->board(), "AI0", "ACT", text), ERR_DAQ_NOT_STARTED)
       << "a restart empties the results";
