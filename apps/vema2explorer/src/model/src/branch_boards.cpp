@@ -12,13 +12,28 @@ namespace {
 // The enclosure the library placed an orphan in, as its properties say.
 std::int32_t reportedEnclosure(const DeviceItem& board) {
   const XmlDocumentPtr properties = board.getPropertyDocument();
-  const pugi::xml_node id =
-      properties ? properties->first_element_by_path("/Properties/SystemInfo/EnclosureInfo/EnclosureID")
-                 : pugi::xml_node();
+  const pugi::xml_node id = properties
+                                ? properties->first_element_by_path("/Properties/SystemInfo/EnclosureInfo/EnclosureID")
+                                : pugi::xml_node();
   return id ? readSignedNumber(xpugi::getChildText(id), -1) : -1;
 }
 
+// The item state of an error.
+constexpr std::int32_t kErrorState = 3;
+
 }  // namespace
+
+std::shared_ptr<DeviceItem> makeOrphanBoard(std::int32_t enclosure, std::int32_t slot) {
+  auto board = std::make_shared<DeviceItem>(kOrphanBoard);
+  board->setSlot(slot);
+  board->setState(kErrorState);
+  auto properties = std::make_shared<pugi::xml_document>();
+  pugi::xml_node info = properties->append_child("Properties").append_child("SystemInfo");
+  info.append_child("EnclosureInfo").append_child("EnclosureID").text().set(enclosure);
+  info.append_child("SlotNo").text().set(slot);
+  board->setPropertyDocument(properties);
+  return board;
+}
 
 std::vector<BranchBoard> branchBoards(const SystemTreeItem& root) {
   std::vector<const EnclosureItem*> enclosures;

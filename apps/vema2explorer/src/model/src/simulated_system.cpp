@@ -111,6 +111,50 @@ bool isEntry(const pugi::xml_node& node) {
   return node.type() == pugi::node_element && std::string_view(node.name()).substr(0, 2) == "ID";
 }
 
+// The entry's simulation values and channel modules as the items a board
+// described by the library holds them, so that the next store writes them
+// again: an orphan is described by nobody else.
+void holdEntryValues(DeviceItem& board, const pugi::xml_node& entry) {
+  SystemTreeItemPtr info;
+  for (const char* name : {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"}) {
+    const pugi::xml_node value = entry.child(name);
+    if (!value) continue;
+    if (!info) info = createInfoItem(item_type::kInfo, &board, "SimulationInfo");
+    const std::string text = xpugi::getChildText(value);
+    createInfoItem(item_type::kInfo, info, name)
+        ->addText(std::string_view(name) == "SimType" ? simTypeDisplayName(text) : text);
+  }
+  SystemTreeItemPtr properties;
+  for (const pugi::xml_node& channel : entry.child("ChannelModules").children()) {
+    if (channel.type() != pugi::node_element) continue;
+    if (!properties) properties = createInfoItem(item_type::kInfo, &board, "ChannelProperties");
+    createInfoItem(item_type::kInfo, createInfoItem(item_type::kInfo, properties, channel.name()), "ChannelModule")
+        ->addText(xpugi::getChildText(channel));
+  }
+}
+
+// The board's model from the entry's KEY (made whole by `resolve` when it
+// has the short form), its channel modules and its name; a board id from
+// `next` once it has a KEY.
+void describeBoardEntry(DeviceItem& device, const pugi::xml_node& entry,
+                        const KorvaCfgHandler::ShortKeyResolver& resolve, std::int32_t& next) {
+  const pugi::xml_node given = entry.child("KEY");
+  if (!given) return;
+  XmlDocumentPtr document = given.first_child() || !resolve ? nullptr : resolve(given);
+  if (!document) document = documentOf(given);
+  device.setBoardDocument(document);
+  if (pugi::xml_node modules = entry.child("ChannelModules")) device.setChannelModules(xpugi::toString(modules, false));
+  const pugi::xml_node key = document ? document->document_element() : given;
+  std::string name = xpugi::getChildText(key.child("FamilyName"));
+  const std::string type = xpugi::getChildText(key.child("Type"));
+  const std::string conBv = xpugi::getChildText(key.child("ConBv"));
+  if (!type.empty()) name += "-" + type;
+  if (!conBv.empty()) name += "." + conBv;
+  if (const std::string display = xpugi::getChildText(key.child("DisplayName")); !display.empty()) name = display;
+  device.addText(name);
+  device.setBoardId(next++);
+}
+
 }  // namespace
 
 bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
@@ -386,37 +430,44 @@ bool KorvaCfgHandler::buildSimulatedBoards(const SystemTreeItemPtr& root, const 
       complete = false;
       continue;
     }
-    const std::shared_ptr<EnclosureItem> enclosure = rootItem->getEnclosure(encNumber);
-    if (!enclosure) continue;
+    const std::shared_ptr<EnclosureItem> enclosure = encNumber < 0 ? nullptr : rootItem->getEnclosure(encNumber);
+    if (!enclosure && encNumber >= 0) {
+      // A board of an enclosure the file does not have: shown below the
+      // root, as the start shows it, rather than lost with the next save.
+      const std::shared_ptr<DeviceItem> orphan = makeOrphanBoard(encNumber, slotNumber);
+      root->appendChild(orphan);
+      holdEntryValues(*orphan, entry);
+      describeBoardEntry(*orphan, entry, resolve, i);
+      continue;
+    }
+    if (!enclosure) {
+      UNI_LOG(EXQ, warning) << "buildSimulatedBoards: entry " << entry.name() << " names enclosure " << encNumber;
+      complete = false;
+      continue;
+    }
     const std::int64_t slotInRow = std::int64_t{slotNumber} + enclosure->getSlotOffset();
     const std::shared_ptr<SlotItem> slot = (slotInRow < INT32_MIN || slotInRow > INT32_MAX)
                                                ? nullptr
                                                : enclosure->findSlot(static_cast<std::int32_t>(slotInRow));
-    if (!slot) {
+    std::shared_ptr<DeviceItem> device;
+    if (slot) {
+      device = std::make_shared<DeviceItem>(item_type::kBoard);
+      device->setSlot(slot->getSlot());
+      slot->replaceWith(device);
+    } else if (enclosure->getSlotCount() <= 0 && slotInRow >= INT32_MIN && slotInRow <= INT32_MAX) {
+      // An enclosure the listing has no user slots for (one it does not
+      // list): the board shows below the root, as the start shows it, and
+      // keeps its place for the next save.
+      device = makeOrphanBoard(encNumber, static_cast<std::int32_t>(slotInRow));
+      root->appendChild(device);
+      holdEntryValues(*device, entry);
+    } else {
       UNI_LOG(EXQ, warning) << "buildSimulatedBoards: entry " << entry.name() << " names slot " << slotInRow
                             << ", which enclosure " << encNumber << " does not have";
       complete = false;
       continue;
     }
-    auto device = std::make_shared<DeviceItem>(item_type::kBoard);
-    device->setSlot(slot->getSlot());
-    slot->replaceWith(device);
-    const pugi::xml_node given = entry.child("KEY");
-    if (!given) continue;
-    XmlDocumentPtr document = given.first_child() || !resolve ? nullptr : resolve(given);
-    if (!document) document = documentOf(given);
-    device->setBoardDocument(document);
-    if (pugi::xml_node modules = entry.child("ChannelModules"))
-      device->setChannelModules(xpugi::toString(modules, false));
-    const pugi::xml_node key = document ? document->document_element() : given;
-    std::string name = xpugi::getChildText(key.child("FamilyName"));
-    const std::string type = xpugi::getChildText(key.child("Type"));
-    const std::string conBv = xpugi::getChildText(key.child("ConBv"));
-    if (!type.empty()) name += "-" + type;
-    if (!conBv.empty()) name += "." + conBv;
-    if (const std::string display = xpugi::getChildText(key.child("DisplayName")); !display.empty()) name = display;
-    device->addText(name);
-    device->setBoardId(i++);
+    describeBoardEntry(*device, entry, resolve, i);
   }
   return complete;
 }

@@ -6,6 +6,7 @@
 // named, and says what the listing does not know. The next start shows the
 // same system.
 #include <QFileDialog>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,9 +51,15 @@ const UnlistedCase kCases[] = {
     // position, and the rack's board stays in its slot.
     {"AnUnlistedEnclosureBehindAListedRack",
      {"01000080", "0ABCDEF0"},
-     {{0, 0, 4, "preinit"}, {1, 1, 2, ""}, {0, 1, 5, "auto"}},
+     {{0, 0, 4, ""}, {1, 1, 2, "preinit"}, {0, 1, 5, "auto"}},
      "API configuration saved. Unknown to the installed listing, kept as the file gave them: enclosure 1 "
      "(0ABCDEF0), KORVA-4130-LV-L1B in slot 2 of enclosure 1, KORVA-4130-LV in slot 5 of enclosure 1."},
+    // A board entry of an enclosure the file does not have.
+    {"ABoardOfAnEnclosureTheFileLacks",
+     {"01000080"},
+     {{0, 0, 2, ""}, {1, 1, 3, "preinit"}},
+     "API configuration saved. Unknown to the installed listing, kept as the file gave them: KORVA-4130-LV-L1B in "
+     "slot 3 of enclosure 1."},
 };
 
 std::string contents(const fs::path& file) {
@@ -114,12 +121,13 @@ void expectEveryEntry(const UnlistedCase& given, const pugi::xml_node& simulatio
 }
 
 // The demo tree's rows as texts, depth first, to the boards' first level.
-QStringList rowsOf(CTreeViewModel& model, const QModelIndex& parent, int depth = 0) {
-  QStringList rows;
+std::vector<std::string> rowsOf(CTreeViewModel& model, const QModelIndex& parent, int depth = 0) {
+  std::vector<std::string> rows;
   for (int row = 0; row < model.rowCount(parent); ++row) {
     const QModelIndex at = model.index(row, 0, parent);
-    rows << QString(depth * 2, ' ') + at.data().toString();
-    if (depth < 1) rows << rowsOf(model, at, depth + 1);
+    rows.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + at.data().toString().toStdString());
+    if (depth < 1)
+      for (const std::string& below : rowsOf(model, at, depth + 1)) rows.push_back(below);
   }
   return rows;
 }
@@ -161,8 +169,10 @@ class UnlistedPlacesTest : public DemoWindowTest, public ::testing::WithParamInt
 TEST_P(UnlistedPlacesTest, EverySaveKeepsEveryBoardAndTheNextStartShowsThem) {
   const UnlistedCase& given = GetParam();
   ASSERT_NO_FATAL_FAILURE(start());
-  const QStringList before = rowsOf(tree(), QModelIndex());
-  ASSERT_TRUE(before.join("\n").contains("Orphan")) << before.join("\n").toStdString();
+  const std::vector<std::string> before = rowsOf(tree(), QModelIndex());
+  ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const std::string& row) {
+    return row.find("Orphan") != std::string::npos;
+  })) << ::testing::PrintToString(before);
   EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), static_cast<int>(given.boards.size()));
 
   {
@@ -181,6 +191,28 @@ TEST_P(UnlistedPlacesTest, EverySaveKeepsEveryBoardAndTheNextStartShowsThem) {
   pugi::xml_document demo;
   ASSERT_TRUE(demo.load_file((other_ / "demo.xml").c_str())) << contents(other_ / "demo.xml");
   expectEveryEntry(given, demo.child("Simulation"), contents(other_ / "demo.xml"));
+
+  // That file loaded back is the same system, which saves to the same
+  // entries.
+  {
+    ModalAnswers answers;
+    answers.then([file = other_ / "demo.xml"](QWidget* active) {
+      auto* files = qobject_cast<QFileDialog*>(active);
+      if (!files) return false;
+      files->selectFile(QString::fromStdString(file.string()));
+      QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+      return true;
+    });
+    ui().action_Load_Demo_System_from_File->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(answers.messages, std::vector<std::string>{});
+  }
+  EXPECT_EQ(rowsOf(tree(), QModelIndex()), before);
+  EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), static_cast<int>(given.boards.size()));
+  EXPECT_EQ(saveDemoTo(other_ / "reloaded.xml"), std::vector<std::string>{});
+  pugi::xml_document reloaded;
+  ASSERT_TRUE(reloaded.load_file((other_ / "reloaded.xml").c_str())) << contents(other_ / "reloaded.xml");
+  expectEveryEntry(given, reloaded.child("Simulation"), contents(other_ / "reloaded.xml"));
 
   // The next start reads the saved configuration: the same system, which
   // saves to the same entries again.

@@ -32,6 +32,10 @@ struct BranchBoard {
   bool placed = false;
 };
 
+// An orphan board item in that enclosure and slot, as the device library
+// reports a board its enclosure has no slot for (shown as an error).
+std::shared_ptr<DeviceItem> makeOrphanBoard(std::int32_t enclosure, std::int32_t slot);
+
 // In the order the configuration lists them: per enclosure its placed
 // boards in child order, then the orphans naming that enclosure; last the
 // orphans naming an enclosure the branch does not have (or none).

@@ -94,10 +94,11 @@ class KorvaCfgHandler {
   // attributes only), or null when none is known.
   using ShortKeyResolver = std::function<XmlDocumentPtr(const pugi::xml_node& key)>;
   // One board item per board entry, in the slot it names of the enclosure
-  // at its position; a KEY of the short form is made whole by `resolve`
-  // when one is given. False for an entry whose EncNumber or SlotNumber is
-  // no integer or names no slot of an existing enclosure (the rest is
-  // built).
+  // at its position, or an orphan below the root when that enclosure has no
+  // user slots (one the listing does not know); a KEY of the short form is
+  // made whole by `resolve` when one is given. False for an entry whose
+  // EncNumber or SlotNumber is no integer or names no slot of an existing
+  // enclosure that has slots (the rest is built).
   bool buildSimulatedBoards(const SystemTreeItemPtr& root, const ShortKeyResolver& resolve = {});
 
   const std::string& path() const { return path_; }
