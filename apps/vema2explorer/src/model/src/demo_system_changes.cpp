@@ -3,6 +3,7 @@
 // pickers of the selected item and a board's temperatures.
 #include <algorithm>
 
+#include "exq/branch_boards.h"
 #include "exq/enclosure_item_builder.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -14,9 +15,6 @@
 namespace exq {
 namespace {
 
-// A board below the root, of no enclosure the library knows.
-constexpr std::int32_t kOrphanBoardType = 6;
-
 // The enclosures of a root in their order, as the configuration counts them.
 std::vector<const EnclosureItem*> enclosuresOf(const SystemTreeItem& root) {
   std::vector<const EnclosureItem*> enclosures;
@@ -25,40 +23,22 @@ std::vector<const EnclosureItem*> enclosuresOf(const SystemTreeItem& root) {
   return enclosures;
 }
 
-bool isBoard(const SystemTreeItem& item) {
-  return dynamic_cast<const DeviceItem*>(&item) &&
-         (item.getType() == item_type::kBoard || item.getType() == kOrphanBoardType);
-}
-
-// Whether the enclosure has a board item in that slot.
-bool holdsBoardAt(const EnclosureItem* enclosure, std::int32_t slot) {
-  if (!enclosure) return false;
-  for (const SystemTreeItemPtr& child : enclosure->getChildren())
-    if (child->getType() == item_type::kBoard && static_cast<const SlotItem&>(*child).getSlot() == slot) return true;
-  return false;
-}
-
 // The boards of `source` that have no board in their place in `made` (the
 // same enclosure by position, the same slot counted from the enclosure's
-// first), named for the user; the orphans below the root have no place.
+// first, in a slot or below the root as in `source`), named for the user.
 std::vector<std::string> boardsNotMade(const SystemTreeItem& source, const SystemTreeItem& made) {
-  const std::vector<const EnclosureItem*> from = enclosuresOf(source), to = enclosuresOf(made);
+  const std::vector<const EnclosureItem*> from = enclosuresOf(source);
+  const std::vector<BranchBoard> there = branchBoards(made);
   std::vector<std::string> missing;
-  const auto name = [](const SystemTreeItem& board, const SystemTreeItem* enclosure) {
-    const std::string text = board.getFirstText().empty() ? board.name() : board.getFirstText();
-    const std::string slot = std::to_string(static_cast<const SlotItem&>(board).getSlot());
-    return enclosure ? text + " in slot " + slot + " of " + enclosure->getFirstText() : text + " in slot " + slot;
-  };
-  for (const SystemTreeItemPtr& child : source.getChildren())
-    if (isBoard(*child)) missing.push_back(name(*child, nullptr));
-  for (std::size_t e = 0; e < from.size(); ++e) {
-    const EnclosureItem* target = e < to.size() ? to[e] : nullptr;
-    for (const SystemTreeItemPtr& child : from[e]->getChildren()) {
-      if (child->getType() != item_type::kBoard || !isBoard(*child)) continue;
-      const std::int32_t slot = static_cast<const SlotItem&>(*child).getSlot() - from[e]->getSlotOffset();
-      if (!holdsBoardAt(target, target ? slot + target->getSlotOffset() : slot))
-        missing.push_back(name(*child, from[e]));
-    }
+  for (const BranchBoard& board : branchBoards(source)) {
+    const bool found = std::any_of(there.begin(), there.end(), [&](const BranchBoard& other) {
+      return other.enclosure == board.enclosure && other.slot == board.slot && other.placed == board.placed;
+    });
+    if (found) continue;
+    const std::string text = board.board->getFirstText().empty() ? board.board->name() : board.board->getFirstText();
+    const std::string named = text + " in slot " + std::to_string(board.board->getSlot());
+    missing.push_back(board.placed ? named + " of " + from[static_cast<std::size_t>(board.enclosure)]->getFirstText()
+                                   : named);
   }
   return missing;
 }
@@ -79,6 +59,10 @@ std::int32_t SystemModel::importLocalSystem() {
   configHandler_->buildSimulatedEnclosures(staged, enclosureOptions_);
   createSimulatedEnclosures(staged);
   configHandler_->buildSimulatedBoards(staged);
+  // An import brings boards into slots of the demo system: one that finds
+  // no slot there is named below as not imported, not made an orphan.
+  for (const BranchBoard& board : branchBoards(*staged))
+    if (!board.placed) staged->removeChild(board.board);
   std::vector<SystemTreeItemPtr> failed;
   createSimulatedBoards(staged, &failed);
   // A board the library could not make (a model its listing does not
@@ -90,11 +74,7 @@ std::int32_t SystemModel::importLocalSystem() {
   }
   notImported_ = boardsNotMade(*source, *staged);
   for (const std::string& board : notImported_) UNI_LOG(EXQ, warning) << "importLocalSystem: " << board << " not made";
-  bool anyBoard = false;
-  for (const EnclosureItem* enclosure : enclosuresOf(*staged))
-    for (const SystemTreeItemPtr& child : enclosure->getChildren())
-      anyBoard = anyBoard || child->getType() == item_type::kBoard;
-  if (!anyBoard) {
+  if (branchBoards(*staged).empty()) {
     configHandler_->restoreSimulationSection(*kept);
     return model_result::kNothingToImport;
   }

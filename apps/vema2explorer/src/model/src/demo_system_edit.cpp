@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <set>
 
+#include "exq/branch_boards.h"
 #include "exq/enclosure_item_builder.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -72,10 +73,8 @@ std::int32_t countBoardItems(const SystemTreeItemPtr& item) {
 }
 
 void SystemModel::recountDemoBoards() {
-  std::int32_t count = countBoardItems(demoRoot_);
-  for (const SystemTreeItemPtr& child : demoRoot_->getChildren())
-    if (child->getType() == item_type::kEnclosure) count += countBoardItems(child);
-  demoBoardCount_ = count;
+  // The library simulates the orphans too: they count against its limit.
+  demoBoardCount_ = static_cast<std::int32_t>(branchBoards(*demoRoot_).size());
 }
 
 std::int32_t SystemModel::describeSimulatedEnclosure(const SystemTreeItemPtr& item) {

@@ -163,6 +163,7 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware, const std::func
   configHandler_->getLoggerConfig(loggerSettings_.get());
   demoRoot_->reset();
   if (const std::int32_t result = buildSystemTree(BRANCH_SIMULATION); result != 0) return result;
+  configHandler_->noteUnlistedEnclosures(demoRoot_);
   UNI_LOG(EXQ, info) << "initLocalSystem: demo tree built";
   if (demoTreeBuilt) demoTreeBuilt();
 
@@ -173,6 +174,8 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware, const std::func
   if (result != 0) return result;
   UNI_LOG(EXQ, info) << "initLocalSystem: local system started";
   buildSystemTree(BRANCH_SYSTEM);
+  // The simulated local system is the configuration's too.
+  if (simulateHardware) configHandler_->noteUnlistedEnclosures(localRoot_);
   UNI_LOG(EXQ, info) << "initLocalSystem: local tree built";
   return fillVersions();
 }

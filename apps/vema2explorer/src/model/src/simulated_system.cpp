@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "exq/branch_boards.h"
 #include "exq/enclosure_item_builder.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/number_text.h"
@@ -65,11 +66,6 @@ XmlDocumentPtr documentOf(const pugi::xml_node& element) {
   return document;
 }
 
-std::int32_t slotOffsetOf(const SystemTreeItem& item) {
-  const auto* enclosure = dynamic_cast<const EnclosureItem*>(item.getParent());
-  return enclosure ? enclosure->getSlotOffset() : 0;
-}
-
 // The enclosure key children the check requires, where a key copied from a
 // listing lacks them.
 void completeEnclosureKey(pugi::xml_node key, const EnclosureItem& enclosure) {
@@ -115,9 +111,55 @@ bool isEntry(const pugi::xml_node& node) {
   return node.type() == pugi::node_element && std::string_view(node.name()).substr(0, 2) == "ID";
 }
 
+// The entry's simulation values and channel modules as the items a board
+// described by the library holds them, so that the next store writes them
+// again: an orphan is described by nobody else.
+void holdEntryValues(DeviceItem& board, const pugi::xml_node& entry) {
+  SystemTreeItemPtr info;
+  for (const char* name : {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"}) {
+    const pugi::xml_node value = entry.child(name);
+    if (!value) continue;
+    if (!info) info = createInfoItem(item_type::kInfo, &board, "SimulationInfo");
+    const std::string text = xpugi::getChildText(value);
+    createInfoItem(item_type::kInfo, info, name)
+        ->addText(std::string_view(name) == "SimType" ? simTypeDisplayName(text) : text);
+  }
+  SystemTreeItemPtr properties;
+  for (const pugi::xml_node& channel : entry.child("ChannelModules").children()) {
+    if (channel.type() != pugi::node_element) continue;
+    if (!properties) properties = createInfoItem(item_type::kInfo, &board, "ChannelProperties");
+    createInfoItem(item_type::kInfo, createInfoItem(item_type::kInfo, properties, channel.name()), "ChannelModule")
+        ->addText(xpugi::getChildText(channel));
+  }
+}
+
+// The board's model from the entry's KEY (made whole by `resolve` when it
+// has the short form), its channel modules and its name; a board id from
+// `next` once it has a KEY.
+void describeBoardEntry(DeviceItem& device, const pugi::xml_node& entry,
+                        const KorvaCfgHandler::ShortKeyResolver& resolve, std::int32_t& next) {
+  const pugi::xml_node given = entry.child("KEY");
+  if (!given) return;
+  XmlDocumentPtr document = given.first_child() || !resolve ? nullptr : resolve(given);
+  if (!document) document = documentOf(given);
+  device.setBoardDocument(document);
+  if (pugi::xml_node modules = entry.child("ChannelModules")) device.setChannelModules(xpugi::toString(modules, false));
+  const pugi::xml_node key = document ? document->document_element() : given;
+  std::string name = xpugi::getChildText(key.child("FamilyName"));
+  const std::string type = xpugi::getChildText(key.child("Type"));
+  const std::string conBv = xpugi::getChildText(key.child("ConBv"));
+  if (!type.empty()) name += "-" + type;
+  if (!conBv.empty()) name += "." + conBv;
+  if (const std::string display = xpugi::getChildText(key.child("DisplayName")); !display.empty()) name = display;
+  device.addText(name);
+  device.setBoardId(next++);
+}
+
 }  // namespace
 
 bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
+  unwritten_.clear();
+  keptUnlisted_.clear();
   if (!root) return true;
   pugi::xml_node enclosures = simulationSection(document_, "SimulatedEnclosures");
   pugi::xml_node boards = simulationSection(document_, "SimulatedBoards");
@@ -125,10 +167,32 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
     UNI_LOG(EXQ, warning) << "storeSimulatedSystem: the configuration has no simulated system section";
     return true;
   }
+  // Every board of the branch, the orphans too: an orphan is written in the
+  // enclosure and slot the library reported, as the file had it.
+  const std::vector<BranchBoard> placed = branchBoards(*root);
   std::set<std::string> keepEnclosures;
   std::set<std::string> keepBoards;
-  std::int32_t d = 0;
   std::int32_t n = 0;
+  const auto writeBoard = [&](const BranchBoard& placedBoard) {
+    DeviceItem& device = *placedBoard.board;
+    const std::string boardName = "ID" + std::to_string(n);
+    keepBoards.insert(boardName);
+    pugi::xml_node board = boards.child(boardName.c_str());
+    if (!board) {
+      board = boards.append_child(boardName.c_str());
+      writeBoardEntry(board, device, placedBoard.enclosure, placedBoard.slot, n);
+    } else if (matchesBoardEntry(board, device, placedBoard.slot)) {
+      rewriteKeepingTheRest(board, [&] { writeBoardEntry(board, device, placedBoard.enclosure, placedBoard.slot, n); });
+    } else {
+      writeBoardEntry(board, device, placedBoard.enclosure, placedBoard.slot, n);
+    }
+    writeChannelModules(board, device);
+    for (const char* value : {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"})
+      writeSimulationValue(board, device, value);
+    if (!placedBoard.placed) keptUnlisted_.push_back(describeBranchBoard(placedBoard));
+    ++n;
+  };
+  std::int32_t d = 0;
   for (const SystemTreeItemPtr& child : root->getChildren()) {
     auto* enclosure = dynamic_cast<EnclosureItem*>(child.get());
     // Only enclosures have entries; their position counts enclosures only,
@@ -138,44 +202,65 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
     pugi::xml_node entry = enclosures.child(name.c_str());
     if (!entry) {
       writeEnclosureEntry(enclosures.append_child(name.c_str()), *enclosure);
-    } else if (!equalIgnoringCase(entry.child("KEY").attribute("EncName").value(),
+    } else if (!enclosure->getUnlistedEntry() &&
+               !equalIgnoringCase(entry.child("KEY").attribute("EncName").value(),
                                   hex8(static_cast<std::uint32_t>(enclosure->getModelCode())))) {
       writeEnclosureEntry(entry, *enclosure);
     } else {
       rewriteKeepingTheRest(entry, [&] { writeEnclosureEntry(entry, *enclosure); });
     }
+    if (const XmlDocumentPtr unlisted = enclosure->getUnlistedEntry())
+      keptUnlisted_.push_back("enclosure " + std::to_string(d) + " (" +
+                              unlisted->document_element().child("KEY").attribute("EncName").value() + ")");
     keepEnclosures.insert(name);
-    for (const SystemTreeItemPtr& slotChild : enclosure->getChildren()) {
-      auto* device = dynamic_cast<DeviceItem*>(slotChild.get());
-      if (!device || device->getType() != item_type::kBoard) continue;
-      const std::string boardName = "ID" + std::to_string(n);
-      keepBoards.insert(boardName);
-      pugi::xml_node board = boards.child(boardName.c_str());
-      if (!board) {
-        board = boards.append_child(boardName.c_str());
-        writeBoardEntry(board, *device, d, n);
-      } else if (matchesBoardEntry(board, *device)) {
-        rewriteKeepingTheRest(board, [&] { writeBoardEntry(board, *device, d, n); });
-      } else {
-        writeBoardEntry(board, *device, d, n);
-      }
-      writeChannelModules(board, *device);
-      for (const char* value : {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"})
-        writeSimulationValue(board, *device, value);
-      ++n;
-    }
+    for (const BranchBoard& board : placed)
+      if (board.enclosure == d) writeBoard(board);
     // The entries of later enclosures go here and are written afresh when
     // their enclosure comes.
     removeStaleEntries(enclosures, keepEnclosures);
     removeStaleEntries(boards, keepBoards);
     ++d;
   }
-  if (d == 0) {
-    removeStaleEntries(enclosures, keepEnclosures);
-    removeStaleEntries(boards, keepBoards);
+  // Orphans of an enclosure past the branch's keep the one they name; a
+  // board that names none has no place an entry could give it.
+  for (const BranchBoard& board : placed) {
+    if (board.enclosure >= d) writeBoard(board);
+    if (board.enclosure < 0) unwritten_.push_back(describeBranchBoard(board));
   }
+  removeStaleEntries(enclosures, keepEnclosures);
+  removeStaleEntries(boards, keepBoards);
   checkAfterChange("storeSimulatedSystem");
-  return true;
+  for (const std::string& board : keptUnlisted_)
+    UNI_LOG(EXQ, warning) << "storeSimulatedSystem: " << board << " is unknown to the installed listing; kept as given";
+  if (unwritten_.empty()) return true;
+  problem_ = "these boards name no enclosure, and a simulated board needs one: ";
+  for (std::size_t i = 0; i < unwritten_.size(); ++i) problem_ += (i ? ", " : "") + unwritten_[i];
+  UNI_LOG(EXQ, error) << "storeSimulatedSystem: " << problem_;
+  return false;
+}
+
+void KorvaCfgHandler::noteUnlistedEnclosures(const SystemTreeItemPtr& root) {
+  if (!root) return;
+  const pugi::xml_node section = simulationSection(document_, "SimulatedEnclosures");
+  std::vector<pugi::xml_node> entries;
+  for (pugi::xml_node entry : section.children())
+    if (isEntry(entry)) entries.push_back(entry);
+  std::size_t d = 0;
+  for (const SystemTreeItemPtr& child : root->getChildren()) {
+    auto* enclosure = dynamic_cast<EnclosureItem*>(child.get());
+    if (!enclosure) continue;
+    const pugi::xml_node entry = d < entries.size() ? entries[d] : pugi::xml_node();
+    ++d;
+    const std::string named = entry.child("KEY").attribute("EncName").value();
+    if (enclosure->getModelCode() != kUnlistedEnclosureModel || named.empty() ||
+        equalIgnoringCase(named, hex8(static_cast<std::uint32_t>(kUnlistedEnclosureModel))))
+      continue;
+    auto kept = std::make_shared<pugi::xml_document>();
+    kept->append_copy(entry);
+    enclosure->setUnlistedEntry(kept);
+    UNI_LOG(EXQ, warning) << "The installed listing does not know enclosure " << (d - 1) << " (" << named
+                          << "); its entry is kept as the configuration has it";
+  }
 }
 
 void KorvaCfgHandler::removeStaleEntries(pugi::xml_node section, const std::set<std::string>& keep) {
@@ -187,6 +272,10 @@ void KorvaCfgHandler::removeStaleEntries(pugi::xml_node section, const std::set<
 
 void KorvaCfgHandler::writeEnclosureEntry(pugi::xml_node entry, EnclosureItem& enclosure) {
   xpugi::removeChildren(entry);
+  if (const XmlDocumentPtr unlisted = enclosure.getUnlistedEntry()) {
+    for (const pugi::xml_node& child : unlisted->document_element().children()) entry.append_copy(child);
+    return;
+  }
   appendDocumentCopy(entry, enclosure.getDescription());
   completeEnclosureKey(entry.child("KEY"), enclosure);
   // The check requires a serial number; a demo enclosure made from a model
@@ -214,12 +303,12 @@ void KorvaCfgHandler::writeEnclosureEntry(pugi::xml_node entry, EnclosureItem& e
 }
 
 void KorvaCfgHandler::writeBoardEntry(pugi::xml_node entry, DeviceItem& device, std::int32_t enclosure,
-                                      std::int32_t board) {
+                                      std::int32_t slot, std::int32_t board) {
   xpugi::removeChildren(entry);
   appendDocumentCopy(entry, device.getBoardDocument());
   completeBoardKey(entry.child("KEY"));
   appendValue(entry, "EncNumber", std::to_string(enclosure));
-  appendValue(entry, "SlotNumber", std::to_string(device.getSlot() - slotOffsetOf(device)));
+  appendValue(entry, "SlotNumber", std::to_string(slot));
   // The check requires a revision; a simulated board without one reports
   // none.
   const std::string revision = device.getFirmwareRevision(0);
@@ -230,16 +319,16 @@ void KorvaCfgHandler::writeBoardEntry(pugi::xml_node entry, DeviceItem& device, 
   appendValue(entry, "ConSerialNumber", conSerial.empty() ? std::string("00000000") : conSerial);
 }
 
-bool KorvaCfgHandler::matchesBoardEntry(const pugi::xml_node& entry, DeviceItem& device) const {
+bool KorvaCfgHandler::matchesBoardEntry(const pugi::xml_node& entry, DeviceItem& device, std::int32_t slot) const {
   const pugi::xml_node key = entry.child("KEY");
   const XmlDocumentPtr document = device.getBoardDocument();
   const pugi::xml_node described = document ? document->document_element() : pugi::xml_node();
   for (const char* attribute : {"BaseModel", "BaseVersion", "ConModel", "ConVersion", "FeatureSet"})
     if (!equalIgnoringCase(key.attribute(attribute).value(), described.attribute(attribute).value())) return false;
-  if (pugi::xml_node slot = entry.child("SlotNumber")) {
+  if (pugi::xml_node given = entry.child("SlotNumber")) {
     std::int32_t number = 0;
-    if (!readCfgInteger(xpugi::getChildText(slot), number)) return false;
-    return number == device.getSlot() - slotOffsetOf(device);
+    if (!readCfgInteger(xpugi::getChildText(given), number)) return false;
+    return number == slot;
   }
   return true;
 }
@@ -341,37 +430,44 @@ bool KorvaCfgHandler::buildSimulatedBoards(const SystemTreeItemPtr& root, const 
       complete = false;
       continue;
     }
-    const std::shared_ptr<EnclosureItem> enclosure = rootItem->getEnclosure(encNumber);
-    if (!enclosure) continue;
+    const std::shared_ptr<EnclosureItem> enclosure = encNumber < 0 ? nullptr : rootItem->getEnclosure(encNumber);
+    if (!enclosure && encNumber >= 0) {
+      // A board of an enclosure the file does not have: shown below the
+      // root, as the start shows it, rather than lost with the next save.
+      const std::shared_ptr<DeviceItem> orphan = makeOrphanBoard(encNumber, slotNumber);
+      root->appendChild(orphan);
+      holdEntryValues(*orphan, entry);
+      describeBoardEntry(*orphan, entry, resolve, i);
+      continue;
+    }
+    if (!enclosure) {
+      UNI_LOG(EXQ, warning) << "buildSimulatedBoards: entry " << entry.name() << " names enclosure " << encNumber;
+      complete = false;
+      continue;
+    }
     const std::int64_t slotInRow = std::int64_t{slotNumber} + enclosure->getSlotOffset();
     const std::shared_ptr<SlotItem> slot = (slotInRow < INT32_MIN || slotInRow > INT32_MAX)
                                                ? nullptr
                                                : enclosure->findSlot(static_cast<std::int32_t>(slotInRow));
-    if (!slot) {
+    std::shared_ptr<DeviceItem> device;
+    if (slot) {
+      device = std::make_shared<DeviceItem>(item_type::kBoard);
+      device->setSlot(slot->getSlot());
+      slot->replaceWith(device);
+    } else if (enclosure->getSlotCount() <= 0 && slotInRow >= INT32_MIN && slotInRow <= INT32_MAX) {
+      // An enclosure the listing has no user slots for (one it does not
+      // list): the board shows below the root, as the start shows it, and
+      // keeps its place for the next save.
+      device = makeOrphanBoard(encNumber, static_cast<std::int32_t>(slotInRow));
+      root->appendChild(device);
+      holdEntryValues(*device, entry);
+    } else {
       UNI_LOG(EXQ, warning) << "buildSimulatedBoards: entry " << entry.name() << " names slot " << slotInRow
                             << ", which enclosure " << encNumber << " does not have";
       complete = false;
       continue;
     }
-    auto device = std::make_shared<DeviceItem>(item_type::kBoard);
-    device->setSlot(slot->getSlot());
-    slot->replaceWith(device);
-    const pugi::xml_node given = entry.child("KEY");
-    if (!given) continue;
-    XmlDocumentPtr document = given.first_child() || !resolve ? nullptr : resolve(given);
-    if (!document) document = documentOf(given);
-    device->setBoardDocument(document);
-    if (pugi::xml_node modules = entry.child("ChannelModules"))
-      device->setChannelModules(xpugi::toString(modules, false));
-    const pugi::xml_node key = document ? document->document_element() : given;
-    std::string name = xpugi::getChildText(key.child("FamilyName"));
-    const std::string type = xpugi::getChildText(key.child("Type"));
-    const std::string conBv = xpugi::getChildText(key.child("ConBv"));
-    if (!type.empty()) name += "-" + type;
-    if (!conBv.empty()) name += "." + conBv;
-    if (const std::string display = xpugi::getChildText(key.child("DisplayName")); !display.empty()) name = display;
-    device->addText(name);
-    device->setBoardId(i++);
+    describeBoardEntry(*device, entry, resolve, i);
   }
   return complete;
 }

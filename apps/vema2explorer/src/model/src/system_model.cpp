@@ -89,7 +89,10 @@ std::int32_t SystemModel::getVersionList(std::vector<SystemVersionEntry>& list) 
 std::int32_t SystemModel::saveApiConfiguration(const std::string& fileName) {
   const std::string path = fileName.empty() ? configurationPath_ : fileName;
   configHandler_->setLoggerConfig(loggerSettings_.get());
-  configHandler_->storeSimulatedSystem(demoRoot_);
+  if (!configHandler_->storeSimulatedSystem(demoRoot_)) {
+    UNI_LOG(EXQ, error) << "saveApiConfiguration: '" << path << "' not written: " << configHandler_->problem();
+    return model_result::kSaveFailed;
+  }
   BOOST_LOG_SEV(mainChannelLogger(), UniLogSeverityLevel::info) << "SaveConfig '" << path << "'";
   // The user's changes stay marked until they are on disk.
   if (!configHandler_->saveConfiguration(path)) {
@@ -104,7 +107,10 @@ namespace {
 
 std::int32_t saveBranch(KorvaCfgHandler& handler, const SystemTreeItemPtr& root, const std::string& fileName) {
   if (fileName.empty()) return 0;
-  handler.storeSimulatedSystem(root);
+  if (!handler.storeSimulatedSystem(root)) {
+    UNI_LOG(EXQ, error) << "The simulated system was not written to '" << fileName << "': " << handler.problem();
+    return model_result::kSaveFailed;
+  }
   if (handler.saveSimulationConfig(fileName, nullptr)) return 0;
   UNI_LOG(EXQ, error) << "The simulated system could not be written to '" << fileName << "'";
   return model_result::kSaveFailed;

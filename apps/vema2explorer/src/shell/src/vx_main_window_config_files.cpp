@@ -58,6 +58,17 @@ std::int32_t runDemoReplacement(QWidget* parent, const char* message, const std:
   });
 }
 
+// What a save kept as the configuration had it because the installed
+// listing does not know it, for the status line after `saved`; `saved`
+// alone when there is nothing of the kind.
+QString savedStatus(const QString& saved, const std::shared_ptr<exq::KorvaCfgHandler>& handler) {
+  if (!handler || handler->keptUnlisted().empty()) return saved;
+  QStringList kept;
+  for (const std::string& what : handler->keptUnlisted()) kept << QString::fromStdString(what);
+  return saved + " " +
+         QObject::tr("Unknown to the installed listing, kept as the file gave them: %1.").arg(kept.join(", "));
+}
+
 }  // namespace
 
 void VxMainWindow::finishDemoReload(std::int32_t result, std::unique_ptr<TreeModelEntry> rows) {
@@ -190,6 +201,8 @@ int VxMainWindow::saveSimulationFile(bool hardware) {
           "System", tr("The simulation file was not saved.\n%1.").arg(QString::fromStdString(problem)).toStdString(),
           this);
       ui_.m_MainStatus->showMessage(tr("Simulation file not saved."));
+    } else if (!model->getConfigurationHandler()->keptUnlisted().empty()) {
+      ui_.m_MainStatus->showMessage(savedStatus(tr("Simulation file saved."), model->getConfigurationHandler()));
     }
     return 0;
   }
@@ -242,7 +255,7 @@ bool VxMainWindow::saveApiConfigurationInPlace() {
     return false;
   }
   configurationChanged_ = false;
-  ui_.m_MainStatus->showMessage(tr("API configuration saved."));
+  ui_.m_MainStatus->showMessage(savedStatus(tr("API configuration saved."), handler));
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "exq/branch_boards.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "exq/system_model.h"
@@ -86,11 +87,7 @@ const char* eventName(std::int32_t id) {
 // The boards the branch's tree holds: the root's own (orphans) and its
 // enclosures'.
 std::int32_t boardsInTree(const exq::SystemTreeItemPtr& root) {
-  std::int32_t count = exq::countBoardItems(root);
-  if (root)
-    for (const exq::SystemTreeItemPtr& child : root->getChildren())
-      if (child->getType() == exq::item_type::kEnclosure) count += exq::countBoardItems(child);
-  return count;
+  return root ? static_cast<std::int32_t>(exq::branchBoards(*root).size()) : 0;
 }
 
 // Logs the first paint of a view, where the window's first showing can be

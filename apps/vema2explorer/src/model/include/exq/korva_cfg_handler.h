@@ -74,8 +74,19 @@ class KorvaCfgHandler {
   void restoreSimulationSection(const pugi::xml_document& kept);
 
   // The enclosures and boards below the branch root as the entries of the
-  // simulated system section. Always true.
+  // simulated system section, the orphans below the root among them (in
+  // the enclosure and slot they name). False when a board names no
+  // enclosure and so got no entry: problem() names those boards, and a save
+  // must not go on.
   bool storeSimulatedSystem(const SystemTreeItemPtr& root);
+  // What the last store kept as given because the installed listing does
+  // not know it ("enclosure 0 (0ABCDEF0)", "<board> in slot 2 of enclosure
+  // 0"), for the user to be told.
+  const std::vector<std::string>& keptUnlisted() const { return keptUnlisted_; }
+  // Gives each enclosure of the branch that the library shows as the
+  // listing's default while the configuration's entry at its position names
+  // another the configuration's entry to keep (EnclosureItem::setUnlistedEntry).
+  void noteUnlistedEnclosures(const SystemTreeItemPtr& root);
   // One enclosure item per enclosure entry, appended to the root; each entry
   // takes the next enclosure id, with or without KEY. Always true.
   bool buildSimulatedEnclosures(const SystemTreeItemPtr& root, const std::shared_ptr<VxEnclosureOptionMgr>& options);
@@ -83,10 +94,11 @@ class KorvaCfgHandler {
   // attributes only), or null when none is known.
   using ShortKeyResolver = std::function<XmlDocumentPtr(const pugi::xml_node& key)>;
   // One board item per board entry, in the slot it names of the enclosure
-  // at its position; a KEY of the short form is made whole by `resolve`
-  // when one is given. False for an entry whose EncNumber or SlotNumber is
-  // no integer or names no slot of an existing enclosure (the rest is
-  // built).
+  // at its position, or an orphan below the root when that enclosure has no
+  // user slots (one the listing does not know); a KEY of the short form is
+  // made whole by `resolve` when one is given. False for an entry whose
+  // EncNumber or SlotNumber is no integer or names no slot of an existing
+  // enclosure that has slots (the rest is built).
   bool buildSimulatedBoards(const SystemTreeItemPtr& root, const ShortKeyResolver& resolve = {});
 
   const std::string& path() const { return path_; }
@@ -103,8 +115,9 @@ class KorvaCfgHandler {
 
  private:
   void writeEnclosureEntry(pugi::xml_node entry, EnclosureItem& enclosure);
-  void writeBoardEntry(pugi::xml_node entry, DeviceItem& device, std::int32_t enclosure, std::int32_t board);
-  bool matchesBoardEntry(const pugi::xml_node& entry, DeviceItem& device) const;
+  void writeBoardEntry(pugi::xml_node entry, DeviceItem& device, std::int32_t enclosure, std::int32_t slot,
+                       std::int32_t board);
+  bool matchesBoardEntry(const pugi::xml_node& entry, DeviceItem& device, std::int32_t slot) const;
   bool writeChannelModules(pugi::xml_node entry, const DeviceItem& device);
   void writeSimulationValue(pugi::xml_node entry, const DeviceItem& device, const std::string& name);
   static void removeStaleEntries(pugi::xml_node section, const std::set<std::string>& keep);
@@ -120,6 +133,8 @@ class KorvaCfgHandler {
   // The file that was there at the path but not accepted, until a save has
   // backed it up.
   std::string unacceptedFile_;
+  std::vector<std::string> keptUnlisted_;
+  std::vector<std::string> unwritten_;
 };
 
 }  // namespace exq

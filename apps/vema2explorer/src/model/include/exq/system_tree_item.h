@@ -180,6 +180,12 @@ class EnclosureItem : public SystemTreeItem {
   std::vector<EnclosureOption>& getOptions() { return options_; }
   const std::vector<EnclosureOption>& getOptions() const { return options_; }
   void setOptions(const std::vector<EnclosureOption>& options) { options_ = options; }
+  // The configuration's own entry of an enclosure the installed listing
+  // does not know (the library shows it as its default enclosure): what a
+  // save writes for it, so that the file keeps naming it. Null for every
+  // other enclosure, and for one the user picked.
+  XmlDocumentPtr getUnlistedEntry() const { return unlistedEntry_; }
+  void setUnlistedEntry(XmlDocumentPtr entry) { unlistedEntry_ = std::move(entry); }
 
   // The first slot child (boards and controllers included) of that number.
   std::shared_ptr<SlotItem> findSlot(std::int32_t slot) const;
@@ -200,6 +206,7 @@ class EnclosureItem : public SystemTreeItem {
   std::int32_t slotOffset_ = 0;
   XmlDocumentPtr description_;
   std::vector<EnclosureOption> options_;
+  XmlDocumentPtr unlistedEntry_;
 };
 
 class SlotItem : public SystemTreeItem {
