@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -217,16 +216,15 @@ TEST_F(ChannelModulesDialogTest, AnItemThatIsNeitherClosesTheDialogAtOnce) {
   for (const auto& [what, item] : cases) {
     CChannelModulesDialog dialog(&window_);
     dialog.setItem(item);
+    // At once: before the dialog's own loop ran its first turn, where the
+    // test's step would close it.
     bool shown = false;
-    QElapsedTimer clock;
-    clock.start();
     const int result = runDialog(dialog, [&] {
       shown = true;
       dialog.reject();
     });
     EXPECT_FALSE(shown) << what;
     EXPECT_EQ(result, QDialog::Rejected) << what;
-    EXPECT_LT(clock.elapsed(), 5000) << what;
   }
   EXPECT_EQ(moduleTexts().size(), 8u);
 }

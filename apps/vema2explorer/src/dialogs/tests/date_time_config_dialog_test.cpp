@@ -62,6 +62,15 @@ class DateTimeDialogTest : public node_dialog_test::LoopbackNodeTest {
       }
     FAIL() << "no cell for day " << day;
   }
+  // A clock reading shown to the second, made between the readings
+  // `before` and `after` of the test's own.
+  static testing::AssertionResult shownBetween(const QDateTime& shown, const QDateTime& before,
+                                               const QDateTime& after) {
+    if (shown.secsTo(before) <= 1 && after.secsTo(shown) <= 1) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << shown.toString(Qt::ISODate).toStdString() << " is not between "
+                                       << before.toString(Qt::ISODate).toStdString() << " and "
+                                       << after.toString(Qt::ISODate).toStdString();
+  }
   static bool inChild() { return std::getenv(kChildZone) != nullptr; }
   // Runs one disabled test of this program in a child under the zone; the
   // environment's extra entries go along.
@@ -146,10 +155,11 @@ TEST_F(DateTimeDialogTest, DISABLED_SendsInUtc) {
 
 TEST_F(DateTimeDialogTest, PcModeFollowsTheClockAndShowsOnlyToday) {
   startNode();
+  const QDateTime before = QDateTime::currentDateTime();
   DateTimeConfigDialog dialog(nullptr);
   dialog.setSystemModel(&model);
   const QDateTime now = QDateTime::currentDateTime();
-  EXPECT_LE(std::llabs(hostTime(dialog)->dateTime().secsTo(now)), 1);
+  EXPECT_TRUE(shownBetween(hostTime(dialog)->dateTime(), before, now));
   EXPECT_TRUE(hostTime(dialog)->isReadOnly());
   EXPECT_EQ(hostTime(dialog)->buttonSymbols(), QAbstractSpinBox::NoButtons);
   EXPECT_EQ(calendar(dialog)->selectionMode(), QCalendarWidget::NoSelection);
@@ -182,8 +192,9 @@ TEST_F(DateTimeDialogTest, ManualSelectionPicksADate) {
     dialog.showTime();
     EXPECT_EQ(hostTime(dialog)->dateTime(), QDateTime(QDate(2025, 3, 21), QTime(7, 8, 9)));
     click(dialog, "m_radio_pc_time");
+    const QDateTime before = QDateTime::currentDateTime();
     dialog.showTime();
-    EXPECT_LE(std::llabs(hostTime(dialog)->dateTime().secsTo(QDateTime::currentDateTime())), 1);
+    EXPECT_TRUE(shownBetween(hostTime(dialog)->dateTime(), before, QDateTime::currentDateTime()));
     EXPECT_TRUE(hostTime(dialog)->isReadOnly());
     click(dialog, "m_btn_cancel");
   });

@@ -45,18 +45,18 @@ TEST_F(SelfTestThreadsTest, SelfTestOnFourBoardsWhileTheTreeRepaints) {
   dialog.show();
   QTreeView* tree = self_test::resultTree(dialog);
   tree->expandAll();
+  // Repaints while the rows told the run in progress.
   int repaints = 0;
   QTimer repaint;
   QObject::connect(&repaint, &QTimer::timeout, [&] {
     tree->expandAll();
     tree->viewport()->repaint();
-    rowTexts(dialog);
-    ++repaints;
+    if (rowTexts(dialog).filter("IN PROGRESS").size() == 4) ++repaints;
   });
   repaint.start(2);
   QTest::mouseClick(self_test::button(dialog, "m_Btn_Perform"), Qt::LeftButton);
   repaint.stop();
-  EXPECT_GT(repaints, 10) << "the tree was repainted while the run went on";
+  EXPECT_GE(repaints, 2) << "the tree was repainted while the run went on";
   const QStringList rows = rowTexts(dialog);
   ASSERT_EQ(rows.size(), 4);
   for (int row = 0; row < 4; ++row) {

@@ -28,8 +28,9 @@ TEST(GuiWait, EventsGoOnWhileTheWorkRunsAndItsResultsComeBack) {
   int ticksSeenByWork = -1;
   vema2explorer::runBesideEvents([&] {
     worker = std::this_thread::get_id();
-    // The GUI thread's timer keeps firing while the work takes its time.
-    const auto end = std::chrono::steady_clock::now() + 2s;
+    // The GUI thread's timer keeps firing while the work waits for it
+    // (generous: a GUI thread that waits for the work never fires it).
+    const auto end = std::chrono::steady_clock::now() + 30s;
     while (ticks < 5 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
     ticksSeenByWork = ticks;
     for (int i = 0; i < 1000; ++i) made.push_back(i);

@@ -18,6 +18,7 @@
 #include "shell/gui_wait.h"
 #include "views/tree_icons.h"
 #include "views/tree_view_model.h"
+#include "watched_item.h"
 
 namespace {
 
@@ -117,15 +118,7 @@ TEST(TreeRows, TwoLargeBranchesMadeAtOnceKeepEveryShownItemInItsPlace) {
   EXPECT_EQ(model.rowCount(model.index(0, 0)), kEnclosures + 2);
 }
 
-// An item that notes the thread it ends on.
-class WatchedItem : public exq::InfoItem {
- public:
-  explicit WatchedItem(std::atomic<std::thread::id>& endedOn) : endedOn_(endedOn) {}
-  ~WatchedItem() override { endedOn_ = std::this_thread::get_id(); }
-
- private:
-  std::atomic<std::thread::id>& endedOn_;
-};
+using shell_test::WatchedItem;
 
 // A large branch replaced by another, as a loaded demo file replaces the
 // demo system (the system model lets go of its items first): the rows that

@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "demo_window_fixture.h"
 #include "dialog_host_support.h"
@@ -16,8 +19,9 @@
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
 #include "many_boards.h"
-#include "stall_probe.h"
 #include "support/status_texts.h"
+#include "watched_item.h"
+#include "worker_gate.h"
 #include "xpugi/text.h"
 
 namespace demo_window_test {
@@ -91,44 +95,39 @@ class ConfigFilesTest : public DemoWindowTest {
     return true;
   }
   fs::path configFile() const { return folder_ / "vmpxi_api_config.xml"; }
-  // The demo file loaded as the user loads it, the GUI thread watched from
-  // the file's choice on (the file dialog is no part of it), or from the
-  // busy dialog's end on (when the new rows go in): the longest it stood
-  // still. The load tells nothing.
-  enum class Watched { FromTheChoice, FromTheBusyDialogsEnd };
-  qint64 loadWatched(const fs::path& file, Watched from = Watched::FromTheChoice) {
-    shell_test::StallProbe probe;
-    BusyEnd busyEnd(probe, from == Watched::FromTheBusyDialogsEnd);
+  // The demo file loaded as the user loads it, its model call held on the
+  // worker until the window painted again meanwhile: a load done on the GUI
+  // thread, or a GUI thread that waits for it, fails here. The load tells
+  // nothing.
+  void loadHeld(const fs::path& file) {
+    shell_test::WorkerGate gate(ui().m_MainStatus);
+    window_->setDemoEditHook([&gate] { gate.hold(); });
     ModalAnswers answers;
-    answers.then([&, chosen = answerFile(file.string())](QWidget* active) {
-      if (!chosen(active)) return false;
-      if (from == Watched::FromTheChoice) probe.watch();
-      return true;
-    });
+    answers.then(answerFile(file.string()));
     ui().action_Load_Demo_System_from_File->trigger();
-    const qint64 longest = probe.stop();
+    window_->setDemoEditHook({});
     EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(answers.messages, std::vector<std::string>{});
-    EXPECT_TRUE(busyEnd.seen || from == Watched::FromTheChoice);
-    return longest;
+    shell_test::expectHeldOnceOffTheGuiThread(gate, "the load");
   }
-  // Starts the probe when a busy dialog hides, when asked to.
-  struct BusyEnd : QObject {
-    BusyEnd(shell_test::StallProbe& probe, bool asked) : probe_(probe), asked_(asked) {
-      qApp->installEventFilter(this);
-    }
-    ~BusyEnd() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (asked_ && !seen && event->type() == QEvent::Hide && qobject_cast<ProgressAnimation*>(watched)) {
-        seen = true;
-        probe_.watch();
-      }
-      return false;
-    }
-    shell_test::StallProbe& probe_;
-    const bool asked_;
-    bool seen = false;
-  };
+  // An item that notes the thread it ends on, put below the demo system's
+  // first board and given its row; from then on only that row holds it.
+  void watchTheOldRows(std::atomic<std::thread::id>& endedOn) {
+    const exq::SystemTreeItemPtr board = itemAt(firstOfKind(demoRoot(), exq::item_type::kBoard));
+    ASSERT_NE(board, nullptr);
+    auto watched = std::make_shared<shell_test::WatchedItem>(endedOn);
+    watched->setName("watched");
+    board->appendChild(watched);
+    ASSERT_TRUE(tree().resetBranch(appData_->systemModel(), exq::BRANCH_SIMULATION));
+    ASSERT_TRUE(firstOfKind(demoRoot(), watched->getType(), "watched").isValid()) << "the item has no row";
+    board->removeChild(watched);
+  }
+  // The rows a load replaced, and the item only they held, ended off the
+  // GUI thread: tearing 128 boards' rows down there stood the window still.
+  void expectTheOldRowsEndedOffTheGuiThread(const std::atomic<std::thread::id>& endedOn) {
+    ASSERT_TRUE(waitFor([&] { return endedOn.load() != std::thread::id(); })) << "the old rows never ended";
+    EXPECT_NE(endedOn.load(), std::this_thread::get_id());
+  }
   // The demo tree's board rows, at every depth.
   int boardRows(const QModelIndex& parent = QModelIndex()) {
     int boards = 0;
@@ -576,18 +575,19 @@ TEST_F(ConfigFilesTest, BoardsOfTheShortFormLoadNamedAndSaveWhole) {
 }
 
 // A demo file of 128 boards in eight racks loaded into the small system:
-// the window answers all the while, the busy dialog standing while the file
-// is read and the boards are made, and the rows of the new demo system going
-// in without a stall.
-TEST_F(ConfigFilesTest, ALargeDemoFileLoadsWithoutAStall) {
+// the file is read and the boards are made on the worker behind the busy
+// dialog while the window paints, the rows the load replaces end off the
+// GUI thread, and the tree shows every board of the file.
+TEST_F(ConfigFilesTest, ALargeDemoFileLoadsOnItsWorkerWhileTheWindowPaints) {
   const shell_test::SimulatedSystemEntries system = shell_test::manySimulatedBoards();
   std::ofstream(other_ / "large.xml") << "<Simulation><SimulatedEnclosures>" << system.enclosures
                                       << "</SimulatedEnclosures><SimulatedBoards>" << system.boards
                                       << "</SimulatedBoards></Simulation>\n";
-  const qint64 longest = loadWatched(other_ / "large.xml");
+  std::atomic<std::thread::id> endedOn;
+  ASSERT_NO_FATAL_FAILURE(watchTheOldRows(endedOn));
+  loadHeld(other_ / "large.xml");
   EXPECT_EQ(boardRows(), 128);
-  EXPECT_LE(longest, shell_test::kLongestStallMs) << longest << " ms";
-  RecordProperty("longest_stall_ms", static_cast<int>(longest));
+  expectTheOldRowsEndedOffTheGuiThread(endedOn);
 }
 
 // The large system of 128 boards in eight racks, in the short form the
@@ -601,11 +601,9 @@ class LargeDemoTest : public ConfigFilesTest {
 };
 
 // The large system saved to a demo file and that file loaded into it: the
-// 128 boards' rows it replaces go and the new ones come without a stall
-// once the busy dialog is gone, and the tree shows the same boards. The
-// rows take the GUI thread a few ms then: a quarter of the window's bound
-// leaves room for the machine's load, but not for the old rows' end.
-TEST_F(LargeDemoTest, ItsOwnFileLoadsIntoItWithoutAStall) {
+// load runs on its worker while the window paints, the 128 boards' rows it
+// replaces end off the GUI thread, and the tree shows the same boards.
+TEST_F(LargeDemoTest, ItsOwnFileLoadsIntoItOffTheGuiThread) {
   const std::vector<std::string> started = demoBoardTexts(model());
   ASSERT_EQ(started.size(), 128u);
   const fs::path file = other_ / "large.xml";
@@ -615,11 +613,12 @@ TEST_F(LargeDemoTest, ItsOwnFileLoadsIntoItWithoutAStall) {
     ui().action_Save_Demo_System_to_File->trigger();
     ASSERT_TRUE(answers.allUsed());
   }
-  const qint64 longest = loadWatched(file, Watched::FromTheBusyDialogsEnd);
+  std::atomic<std::thread::id> endedOn;
+  ASSERT_NO_FATAL_FAILURE(watchTheOldRows(endedOn));
+  loadHeld(file);
   EXPECT_EQ(demoBoardTexts(model()), started);
   EXPECT_EQ(boardRows(), 128);
-  EXPECT_LE(longest, shell_test::kLongestStallMs / 4) << longest << " ms";
-  RecordProperty("longest_stall_ms", static_cast<int>(longest));
+  expectTheOldRowsEndedOffTheGuiThread(endedOn);
 }
 
 // Saved to a demo file, the large system is written whole, every rack and

@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 
 #include "demo_window_fixture.h"
 #include "dialog_host_support.h"
@@ -18,6 +17,7 @@
 #include "exq/model_pickers.h"
 #include "pugixml.hpp"
 #include "views/list_view_model.h"
+#include "worker_gate.h"
 
 namespace demo_window_test {
 
@@ -181,32 +181,15 @@ TEST_F(DemoEditTest, RemoveOnTheRootClearsTheDemoSystem) {
 }
 
 TEST_F(DemoEditTest, TheWindowRepaintsWhileTheModelWorks) {
-  // The model's call waits until the GUI thread painted the demo tree
-  // after the worker started (at most 5 s).
-  struct PaintSeen : QObject {
-    std::atomic<bool> armed{false}, painted{false};
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (armed && event->type() == QEvent::Paint) painted = true;
-      return false;
-    }
-  } paints;
-  view()->viewport()->installEventFilter(&paints);
-  QTimer poke;
-  QObject::connect(&poke, &QTimer::timeout, [this] { view()->viewport()->update(); });
-  poke.start(20);
-  std::atomic<bool> waited{false};
-  window_->setDemoEditHook([&] {
-    paints.armed = true;
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!paints.painted && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
-    waited = true;
-  });
+  // The model's call is held on its worker until the GUI thread painted the
+  // demo tree again.
+  shell_test::WorkerGate gate(view()->viewport());
+  window_->setDemoEditHook([&gate] { gate.hold(); });
   click(slotRow(6));
   pick("KORVA-4130-LV");
   clickAdd();
-  view()->viewport()->removeEventFilter(&paints);
-  EXPECT_TRUE(waited);
-  EXPECT_TRUE(paints.painted);
+  window_->setDemoEditHook({});
+  shell_test::expectHeldOnceOffTheGuiThread(gate, "the board's adding");
   // The launcher returned after the worker: the board is there.
   EXPECT_EQ(kindAt(slotRow(6)), exq::item_type::kBoard);
 }

@@ -39,6 +39,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ends_within_patience.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/system_model.h"
 #include "exq/system_tree_item.h"
@@ -778,16 +779,14 @@ TEST_F(NodeRoadTest, TheNodeMenuNeedsAShownNode) {
 }
 
 // The window goes while its client still posts: the thread is woken and
-// joined at once.
+// joined, and the window's end does not wait for it for ever.
 TEST_F(NodeRoadTest, TheWindowGoesWhileTheClientPosts) {
   start();
   client_->setNode(7, NodeLook());
   client_->keepPosting(
       {KORVANetClient::EVENT_ADDED, KORVANetClient::EVENT_SYNC_CHANGED, KORVANetClient::EVENT_REMOVED});
   for (int round = 0; round < 20; ++round) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  const auto before = std::chrono::steady_clock::now();
-  window_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  shell_test::endsWithinPatience("the window's end", [this] { window_.reset(); });
 }
 
 TEST_F(NodeRoadTest, HardwareTreeExpansionByName) {

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -169,15 +168,13 @@ class PackageTest : public ReportsWindowTest {
     ShownDialogs shown;
     QStringList asked;
     const fs::path target = root() / "support.zip";
-    std::chrono::steady_clock::duration took{};
     ModalScript script({
-        [&took](QWidget& modal) {
+        [&target](QWidget& modal) {
           ASSERT_EQ(modal.objectName(), "DialogLogging");
           // The package is made within the click; the logging dialog stays
           // open until closed.
-          const auto clicked = std::chrono::steady_clock::now();
           QTest::mouseClick(modal.findChild<QPushButton*>("m_Butt_Collect"), Qt::LeftButton);
-          took = std::chrono::steady_clock::now() - clicked;
+          EXPECT_TRUE(fs::exists(target)) << "the click returned before the package was saved";
           EXPECT_TRUE(modal.isVisible());
           static_cast<QDialog&>(modal).reject();
         },
@@ -206,7 +203,6 @@ class PackageTest : public ReportsWindowTest {
                                0) == 0)
           << name << " is a program or library";
     EXPECT_LT(fs::file_size(target), 5u * 1024 * 1024);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "the click took the package's making and the save dialog";
     // The link, the lock files and the library are left out, and said so,
     // each by its name in the package.
     const QString log = window_->logView()->textEdit()->toPlainText();

@@ -1,29 +1,55 @@
 // The settings dialog's Ok as a user presses it, with the node library's
 // own network client: a new network interface or the other simulation
-// choice replaces the client, and the GUI thread answers all the while.
-// The old client's threads stop off the GUI thread; the new client starts
-// once the old one let go of its ports.
+// choice replaces the client. The old client's threads stop off the GUI
+// thread, which paints while they are held; the new client starts once the
+// old one let go of its ports.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "private_network.h"
 #include "shell/vx_node_client.h"
-#include "stall_probe.h"
 #include "window_node_fixture.h"
+#include "worker_gate.h"
 
 namespace shell_test {
 namespace {
 
-// How long after Ok the GUI thread is watched.
+// How long after Ok the window is left running.
 constexpr int kWatchedAfterOkMs = 1500;
+
+// The node library's client whose end waits at the test's gate first.
+class HeldClient : public VxNodeClient {
+ public:
+  HeldClient(std::unique_ptr<VxNodeClient> client, WorkerGate*& gate) : client_(std::move(client)), gate_(gate) {}
+  ~HeldClient() override {
+    if (gate_) gate_->hold();
+  }
+  void attachEventQueue(uni::EventQueue* queue) override { client_->attachEventQueue(queue); }
+  void acceptIdentifications(bool accept) override { client_->acceptIdentifications(accept); }
+  std::int32_t startClient() override { return client_->startClient(); }
+  korvanet_api::KORVANetClientNode* findNode(std::uint32_t id, bool claim) override {
+    return client_->findNode(id, claim);
+  }
+  korvanet_api::KORVANetClientNode* getNode(std::uint32_t id) override { return client_->getNode(id); }
+  std::shared_ptr<korvanet_api::KORVANetClientNode> shareNode(std::uint32_t id, bool claim) override {
+    return client_->shareNode(id, claim);
+  }
+
+ private:
+  std::unique_ptr<VxNodeClient> client_;
+  WorkerGate*& gate_;
+};
 
 class SettingsOkTest : public NodeRoadTest {
  protected:
@@ -35,13 +61,13 @@ class SettingsOkTest : public NodeRoadTest {
     if (const std::string refusal = korvanet_test::privateNetworkRefusal(); !refusal.empty()) GTEST_SKIP() << refusal;
     window_->setNodeClientFactory([this](const korvanet_api::KORVANetClientParameters& parameters) {
       ++clientsMade_;
-      return makeNetworkClient(parameters);
+      return std::make_unique<HeldClient>(makeNetworkClient(parameters), gate_);
     });
   }
   // The dialog opened from the menu; `change` works on it, then Ok is
-  // pressed with the probe watching until well after the dialog went.
-  qint64 pressOk(const std::function<void(QWidget&)>& change) {
-    StallProbe probe;
+  // pressed, and the window runs until well after the dialog went. With a
+  // gate, the replaced client's end waits at it.
+  void pressOk(const std::function<void(QWidget&)>& change, WorkerGate* gate = nullptr) {
     bool pressed = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -49,7 +75,7 @@ class SettingsOkTest : public NodeRoadTest {
       if (pressed || !modal || modal->objectName() != "DialogSettings" || !modal->isVisible()) return;
       pressed = true;
       change(*modal);
-      probe.watch();
+      gate_ = gate;
       QTest::mouseClick(modal->findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
     });
     user.start(20);
@@ -58,12 +84,17 @@ class SettingsOkTest : public NodeRoadTest {
     EXPECT_TRUE(pressed);
     QElapsedTimer after;
     after.start();
-    while (after.elapsed() < kWatchedAfterOkMs) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return probe.stop();
+    // The replaced client's end let go before the switch is joined.
+    const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(2 * WorkerGate::kPatience).count();
+    while (after.elapsed() < kWatchedAfterOkMs || (gate && gate->holds().ended == 0 && after.elapsed() < patience))
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    window_->finishClientSwitch();
+    gate_ = nullptr;
   }
+  WorkerGate* gate_ = nullptr;
 };
 
-TEST_F(SettingsOkTest, OkReplacesTheClientWithoutAStall) {
+TEST_F(SettingsOkTest, OkReplacesTheClientOffTheGuiThread) {
   window_->showSplashScreen();
   ASSERT_TRUE(waitFor([&] { return window_->isVisible() && clientsMade_ == 1; }));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -90,12 +121,11 @@ TEST_F(SettingsOkTest, OkReplacesTheClientWithoutAStall) {
   int clients = clientsMade_;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const qint64 longest = pressOk(c.change);
-    EXPECT_LE(longest, kLongestStallMs) << longest << " ms";
-    RecordProperty(c.what, static_cast<int>(longest));
+    WorkerGate gate(window_->form().m_MainStatus);
+    pressOk(c.change, &gate);
+    expectHeldOnceOffTheGuiThread(gate, "the old client's end");
     // A new client took the old one's place and started in its ports.
     EXPECT_EQ(clientsMade_, ++clients);
-    window_->finishClientSwitch();
     EXPECT_FALSE(logHolds(*window_, "Log server not listening"));
   }
 }

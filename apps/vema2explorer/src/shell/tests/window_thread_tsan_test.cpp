@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "ends_within_patience.h"
 #include "korvanet_api/client.h"
 #include "scripted_client.h"
 #include "shell/vx_app_data.h"
@@ -78,9 +79,7 @@ TEST(WindowThread, ClientsComeAndGoWhileTheirEventsArrive) {
   // The window goes while the client before the last still ends.
   window->resetKorvaNetNodes();
   posting();
-  const auto before = std::chrono::steady_clock::now();
-  window.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  shell_test::endsWithinPatience("the window's end", [&window] { window.reset(); });
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 // The hardware tree of a large system as a user walks it with the keys:
 // 128 simulated boards in eight enclosures, every row opened at once ("*"
 // on the root), then End, Page Up, Home, Page Down and End again. Each key
-// is handled and the view painted again within the time the window system
-// allows a client before it counts as not answering.
-#include <QElapsedTimer>
+// asks the model for the texts of the rows in view and of the rows the
+// view measures for its width, never for those of every row.
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "demo_window_fixture.h"
-#include "gui_test_support.h"
 #include "many_boards.h"
 
 namespace demo_window_test {
@@ -22,12 +22,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sanitizers make the GUI thread's own work some three times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr qint64 kLongestActionMs = 200;
-#else
-constexpr qint64 kLongestActionMs = 50;
-#endif
+// The rows beyond those in view whose texts the window's trees measure for
+// their width (kRowsMeasuredForWidth of the window's slots).
+constexpr int kRowsMeasuredForWidth = 100;
+
+// The window's tree model as the view sees it, noting the rows whose text
+// the view asked for.
+class TextsAsked : public QIdentityProxyModel {
+ public:
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole) {
+      ++asked;
+      rows.insert(index.internalPointer());
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+  void clear() {
+    asked = 0;
+    rows.clear();
+  }
+  mutable int asked = 0;
+  mutable std::set<const void*> rows;
+};
 
 class LargeTreeTest : public DemoWindowTest {
  protected:
@@ -39,25 +55,22 @@ class LargeTreeTest : public DemoWindowTest {
     startWindow();
   }
   // The key pressed on the view and everything it asked of the GUI thread
-  // done (the layout, the scroll and the paint); how long that took,
-  // without the time the GUI thread stood ready but without a core (the
-  // machine's load, not a wait of the window).
-  static qint64 press(QTreeView* view, Qt::Key key) {
-    const double readyBefore = gui_test::readyWithoutACoreMs();
-    QElapsedTimer took;
-    took.start();
+  // done (the layout, the scroll and the paint).
+  static void press(QTreeView* view, Qt::Key key) {
     QTest::keyClick(view, key);
     QApplication::processEvents();
     QApplication::processEvents();
-    const qint64 elapsed = took.elapsed();
-    return std::max<qint64>(0, elapsed - static_cast<qint64>(gui_test::readyWithoutACoreMs() - readyBefore));
   }
 };
 
-TEST_F(LargeTreeTest, EveryKeyIsAnsweredAtOnce) {
+TEST_F(LargeTreeTest, EveryKeyReadsTheRowsInViewAndNoMore) {
   QTreeView* view = ui().m_Tree_HardwareView;
   ASSERT_EQ(ui().m_MainTabWindow->currentIndex(), 0);
-  CTreeViewModel* model = window_->localTreeModel();
+  TextsAsked texts;
+  texts.setSourceModel(window_->localTreeModel());
+  // The view's settings are the view's own and stay with another model.
+  view->setModel(&texts);
+  const QAbstractItemModel* model = &texts;
   const QModelIndex root = model->index(0, 0, QModelIndex());
   ASSERT_EQ(model->rowCount(root), 8);
   view->setFocus();
@@ -75,9 +88,14 @@ TEST_F(LargeTreeTest, EveryKeyIsAnsweredAtOnce) {
       {"End again", Qt::Key_End},
   };
   for (const auto& step : steps) {
-    const qint64 took = press(view, step.key);
-    EXPECT_LE(took, kLongestActionMs) << step.what << ": " << took << " ms";
-    RecordProperty(step.what, static_cast<int>(took));
+    texts.clear();
+    press(view, step.key);
+    // The rows a page shows at the view's row height, the rows measured
+    // around them, and the page the view scrolled from.
+    const int rowHeight = std::max(1, view->visualRect(view->currentIndex()).height());
+    const int inView = view->viewport()->height() / rowHeight + 1;
+    EXPECT_LE(static_cast<int>(texts.rows.size()), 2 * inView + kRowsMeasuredForWidth) << step.what;
+    RecordProperty(step.what, texts.asked);
   }
   // The keys did what they say: the last row current and shown, and every
   // row below the root that has rows of its own opened, down to the
@@ -97,6 +115,7 @@ TEST_F(LargeTreeTest, EveryKeyIsAnsweredAtOnce) {
   EXPECT_EQ(closed, 0);
   EXPECT_GT(opened, 128 * 8);
   EXPECT_GE(deepest, 6);
+  view->setModel(window_->localTreeModel());
 }
 
 }  // namespace

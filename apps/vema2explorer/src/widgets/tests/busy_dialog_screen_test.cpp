@@ -66,9 +66,8 @@ TEST(BusyDialogOnScreen, OpaqueWithoutACompositorTranslucentWithOne) {
   dialog->move(100, 100);
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-  QTest::qWait(100);
-  // The text on the window colour, not a black box.
-  EXPECT_LT(darkShareOnScreen(*dialog), 0.2);
+  // The text on the window colour, not a black box, once it painted.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return darkShareOnScreen(*dialog) < 0.2; }, 10000)) << darkShareOnScreen(*dialog);
   delete dialog;
 
   CompositingManager manager;

@@ -134,10 +134,14 @@ TEST(ProgressAnimation, AWorkThatThrowsEndsTheLoopWithAFailureCode) {
 TEST(ProgressAnimation, WithoutAWorkerThereIsNoModalLoop) {
   ProgressAnimation* dialog = createProgressAnimation("Busy", "x", 1, nullptr);
   QPointer<ProgressAnimation> watched(dialog);
-  QElapsedTimer clock;
-  clock.start();
+  // A loop would run this turn, which ends it; the dialog's end drops it.
+  bool turned = false;
+  QTimer::singleShot(0, dialog, [&turned, dialog] {
+    turned = true;
+    dialog->close();
+  });
   execProgressAnimation(nullptr, dialog);
-  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_FALSE(turned) << "a modal loop ran";
   EXPECT_TRUE(watched.isNull()) << "the dialog is deleted";
 }
 
@@ -153,7 +157,9 @@ TEST(ProgressAnimation, TheProgressFaceAdvancesOnceASecondUpToItsMaximum) {
   dialog->showProgBar();
   dialog->initProg(0, 0, 5, "t");
   dialog->startT();
-  QTest::qWait(6800);
+  // At its maximum it stays: a tick more would show within the wait after.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 5; }, 30000));
+  QTest::qWait(1500);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(dialog->findChild<QLabel*>("m_ProgText")->text(), "t");
   std::vector<int> values;
@@ -168,7 +174,7 @@ TEST(ProgressAnimation, TheProgressFaceAdvancesOnceASecondUpToItsMaximum) {
   dialog->startT();
   QTest::qWait(50);
   EXPECT_EQ(bar->value(), 3);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 4; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 4; }, 30000));
   delete dialog;
 }
 
@@ -183,8 +189,10 @@ TEST(ProgressAnimation, ShowWaitsForTheFirstPaintButNotForEver) {
   QElapsedTimer clock;
   clock.start();
   never->show();
+  // The dialog's wait of 2 s for its first paint, and a generous patience
+  // for a wait that never ends.
   EXPECT_GE(clock.elapsed(), 1900);
-  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_LT(clock.elapsed(), 5 * 2000);
   delete never;
 }
 
