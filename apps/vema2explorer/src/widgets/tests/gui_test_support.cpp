@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <QImage>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -131,17 +129,5 @@ bool paintsSomething(QWidget& widget) {
       if (image.pixel(x, y) != first) return true;
   return false;
 }
-
-double readyWithoutACoreMs() { return readyWithoutACoreMs(currentThreadId()); }
-
-double readyWithoutACoreMs(long threadId) {
-  // Time on a core, time ready without one (both in ns), slices.
-  std::ifstream stat("/proc/self/task/" + std::to_string(threadId) + "/schedstat");
-  unsigned long long onCore = 0, waiting = 0;
-  if (!(stat >> onCore >> waiting)) return 0;
-  return static_cast<double>(waiting) / 1e6;
-}
-
-long currentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
 
 }  // namespace gui_test

@@ -31,14 +31,4 @@ bool paintsColour(QWidget& widget, const QRect& region, const QColor& colour, in
 // Whether the widget's painting has more than one colour.
 bool paintsSomething(QWidget& widget);
 
-// The time the calling thread has stood ready to run without a core, in
-// ms, from the scheduler's account of it (/proc/thread-self/schedstat); 0
-// where the system keeps none. A responsiveness check leaves that time out
-// of what it measures: it is the machine's load (other tests beside this
-// one), not a wait of the window.
-double readyWithoutACoreMs();
-// The same of another thread of this process, by its kernel thread id.
-double readyWithoutACoreMs(long threadId);
-long currentThreadId();
-
 }  // namespace gui_test
