@@ -3,9 +3,10 @@
 // with their simulation values and channel modules, built back as orphans
 // and written again the same; a board that names no enclosure makes the
 // store fail with its name.
+#include "exq/branch_boards.h"
+
 #include <gtest/gtest.h>
 
-#include "exq/branch_boards.h"
 #include "exq/korva_cfg_handler.h"
 #include "exq/listing_readers.h"
 #include "scratch_folder.h"
@@ -16,8 +17,11 @@ namespace exq {
 namespace {
 
 pugi::xml_node boardsOf(KorvaCfgHandler& handler) {
-  return handler.document().child("vmpxi_api_config").child("Configuration").child("Simulation").child(
-      "SimulatedBoards");
+  return handler.document()
+      .child("vmpxi_api_config")
+      .child("Configuration")
+      .child("Simulation")
+      .child("SimulatedBoards");
 }
 
 std::shared_ptr<EnclosureItem> addEnclosure(const std::shared_ptr<RootItem>& root, std::int32_t slots) {

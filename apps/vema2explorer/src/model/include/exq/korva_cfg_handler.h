@@ -137,4 +137,11 @@ class KorvaCfgHandler {
   std::vector<std::string> unwritten_;
 };
 
+// The simulation values `held` holds (below its "SimulationInfo" child, as
+// buildSimulatedBoards left them) replace those of `described`, the same
+// board as the library described it: a value a file gave a board is the
+// value the board keeps, also one the description has no item for. The
+// values `held` has none of stay as described.
+void keepSimulationValues(const SystemTreeItem& held, const SystemTreeItemPtr& described);
+
 }  // namespace exq
