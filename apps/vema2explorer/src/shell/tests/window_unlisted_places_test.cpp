@@ -335,5 +335,41 @@ TEST_P(DemoFileValuesTest, ALoadedDemoFileKeepsEveryBoardsSimulationValues) {
 INSTANTIATE_TEST_SUITE_P(Files, DemoFileValuesTest, ::testing::Values(kEveryPlace),
                          [](const ::testing::TestParamInfo<UnlistedCase>& info) { return info.param.name; });
 
+// A configuration with a board model the installed listing does not know,
+// in a listed rack or in an enclosure the listing does not list: the device
+// library does not start, and Save Configuration says why it writes
+// nothing, and leaves the file as it was.
+class UnknownModelTest : public UnlistedPlacesTest {};
+
+TEST_P(UnknownModelTest, SaveConfigurationNamesWhyItWritesNothing) {
+  const std::string held = std::string("<vmpxi_api_config><Configuration><Simulation>") +
+                           "<SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedEnclosures><ID0><KEY EncName='" +
+                           GetParam().enclosures.front() +
+                           "'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
+                           "<KEY BaseModel='0DEADBE1' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0></SimulatedBoards></Simulation>"
+                           "</Configuration></vmpxi_api_config>\n";
+  std::ofstream(configFile(), std::ios::binary) << held;
+  ASSERT_NO_FATAL_FAILURE(start());
+  {
+    ModalAnswers answers;
+    ui().action_Save_Configuration->trigger();
+    EXPECT_EQ(answers.messages,
+              std::vector<std::string>{"System|The API configuration was not saved.\nthere is no configuration file to "
+                                       "write: the device library did not start in SIMMODE_FORCE: "
+                                       "ERROR_BOARD_NAME_UNKNOWN (100012)."});
+  }
+  EXPECT_EQ(ui().m_MainStatus->currentMessage().toStdString(), "API configuration not saved.");
+  EXPECT_EQ(contents(configFile()), held);
+}
+
+const UnlistedCase kUnknownModelPlaces[] = {
+    {"InAListedRack", {"01000080"}, {}, ""},
+    {"InAnEnclosureTheListingDoesNotList", {"0ABCDEF0"}, {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Configurations, UnknownModelTest, ::testing::ValuesIn(kUnknownModelPlaces),
+                         [](const ::testing::TestParamInfo<UnlistedCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace demo_window_test

@@ -109,6 +109,8 @@ class KorvaCfgHandler {
   // file ("'<path>' could not be written: no space left on the device");
   // empty after one that succeeded.
   const std::string& problem() const { return problem_; }
+  // A save refused for a reason of the caller's, which problem() names.
+  void refuse(const std::string& why) { problem_ = why; }
   // The next save writes the template over a file that was there and could
   // not be used (keeping it as "<name>.bak").
   bool savingReplacesAFile() const { return !fallbackReason_.empty() && !unacceptedFile_.empty(); }
