@@ -119,7 +119,12 @@ std::int32_t SystemModel::createSimulatedBoards(const SystemTreeItemPtr& root, s
       const XmlDocumentPtr document = board->getBoardDocument();
       SystemTreeItemPtr made;
       addSimulatedBoard(made, slot, slot->name(), document ? xpugi::documentToString(*document, false) : std::string());
-      if (made) continue;
+      if (made) {
+        // The library describes the model; the simulation values are the
+        // entry's.
+        keepSimulationValues(*board, made);
+        continue;
+      }
       UNI_LOG(EXQ, warning) << "createSimulatedBoards: the board in slot " << board->getSlot() << " failed";
       if (failed) failed->push_back(slot);
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "exq/korva_cfg_handler.h"
 #include "exq/korva_node_util_wrapper.h"
@@ -105,7 +106,9 @@ std::int32_t SystemModel::startLibrary(const char* mode, bool sendTuning) {
   // Any other failure (the data folders missing, say) means the library is
   // not running: going on would read nothing and report success.
   if (result > 0) {
-    UNI_LOG(EXQ, error) << "initLocalSystem: the device library did not start in " << mode << " (" << result << ")";
+    startFailure_ =
+        "the device library did not start in " + std::string(mode) + ": " + localNode_->getErrorText(result);
+    UNI_LOG(EXQ, error) << "initLocalSystem: " << startFailure_;
     boardsOpened_ = false;
     return result;
   }
@@ -149,7 +152,9 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware, const std::func
   localLayer_->attachNode(localNode_);
   currentLayer_->setAttached(true);
   localLayer_->setAttached(true);
+  startFailure_ = "the device library was not loaded";
   if (localNode_->loadLibrary() < 1) return model_result::kLibraryNotLoaded;
+  startFailure_.clear();
 
   sendTuningRequests();
   // Each step of the start in the log, so that its time can be read there.
@@ -157,7 +162,11 @@ std::int32_t SystemModel::initLocalSystem(bool simulateHardware, const std::func
   if (const std::int32_t result = startLibrary(kForced, false); result != 0) return result;
   UNI_LOG(EXQ, info) << "initLocalSystem: demo system started";
   readListings();
-  if (const std::int32_t result = currentLayer_->getApiConfigFile(configurationPath_); result != 0) return result;
+  if (const std::int32_t result = currentLayer_->getApiConfigFile(configurationPath_); result != 0) {
+    startFailure_ = "the device library named no configuration file (" + std::to_string(result) + ")";
+    UNI_LOG(EXQ, error) << "initLocalSystem: " << startFailure_;
+    return result;
+  }
   BOOST_LOG_SEV(mainChannelLogger(), UniLogSeverityLevel::info) << "Configuration Path: " << configurationPath_;
   configHandler_->loadConfiguration(configurationPath_);
   configHandler_->getLoggerConfig(loggerSettings_.get());

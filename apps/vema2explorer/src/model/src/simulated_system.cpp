@@ -26,6 +26,9 @@ constexpr std::int32_t kFirstUserSlot = 2;
 constexpr const char* kNoConnector = "FFFFFFFF";
 // The enclosures without a synchronisation line.
 constexpr std::int32_t kNoSyncModels[] = {0x40000000, 0x40000100};
+// A board's simulation values, as its entry and its "SimulationInfo" item
+// name them, in the order they are written.
+constexpr const char* kSimulationValues[] = {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"};
 
 pugi::xml_node simulationSection(pugi::xml_document& document, const char* name) {
   return document.child("vmpxi_api_config").child("Configuration").child("Simulation").child(name);
@@ -107,16 +110,24 @@ void rewriteKeepingTheRest(pugi::xml_node entry, const std::function<void()>& wr
     if (child.type() == pugi::node_element && !entry.child(child.name())) entry.append_copy(child);
 }
 
+// As the store reads a board's values: direct children only.
+SystemTreeItemPtr directChild(const SystemTreeItem& item, std::string_view name) {
+  for (const SystemTreeItemPtr& child : item.getChildren())
+    if (child->name() == name) return child;
+  return nullptr;
+}
+
 bool isEntry(const pugi::xml_node& node) {
   return node.type() == pugi::node_element && std::string_view(node.name()).substr(0, 2) == "ID";
 }
 
 // The entry's simulation values and channel modules as the items a board
 // described by the library holds them, so that the next store writes them
-// again: an orphan is described by nobody else.
+// again: an orphan is described by nobody else, and a board in a slot
+// hands them on to its description (keepSimulationValues).
 void holdEntryValues(DeviceItem& board, const pugi::xml_node& entry) {
   SystemTreeItemPtr info;
-  for (const char* name : {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"}) {
+  for (const char* name : kSimulationValues) {
     const pugi::xml_node value = entry.child(name);
     if (!value) continue;
     if (!info) info = createInfoItem(item_type::kInfo, &board, "SimulationInfo");
@@ -157,6 +168,21 @@ void describeBoardEntry(DeviceItem& device, const pugi::xml_node& entry,
 
 }  // namespace
 
+void keepSimulationValues(const SystemTreeItem& held, const SystemTreeItemPtr& described) {
+  const SystemTreeItemPtr given = directChild(held, "SimulationInfo");
+  if (!given || !described) return;
+  SystemTreeItemPtr info = directChild(*described, "SimulationInfo");
+  for (const char* name : kSimulationValues) {
+    const SystemTreeItemPtr value = directChild(*given, name);
+    if (!value) continue;
+    if (!info) info = createInfoItem(item_type::kInfo, described, "SimulationInfo");
+    if (const SystemTreeItemPtr own = directChild(*info, name))
+      own->setTexts(value->getTexts());
+    else
+      createInfoItemWithTexts(item_type::kInfo, info, name, value->getTexts());
+  }
+}
+
 bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
   unwritten_.clear();
   keptUnlisted_.clear();
@@ -187,8 +213,7 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
       writeBoardEntry(board, device, placedBoard.enclosure, placedBoard.slot, n);
     }
     writeChannelModules(board, device);
-    for (const char* value : {"CANDataFile", "NMEADataFile", "ConnectorBlock", "SimType"})
-      writeSimulationValue(board, device, value);
+    for (const char* value : kSimulationValues) writeSimulationValue(board, device, value);
     if (!placedBoard.placed) keptUnlisted_.push_back(describeBranchBoard(placedBoard));
     ++n;
   };
@@ -356,19 +381,8 @@ bool KorvaCfgHandler::writeChannelModules(pugi::xml_node entry, const DeviceItem
 }
 
 void KorvaCfgHandler::writeSimulationValue(pugi::xml_node entry, const DeviceItem& device, const std::string& name) {
-  const SystemTreeItemPtr* info = nullptr;
-  for (const SystemTreeItemPtr& child : device.getChildren())
-    if (child->name() == "SimulationInfo") {
-      info = &child;
-      break;
-    }
-  if (!info) return;
-  SystemTreeItemPtr item;
-  for (const SystemTreeItemPtr& child : (*info)->getChildren())
-    if (child->name() == name) {
-      item = child;
-      break;
-    }
+  const SystemTreeItemPtr info = directChild(device, "SimulationInfo");
+  const SystemTreeItemPtr item = info ? directChild(*info, name) : nullptr;
   if (!item) return;
   pugi::xml_node value = entry.child(name.c_str());
   if (!value) value = entry.append_child(name.c_str());
@@ -454,6 +468,7 @@ bool KorvaCfgHandler::buildSimulatedBoards(const SystemTreeItemPtr& root, const 
       device = std::make_shared<DeviceItem>(item_type::kBoard);
       device->setSlot(slot->getSlot());
       slot->replaceWith(device);
+      holdEntryValues(*device, entry);
     } else if (enclosure->getSlotCount() <= 0 && slotInRow >= INT32_MIN && slotInRow <= INT32_MAX) {
       // An enclosure the listing has no user slots for (one it does not
       // list): the board shows below the root, as the start shows it, and

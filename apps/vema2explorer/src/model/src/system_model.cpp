@@ -88,6 +88,12 @@ std::int32_t SystemModel::getVersionList(std::vector<SystemVersionEntry>& list) 
 
 std::int32_t SystemModel::saveApiConfiguration(const std::string& fileName) {
   const std::string path = fileName.empty() ? configurationPath_ : fileName;
+  if (path.empty()) {
+    configHandler_->refuse("there is no configuration file to write: " +
+                           (startFailure_.empty() ? std::string("the device library has not started") : startFailure_));
+    UNI_LOG(EXQ, error) << "saveApiConfiguration: " << configHandler_->problem();
+    return model_result::kSaveFailed;
+  }
   configHandler_->setLoggerConfig(loggerSettings_.get());
   if (!configHandler_->storeSimulatedSystem(demoRoot_)) {
     UNI_LOG(EXQ, error) << "saveApiConfiguration: '" << path << "' not written: " << configHandler_->problem();

@@ -4,12 +4,17 @@
 // root, and each save as a user makes it still writes every one of them,
 // in the enclosure and slot the file gave it, with the enclosure the file
 // named, and says what the listing does not know. The next start shows the
-// same system.
+// same system. A demo file loaded back keeps every board's simulation
+// values, wherever the board is placed.
 #include <QFileDialog>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "demo_window_fixture.h"
 #include "korva_test/plat_root.h"
@@ -151,6 +156,16 @@ class UnlistedPlacesTest : public DemoWindowTest, public ::testing::WithParamInt
   }
   // Save Demo System to File into `file`; what it told.
   std::vector<std::string> saveDemoTo(const fs::path& file) {
+    return throughFileDialog(*ui().action_Save_Demo_System_to_File, file);
+  }
+  // Load Demo System from File of `file`; what it told.
+  std::vector<std::string> loadDemoFrom(const fs::path& file) {
+    return throughFileDialog(*ui().action_Load_Demo_System_from_File, file);
+  }
+  fs::path other_;
+
+ private:
+  std::vector<std::string> throughFileDialog(QAction& action, const fs::path& file) {
     ModalAnswers answers;
     answers.then([file](QWidget* active) {
       auto* files = qobject_cast<QFileDialog*>(active);
@@ -159,11 +174,10 @@ class UnlistedPlacesTest : public DemoWindowTest, public ::testing::WithParamInt
       QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
       return true;
     });
-    ui().action_Save_Demo_System_to_File->trigger();
+    action.trigger();
     EXPECT_TRUE(answers.allUsed());
     return answers.messages;
   }
-  fs::path other_;
 };
 
 TEST_P(UnlistedPlacesTest, EverySaveKeepsEveryBoardAndTheNextStartShowsThem) {
@@ -194,19 +208,7 @@ TEST_P(UnlistedPlacesTest, EverySaveKeepsEveryBoardAndTheNextStartShowsThem) {
 
   // That file loaded back is the same system, which saves to the same
   // entries.
-  {
-    ModalAnswers answers;
-    answers.then([file = other_ / "demo.xml"](QWidget* active) {
-      auto* files = qobject_cast<QFileDialog*>(active);
-      if (!files) return false;
-      files->selectFile(QString::fromStdString(file.string()));
-      QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-      return true;
-    });
-    ui().action_Load_Demo_System_from_File->trigger();
-    EXPECT_TRUE(answers.allUsed());
-    EXPECT_EQ(answers.messages, std::vector<std::string>{});
-  }
+  EXPECT_EQ(loadDemoFrom(other_ / "demo.xml"), std::vector<std::string>{});
   EXPECT_EQ(rowsOf(tree(), QModelIndex()), before);
   EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), static_cast<int>(given.boards.size()));
   EXPECT_EQ(saveDemoTo(other_ / "reloaded.xml"), std::vector<std::string>{});
@@ -231,6 +233,142 @@ TEST_P(UnlistedPlacesTest, EverySaveKeepsEveryBoardAndTheNextStartShowsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, UnlistedPlacesTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<UnlistedCase>& info) { return info.param.name; });
+
+// A board's simulation values as a demo file gives them, in each place a
+// board can have: Load Demo System from File keeps every one, and each
+// save writes it back as the file had it.
+struct GivenValues {
+  const char* place;
+  PlacedBoard board;  // simType is the file's
+  const char* canDataFile;
+  const char* nmeaDataFile;
+  const char* connectorBlock;
+};
+
+const GivenValues kGivenValues[] = {
+    {"a slot of a listed rack", {0, 0, 2, "preinit"}, "/data/rack-2.can", "/data/rack-2.nmea", "XK27R"},
+    {"another slot of that rack", {1, 0, 4, "preinit+marker"}, "/data/rack-4.can", "/data/rack-4.nmea", "TOLVA-27R"},
+    {"an enclosure the listing does not list",
+     {1, 1, 2, "preinit"},
+     "/data/unlisted.can",
+     "/data/unlisted.nmea",
+     "TOLVA-27R"},
+    {"the default enclosure without user slots",
+     {0, 2, 3, "preinit+marker"},
+     "/data/default.can",
+     "/data/default.nmea",
+     "XK27R"},
+    {"an enclosure the file lacks", {1, 3, 2, "preinit"}, "/data/lacking.can", "/data/lacking.nmea", "XK27R"},
+};
+
+const UnlistedCase kEveryPlace = [] {
+  UnlistedCase places{"EveryPlace", {"01000080", "0ABCDEF0", "01FFFFF0"}, {}, ""};
+  for (const GivenValues& given : kGivenValues)
+    places.boards.push_back({given.board.key, given.board.enclosure, given.board.slot, ""});
+  return places;
+}();
+
+// The value's name with its text in the row.
+std::vector<std::pair<const char*, const char*>> valuesOf(const GivenValues& given) {
+  return {{"SimType", given.board.simType},
+          {"CANDataFile", given.canDataFile},
+          {"NMEADataFile", given.nmeaDataFile},
+          {"ConnectorBlock", given.connectorBlock}};
+}
+
+// The board entry of that place (null when there is none).
+pugi::xml_node entryAt(const pugi::xml_node& simulation, const PlacedBoard& board) {
+  for (const pugi::xml_node& entry : simulation.child("SimulatedBoards").children())
+    if (xpugi::getChildText(entry.child("EncNumber")) == std::to_string(board.enclosure) &&
+        xpugi::getChildText(entry.child("SlotNumber")) == std::to_string(board.slot))
+      return entry;
+  return {};
+}
+
+void expectGivenValues(const pugi::xml_node& simulation, const std::string& text) {
+  for (const GivenValues& given : kGivenValues) {
+    SCOPED_TRACE(given.place);
+    const pugi::xml_node entry = entryAt(simulation, given.board);
+    ASSERT_TRUE(entry) << text;
+    for (const auto& [name, value] : valuesOf(given))
+      EXPECT_EQ(xpugi::getChildText(entry.child(name)), value) << name << "\n" << text;
+  }
+}
+
+class DemoFileValuesTest : public UnlistedPlacesTest {};
+
+TEST_P(DemoFileValuesTest, ALoadedDemoFileKeepsEveryBoardsSimulationValues) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // A demo file as the window writes it, given the values.
+  const fs::path given = other_ / "given.xml";
+  ASSERT_EQ(saveDemoTo(given), std::vector<std::string>{});
+  pugi::xml_document file;
+  ASSERT_TRUE(file.load_file(given.c_str())) << contents(given);
+  for (const GivenValues& row : kGivenValues) {
+    pugi::xml_node entry = entryAt(file.child("Simulation"), row.board);
+    ASSERT_TRUE(entry) << row.place << "\n" << contents(given);
+    for (const auto& [name, value] : valuesOf(row)) {
+      if (!entry.child(name)) entry.append_child(name);
+      xpugi::setText(entry.child(name), value);
+    }
+  }
+  ASSERT_TRUE(file.save_file(given.c_str()));
+
+  EXPECT_EQ(loadDemoFrom(given), std::vector<std::string>{});
+  EXPECT_EQ(model().getBoardCount(exq::BRANCH_SIMULATION), static_cast<int>(std::size(kGivenValues)));
+  const fs::path saved = other_ / "saved.xml";
+  EXPECT_EQ(saveDemoTo(saved), std::vector<std::string>{});
+  pugi::xml_document demo;
+  ASSERT_TRUE(demo.load_file(saved.c_str())) << contents(saved);
+  expectGivenValues(demo.child("Simulation"), contents(saved));
+  {
+    ModalAnswers answers;
+    ui().action_Save_Configuration->trigger();
+    EXPECT_EQ(answers.messages, std::vector<std::string>{});
+  }
+  pugi::xml_document configuration;
+  ASSERT_TRUE(configuration.load_file(configFile().c_str())) << contents(configFile());
+  expectGivenValues(simulationOf(configuration), contents(configFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DemoFileValuesTest, ::testing::Values(kEveryPlace),
+                         [](const ::testing::TestParamInfo<UnlistedCase>& info) { return info.param.name; });
+
+// A configuration with a board model the installed listing does not know,
+// in a listed rack or in an enclosure the listing does not list: the device
+// library does not start, and Save Configuration says why it writes
+// nothing, and leaves the file as it was.
+class UnknownModelTest : public UnlistedPlacesTest {};
+
+TEST_P(UnknownModelTest, SaveConfigurationNamesWhyItWritesNothing) {
+  const std::string held = std::string("<vmpxi_api_config><Configuration><Simulation>") +
+                           "<SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedEnclosures><ID0><KEY EncName='" +
+                           GetParam().enclosures.front() +
+                           "'/></ID0></SimulatedEnclosures><SimulatedBoards><ID0>"
+                           "<KEY BaseModel='0DEADBE1' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0></SimulatedBoards></Simulation>"
+                           "</Configuration></vmpxi_api_config>\n";
+  std::ofstream(configFile(), std::ios::binary) << held;
+  ASSERT_NO_FATAL_FAILURE(start());
+  {
+    ModalAnswers answers;
+    ui().action_Save_Configuration->trigger();
+    EXPECT_EQ(answers.messages,
+              std::vector<std::string>{"System|The API configuration was not saved.\nthere is no configuration file to "
+                                       "write: the device library did not start in SIMMODE_FORCE: "
+                                       "ERROR_BOARD_NAME_UNKNOWN (100012)."});
+  }
+  EXPECT_EQ(ui().m_MainStatus->currentMessage().toStdString(), "API configuration not saved.");
+  EXPECT_EQ(contents(configFile()), held);
+}
+
+const UnlistedCase kUnknownModelPlaces[] = {
+    {"InAListedRack", {"01000080"}, {}, ""},
+    {"InAnEnclosureTheListingDoesNotList", {"0ABCDEF0"}, {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Configurations, UnknownModelTest, ::testing::ValuesIn(kUnknownModelPlaces),
                          [](const ::testing::TestParamInfo<UnlistedCase>& info) { return info.param.name; });
 
 }  // namespace

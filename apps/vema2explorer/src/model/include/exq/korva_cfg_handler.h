@@ -109,6 +109,8 @@ class KorvaCfgHandler {
   // file ("'<path>' could not be written: no space left on the device");
   // empty after one that succeeded.
   const std::string& problem() const { return problem_; }
+  // A save refused for a reason of the caller's, which problem() names.
+  void refuse(const std::string& why) { problem_ = why; }
   // The next save writes the template over a file that was there and could
   // not be used (keeping it as "<name>.bak").
   bool savingReplacesAFile() const { return !fallbackReason_.empty() && !unacceptedFile_.empty(); }
@@ -136,5 +138,12 @@ class KorvaCfgHandler {
   std::vector<std::string> keptUnlisted_;
   std::vector<std::string> unwritten_;
 };
+
+// The simulation values `held` holds (below its "SimulationInfo" child, as
+// buildSimulatedBoards left them) replace those of `described`, the same
+// board as the library described it: a value a file gave a board is the
+// value the board keeps, also one the description has no item for. The
+// values `held` has none of stay as described.
+void keepSimulationValues(const SystemTreeItem& held, const SystemTreeItemPtr& described);
 
 }  // namespace exq

@@ -191,7 +191,9 @@ class SystemModel : public IfSystemModel {
   std::int32_t getEnclosureProperties(std::string& text);
   // Appends; the list is not cleared first.
   std::int32_t getVersionList(std::vector<SystemVersionEntry>& list) const;
-  // 1001, demo modified kept, when the document could not be written.
+  // 1001, demo modified kept, when the document could not be written; with
+  // no name and no configuration file the library named (it did not
+  // start), the handler's problem() tells why.
   std::int32_t saveApiConfiguration(const std::string& fileName);
   // Nothing for an empty name; 1001 when the file could not be written.
   std::int32_t saveDemoConfiguration(const std::string& fileName);
@@ -412,6 +414,8 @@ class SystemModel : public IfSystemModel {
   bool boardsOpened_ = false;
   bool emulatedTimes_ = true;
   std::string hardwareRefusal_;
+  // Why the start has no configuration file: the library's refusal.
+  std::string startFailure_;
   std::string reportProblem_;
   std::shared_ptr<korvanet_api::KORVANetClientNode> currentRemoteNode_;
   std::shared_ptr<KorvaNodeUtilWrapper> localLayer_;
