@@ -23,20 +23,24 @@ WARNING = "int second() {\n  int unused = 1;\n  return 0;\n}\n"
 
 
 def run_check(second: str, fuzz: bool, runs: int = 1, budget: str = "0", first: str = FIRST,
-              pch: bool = False, owner: str = None, built: list = None) -> tuple:
+              pch: bool = False, owner: str = None, built: list = None, gate: bool = False) -> tuple:
     """The last of runs runs of the pass on the fixture, and the files the
     parses left in the build folder itself (none: they belong in its
     clang-check folder). pch: the batch takes a precompiled header of <map>
     first, as CMake includes one; owner: the text of that header, built by
     a target of its own (a compile command of its own), as the modules'
     shared header is; built, when given, receives the bytes of the clang
-    builds of such headers."""
+    builds of such headers. gate: src/gate.h is a named pipe nothing
+    writes to, so a parse that includes it cannot end before it is
+    stopped."""
     with tempfile.TemporaryDirectory() as tmp:
         root = Path(tmp)
         (root / "src").mkdir()
         (root / "src" / "first.cpp").write_text(first)
         (root / "src" / "second.cpp").write_text(second)
         (root / "src" / "shared.h").write_text("#pragma once\n")
+        if gate:
+            os.mkfifo(root / "src" / "gate.h")
         build = root / "build"
         unity = build / "CMakeFiles" / "lib.dir" / "Unity" / "unity_0_cxx.cxx"
         unity.parent.mkdir(parents=True)
@@ -149,8 +153,8 @@ class CheckClang(unittest.TestCase):
         self.assertIn("no work to do", result.stdout)
 
     def test_a_budget_that_ends_early_says_what_is_left(self):
-        # No parse of a source ends within a hundredth of a second.
-        result, _ = run_check(LEANING, False, budget="0.01")
+        # The parse waits on a header nobody writes: only the budget ends it.
+        result, _ = run_check('#include "gate.h"\n' + ALONE, False, budget="0.5", gate=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("0 of 1 sources of unity batches compile on their own", result.stdout)
         self.assertIn("with 1 sources left", result.stdout)
