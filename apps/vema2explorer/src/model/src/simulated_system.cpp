@@ -196,6 +196,16 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
   // Every board of the branch, the orphans too: an orphan is written in the
   // enclosure and slot the library reported, as the file had it.
   const std::vector<BranchBoard> placed = branchBoards(*root);
+  // A board that names no enclosure has no place an entry could give it:
+  // the store is refused before anything of the document changes.
+  for (const BranchBoard& board : placed)
+    if (board.enclosure < 0) unwritten_.push_back(describeBranchBoard(board));
+  if (!unwritten_.empty()) {
+    problem_ = "these boards name no enclosure, and a simulated board needs one: ";
+    for (std::size_t i = 0; i < unwritten_.size(); ++i) problem_ += (i ? ", " : "") + unwritten_[i];
+    UNI_LOG(EXQ, error) << "storeSimulatedSystem: " << problem_;
+    return false;
+  }
   std::set<std::string> keepEnclosures;
   std::set<std::string> keepBoards;
   std::int32_t n = 0;
@@ -246,22 +256,15 @@ bool KorvaCfgHandler::storeSimulatedSystem(const SystemTreeItemPtr& root) {
     removeStaleEntries(boards, keepBoards);
     ++d;
   }
-  // Orphans of an enclosure past the branch's keep the one they name; a
-  // board that names none has no place an entry could give it.
-  for (const BranchBoard& board : placed) {
+  // Orphans of an enclosure past the branch's keep the one they name.
+  for (const BranchBoard& board : placed)
     if (board.enclosure >= d) writeBoard(board);
-    if (board.enclosure < 0) unwritten_.push_back(describeBranchBoard(board));
-  }
   removeStaleEntries(enclosures, keepEnclosures);
   removeStaleEntries(boards, keepBoards);
   checkAfterChange("storeSimulatedSystem");
   for (const std::string& board : keptUnlisted_)
     UNI_LOG(EXQ, warning) << "storeSimulatedSystem: " << board << " is unknown to the installed listing; kept as given";
-  if (unwritten_.empty()) return true;
-  problem_ = "these boards name no enclosure, and a simulated board needs one: ";
-  for (std::size_t i = 0; i < unwritten_.size(); ++i) problem_ += (i ? ", " : "") + unwritten_[i];
-  UNI_LOG(EXQ, error) << "storeSimulatedSystem: " << problem_;
-  return false;
+  return true;
 }
 
 void KorvaCfgHandler::noteUnlistedEnclosures(const SystemTreeItemPtr& root) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "exq/korva_cfg_handler.h"
 #include "exq/listing_readers.h"
 #include "scratch_folder.h"
@@ -91,7 +93,13 @@ TEST(BranchBoards, ABoardThatNamesNoEnclosureFailsTheStoreByName) {
   addEnclosure(root, 0);
   addOrphan(root, 0, 2);
   addOrphan(root, -1, 7)->setTexts({"VM4130-LV-X"});
+  std::ostringstream before;
+  handler.document().save(before);
   EXPECT_FALSE(handler.storeSimulatedSystem(root));
+  // A refused store changes nothing of the configuration.
+  std::ostringstream after;
+  handler.document().save(after);
+  EXPECT_EQ(after.str(), before.str());
   EXPECT_NE(handler.problem().find("VM4130-LV-X in slot 7"), std::string::npos) << handler.problem();
   EXPECT_EQ(handler.problem().find("in slot 2"), std::string::npos) << handler.problem();
 }
