@@ -55,6 +55,16 @@ std::vector<AvalonBars::Bar1::Sent> AvalonBars::Bar1::sent_so_far() {
   return sent;
 }
 
+void AvalonBars::Bar3::write32(std::uint64_t offset, std::uint32_t value) {
+  if (on_write) on_write(offset);
+  kos::MemoryIoSpace::write32(offset, value);
+}
+
+void AvalonBars::Bar3::write8(std::uint64_t offset, std::uint8_t value) {
+  if (on_write) on_write(offset);
+  kos::MemoryIoSpace::write8(offset, value);
+}
+
 AvalonBars::AvalonBars(BoardFixture& board) : board_(board) {
   kos::IoSpace* spaces[4] = {&bar0, &bar1, &bar2, &bar3};
   for (std::uint32_t n = 0; n < 4; ++n) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -78,10 +79,20 @@ class AvalonBars {
     kos::MemoryIoSpace memory_;
   };
 
+  // BAR 3: the flash as plain memory. `on_write`, set before the threads
+  // that write start, runs before each write with its offset.
+  class Bar3 : public kos::MemoryIoSpace {
+   public:
+    Bar3() : kos::MemoryIoSpace(kBar3Bytes) {}
+    void write32(std::uint64_t offset, std::uint32_t value) override;
+    void write8(std::uint64_t offset, std::uint8_t value) override;
+    std::function<void(std::uint64_t offset)> on_write;
+  };
+
   kos::MemoryIoSpace bar0{0x10000};
   Bar1 bar1;
   Bar2 bar2;
-  kos::MemoryIoSpace bar3{kBar3Bytes};
+  Bar3 bar3;
   korva::t_power_list powers;
   korva::t_log log;
 

@@ -1,7 +1,8 @@
 // Flash requests run beside the board's control queue: two processes that
 // write whole images at once each get theirs written whole (the device's
 // flash lock keeps them apart), while a third one's register reads are
-// answered meanwhile.
+// answered meanwhile (each image write is held at its first word until
+// one more read was answered).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "avalon_fixture.h"
 #include "korva/av_firmware_flash.h"
 #include "korva/korva_results.h"
+#include "korva_test/progress_gate.h"
 #include "plat/memory.h"
 
 namespace {
@@ -38,6 +40,11 @@ TEST(KorvaFlashThreads, TwoProcessesImagesAreEachWrittenWholeBesideAThirdOnesRea
   kos::File* writers[2] = {board.open(1), board.open(2)};
   kos::File* reader = board.open(3);
 
+  // Only the writers write BAR 3 while the hook is set.
+  korva_test::ProgressGate reads;
+  bars->bar3.on_write = [&reads](std::uint64_t offset) {
+    if (offset == 0) reads.pass(reads.count());
+  };
   std::atomic<int> running{2};
   std::vector<std::thread> threads;
   for (int w = 0; w < 2; ++w) {
@@ -51,14 +58,15 @@ TEST(KorvaFlashThreads, TwoProcessesImagesAreEachWrittenWholeBesideAThirdOnesRea
       --running;
     });
   }
-  int reads = 0;
   while (running > 0) {
     EXPECT_EQ(board.request(reader, korva::KORVA_BAR_GET, BoardFixture::record(2, {1, 0})).record.result(),
               korva::ApiSuccess);
-    ++reads;
+    reads.advance();
   }
   for (std::thread& t : threads) t.join();
-  EXPECT_GT(reads, 0);
+  bars->bar3.on_write = nullptr;
+  EXPECT_FALSE(reads.stuck()) << "an image write saw no read answered beside it in "
+                              << korva_test::ProgressGate::kTimeout.count() << " s";
   const std::uint8_t first = bars->bar3.read8(0);
   EXPECT_TRUE(first == 0x11 || first == 0x22);
   std::uint64_t mixed = 0;

@@ -20,6 +20,8 @@
 #include "korva/korva_results.h"
 #include "korva/korva_sync_dma.h"
 #include "korva/timer_poll_strategy.h"
+#include "korva_test/progress_gate.h"
+#include "kos/clock.h"
 #include "plat/memory.h"
 
 namespace {
@@ -316,15 +318,41 @@ TEST(KorvaThreads, PollTimerWorkAndSessionsRaceWithoutHarm) {
   strategy->ops->del(strategy);
 }
 
+// Holds a timer wait of the diagnostics until the reader answered one more
+// read than when the timer was armed. Armed (due at once) just before its
+// process sends a timer wait, it is the earliest timer when a waiter fires
+// the pending timers (waits under the manual clock move it themselves), so
+// no timer wait ends unless a read is answered beside a pending wait.
+class ReadTimer {
+ public:
+  explicit ReadTimer(korva_test::ProgressGate& reads) : reads_(reads) {}
+  void arm() {
+    mark_ = reads_.count();
+    timer_.start(0);
+  }
+
+ private:
+  // On the waiter's thread, inside its wait.
+  static void fired(void* context) {
+    auto* t = static_cast<ReadTimer*>(context);
+    t->reads_.pass(t->mark_);
+  }
+  korva_test::ProgressGate& reads_;
+  std::atomic<std::uint64_t> mark_{0};
+  kos::Timer timer_{&ReadTimer::fired, this};
+};
+
 // Two processes send timer and busy-wait diagnostics back to back while a
 // third reads a register: the waits run beside the control queue, one at
 // a time (the device has one timer), each ends once its time passed, and
-// the reads are answered meanwhile.
+// the reads are answered meanwhile (each timer wait is held until one is).
 TEST(KorvaThreads, DiagnosticWaitsOfTwoProcessesRunOneAtATimeBesideOtherRequests) {
   BoardFixture board;
   board.start();
   constexpr int kWaits = 200;
   std::atomic<int> waiting{2};
+  korva_test::ProgressGate reads;
+  ReadTimer timers[2] = {ReadTimer(reads), ReadTimer(reads)};
   const auto send = [](kos::File* file, std::uint32_t code, korva::t_ioctl_data record) {
     std::size_t returned = 0;
     EXPECT_EQ(kos::deviceIoControl(file, code, &record, 32, &record, 32, &returned), kos::STATUS_SUCCESS);
@@ -338,6 +366,7 @@ TEST(KorvaThreads, DiagnosticWaitsOfTwoProcessesRunOneAtATimeBesideOtherRequests
       ASSERT_EQ(kos::createFile(board.device(), &file), kos::STATUS_SUCCESS);
       for (int i = 0; i < kWaits; ++i) {
         const bool timer = (i + p) % 2 == 0;
+        if (timer) timers[p].arm();
         EXPECT_EQ(send(file, timer ? korva::KORVA_OS_TEST_WAIT_FOR_TIMER : korva::KORVA_OS_TEST_UDELAY,
                        BoardFixture::record(5, {timer ? 1u : 100u})),
                   korva::ApiSuccess)
@@ -347,25 +376,20 @@ TEST(KorvaThreads, DiagnosticWaitsOfTwoProcessesRunOneAtATimeBesideOtherRequests
       --waiting;
     });
   }
-  std::atomic<int> reads{0};
   threads.emplace_back([&] {
     kos::ProcessScope process(300);
     kos::File* file = nullptr;
     ASSERT_EQ(kos::createFile(board.device(), &file), kos::STATUS_SUCCESS);
     while (waiting > 0) {
       EXPECT_EQ(send(file, korva::KORVA_BAR_GET, BoardFixture::record(2, {1, 0x7C})), korva::ApiSuccess);
-      ++reads;
+      reads.advance();
     }
     kos::closeFile(file);
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waiting > 0 && std::chrono::steady_clock::now() < deadline) {
-    board.clock.advanceUs(200);
-    std::this_thread::yield();
-  }
-  EXPECT_EQ(waiting.load(), 0) << "a wait never ended";
   for (std::thread& t : threads) t.join();
-  EXPECT_GT(reads.load(), 0);
+  EXPECT_FALSE(reads.stuck()) << "a timer wait saw no read answered beside it in "
+                              << korva_test::ProgressGate::kTimeout.count() << " s";
+  EXPECT_GT(reads.count(), 0u);
 }
 
 // Requests of several threads that answer lines of the same kinds at once
