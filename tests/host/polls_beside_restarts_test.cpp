@@ -104,13 +104,23 @@ class PollsBesideRestarts : public HostTest {
     return result == gone || result == stopped || result == ERR_BOARD_NOT_OPEN || result == ERR_BOARD_NOT_AVAILABLE;
   }
 
+  // Called by a cycle while the board is away: holds it away until the
+  // reader met it so once more (or stopped on a fault).
+  void awaitReaderMeetsGoneBoard() {
+    const int mark = goneAnswers_.load();
+    const auto deadline = std::chrono::steady_clock::now() + kMeetTimeout;
+    while (goneAnswers_.load() == mark && !faults_.stopped() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    if (goneAnswers_.load() == mark && !faults_.stopped())
+      faults_.report("the reader never met the board gone in " + std::to_string(kMeetTimeout.count()) + " s");
+  }
+
   // The reader beside `cycle` run kCycles times; each cycle waits until the
-  // reader has seen the board acquire again. `meetsGoneBoard`: the cycle
-  // takes the board away, and the reader must have met that.
-  void race(bool meetsGoneBoard, const std::function<void()>& cycle) {
-    korva_test::FirstFault faults;
+  // reader has seen the board acquire again.
+  void race(const std::function<void()>& cycle) {
+    korva_test::FirstFault& faults = faults_;
     auto report = [&](const std::string& what) { faults.report(what); };
-    std::atomic<int> goneAnswers{0};
+    std::atomic<int>& goneAnswers = goneAnswers_;
     std::thread reader([&] {
       while (!faults.stopped()) {
         const uint64_t before = generation_.load();
@@ -149,10 +159,11 @@ class PollsBesideRestarts : public HostTest {
     reader.join();
     EXPECT_EQ(faults.text(), "");
     EXPECT_EQ(cycles, kCycles);
-    if (meetsGoneBoard) {
-      EXPECT_GT(goneAnswers.load(), 0) << "the reader never met the board gone";
-    }
   }
+
+  static constexpr std::chrono::seconds kMeetTimeout{10};
+  korva_test::FirstFault faults_;
+  std::atomic<int> goneAnswers_{0};
 
   Polls gone_, stopped_;
   // Odd while the board is armed anew.
@@ -162,9 +173,10 @@ class PollsBesideRestarts : public HostTest {
 };
 
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStopsAndStarts) {
-  race(true, [this] {
+  race([this] {
     generation_.fetch_add(1);
     ASSERT_EQ(api().DriverDeInit(), ERR_NONE);
+    awaitReaderMeetsGoneBoard();
     ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     generation_.fetch_add(1);
@@ -176,7 +188,7 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAClosedBoardWhileTheBoardIsCl
   // The polls meet the close's gate and wait for it under the lock, which
   // the open that follows may take first: they find the board closed only
   // now and then.
-  race(false, [this] {
+  race([this] {
     generation_.fetch_add(1);
     ASSERT_LE(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
     generation_.fetch_add(1);
@@ -187,7 +199,7 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAClosedBoardWhileTheBoardIsCl
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheBoardIsResetAndArmedAgain) {
   // The polls meet the reset's gate and wait for the reset under the lock:
   // they find the board stopped or armed, not gone.
-  race(false, [this] {
+  race([this] {
     generation_.fetch_add(1);
     ASSERT_LE(api().SetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE);
     generation_.fetch_add(1);

@@ -76,16 +76,31 @@ TEST_F(UnloadTest, CallsOnManyThreadsMeetLoadsAndUnloads) {
       }
     });
   }
+  // Each round holds the library loaded until a call was answered on it,
+  // and unloaded until a call found it so: a caller that never meets
+  // either state is the deadline hit, whatever the schedule.
+  constexpr auto kMeetTimeout = std::chrono::seconds(10);
+  const auto met = [&](const std::atomic<int>& count, int mark) {
+    const auto deadline = std::chrono::steady_clock::now() + kMeetTimeout;
+    while (count <= mark && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return count > mark;
+  };
   for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const int answeredBefore = answered;
     ASSERT_EQ(loadDeviceApi(fakeLibrary("no_uart").c_str()), 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool loadedMet = met(answered, answeredBefore);
+    const int unboundBefore = unbound;
     unloadDeviceApi();
+    EXPECT_TRUE(loadedMet) << "no call was answered by the loaded library in " << kMeetTimeout.count() << " s";
+    EXPECT_TRUE(met(unbound, unboundBefore))
+        << "no call found the library unloaded in " << kMeetTimeout.count() << " s";
   }
   stop = true;
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(answered, 0);
-  EXPECT_GT(unbound, 0);
 }
 
 // The local node keeps one answer buffer for its string reads: threads that

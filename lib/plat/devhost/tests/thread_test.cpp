@@ -163,27 +163,38 @@ TEST_F(HostFixture, CanFdSendsWakeTheClockBesideItsSteps) {
   const plat::HANDLE handles[2] = {open(0), open(0)};
   ASSERT_NE(handles[0], plat::INVALID_HANDLE_VALUE);
   ASSERT_NE(handles[1], plat::INVALID_HANDLE_VALUE);
+  // Each feeder sends for a while, at least one frame however late it
+  // runs; a frame that does not complete within the time-out is one whose
+  // send did not wake the clock.
+  constexpr auto kFrameTimeout = std::chrono::seconds(10);
+  std::atomic<std::uint32_t> stuck{0};
   const auto feed = [&](std::uint32_t buffer) {
     const plat::HANDLE h = handles[buffer];
     const std::uint32_t base = 0x7000 + 0x1000 * buffer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    do {
       if (send(h, korva::KORVA_BAR_SET, record(2, {1, base + kCommand, kSend})).record.result() != korva::ApiSuccess)
         ++unexpected;
+      const auto deadline = std::chrono::steady_clock::now() + kFrameTimeout;
       for (;;) {
         const Answer status = send(h, korva::KORVA_BAR_GET, record(2, {1, base + kTxStatus}));
         if (status.record.result() != korva::ApiSuccess) ++unexpected;
         if (status.record.u32(16) == kSent || status.record.result() != korva::ApiSuccess) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+          ++stuck;
+          return;
+        }
         std::this_thread::yield();
       }
       ++completed;
-    }
+    } while (std::chrono::steady_clock::now() < until);
   };
   std::thread first(feed, 0), second(feed, 1);
   first.join();
   second.join();
   EXPECT_EQ(unexpected.load(), 0);
-  EXPECT_GT(completed.load(), 0u);
+  EXPECT_EQ(stuck.load(), 0u) << "a frame did not complete in " << kFrameTimeout.count() << " s";
+  EXPECT_GE(completed.load(), 2u);
   EXPECT_EQ(kos::lastFatal().code, 0u);
 }
 
