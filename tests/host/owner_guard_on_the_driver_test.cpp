@@ -258,8 +258,13 @@ class ScanConsumer {
   ~ScanConsumer() { finish(); }
   ScanConsumer(const ScanConsumer&) = delete;
   ScanConsumer& operator=(const ScanConsumer&) = delete;
-  // The scans consumed; the first failed poll's answer in `failure`.
-  int64_t finish(int32_t* failure = nullptr) {
+  // The scans consumed; the first failed poll's answer in `failure`. With
+  // `someScans`, it first lets the consumer run until it consumed a scan
+  // (or a poll failed, or the time-out ran out).
+  int64_t finish(int32_t* failure = nullptr, bool someScans = false) {
+    const auto deadline = std::chrono::steady_clock::now() + kScansTimeout;
+    while (someScans && scans_ == 0 && failure_ == ERR_NONE && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     if (failure) *failure = failure_;
@@ -267,6 +272,7 @@ class ScanConsumer {
   }
 
  private:
+  static constexpr auto kScansTimeout = std::chrono::seconds(10);
   std::atomic<bool> stop_{false};
   std::atomic<int64_t> scans_{0};
   std::atomic<int32_t> failure_{ERR_NONE};
@@ -432,7 +438,7 @@ TEST_P(OwnerGuardOnTheDriver, AWalkOfEveryRequestAndEveryRegisterChangesNothingT
 
   if (consumer) {
     int32_t failure = ERR_NONE;
-    const int64_t scans = consumer->finish(&failure);
+    const int64_t scans = consumer->finish(&failure, true);
     EXPECT_EQ(failure, ERR_NONE) << "every poll of the owner answered";
     EXPECT_GT(scans, 0) << "the owner's scans kept coming";
   }
@@ -532,7 +538,7 @@ TEST_P(ForeignRequestOnTheDriver, ChangesNothingAndTheOwnerRunsOn) {
   }
   if (consumer) {
     int32_t failure = ERR_NONE;
-    EXPECT_GT(consumer->finish(&failure), 0) << "the owner's scans keep coming";
+    EXPECT_GT(consumer->finish(&failure, true), 0) << "the owner's scans keep coming";
     EXPECT_EQ(failure, ERR_NONE);
   }
   ASSERT_NO_FATAL_FAILURE(expectTheOwnerRuns(m, 0x300));

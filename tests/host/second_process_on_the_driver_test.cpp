@@ -42,14 +42,21 @@ class SecondProcessOnTheDriver : public HostTest {
   void acquire() {
     ASSERT_LE(buildRingOfBoard0(1000, 4), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const NumberAnswer waiting = scansBeyond(0);
+    ASSERT_EQ(waiting.result, ERR_NONE);
+    EXPECT_GT(waiting.value, 0) << "scans reach the library's ring";
+  }
+  // The scans waiting in the library's ring once they are more than
+  // `count`, a poll fails, or the time-out ran out.
+  static NumberAnswer scansBeyond(int32_t count) {
+    constexpr auto kScansTimeout = std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kScansTimeout;
     NumberAnswer waiting{};
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    } while (waiting.result == ERR_NONE && waiting.value == 0 && std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(waiting.result, ERR_NONE);
-    EXPECT_GT(waiting.value, 0) << "scans reach the library's ring";
+    } while (waiting.result == ERR_NONE && waiting.value <= count && std::chrono::steady_clock::now() < deadline);
+    return waiting;
   }
 
   static constexpr uint32_t kUdelay = 0x2220FC, kWaitForTimer = 0x222108;
@@ -146,8 +153,7 @@ TEST_F(SecondProcessOnTheDriver, AnotherProcessCannotChangeTheOwnersAcquisitionB
   // The owner's scans keep arriving.
   const NumberAnswer first = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
   ASSERT_EQ(first.result, ERR_NONE);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const NumberAnswer later = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+  const NumberAnswer later = scansBeyond(first.value);
   ASSERT_EQ(later.result, ERR_NONE);
   EXPECT_GT(later.value, first.value);
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
