@@ -43,13 +43,20 @@ TEST(ClockDeadline, ADeadlineAlreadyDueHasNoStretch) {
   EXPECT_FALSE(certainlyBefore(0, 0));
 }
 
-// Around deadlines 3 ms ahead, re-armed ten times: no answer "certainly
-// before" follows a clock reading at or after the deadline.
+// Around deadlines 3 ms ahead, re-armed ten times and, where the kernel
+// keeps the clock on the counter, until an answer was certain: no answer
+// "certainly before" follows a clock reading at or after the deadline. A
+// thread held off its core for every 3 ms stretch meets no certain answer;
+// none within the time-out is a stretch that is never used.
 TEST(ClockDeadline, ACertainAnswerIsNeverLate) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ClockDeadline deadline;
   int certain = 0, late = 0;
-  for (int round = 0; round < 10; ++round) {
+  const bool onTheCounter = kernelClockOnTheCounter();
+  constexpr auto kCertainTimeout = std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + kCertainTimeout;
+  for (int round = 0; round < 10 || (onTheCounter && certain == 0 && std::chrono::steady_clock::now() < until);
+       ++round) {
     const std::uint64_t due = clockNanoseconds() + 3000000u;
     const std::uint64_t armed = armClockDeadline(deadline, due);
     ASSERT_LT(armed, due);
@@ -64,8 +71,8 @@ TEST(ClockDeadline, ACertainAnswerIsNeverLate) {
     }
   }
   EXPECT_EQ(late, 0);
-  if (kernelClockOnTheCounter()) {
-    EXPECT_GT(certain, 0);
+  if (onTheCounter) {
+    EXPECT_GT(certain, 0) << "no certain answer in " << kCertainTimeout.count() << " s";
   }
 }
 

@@ -96,13 +96,17 @@ TEST(NamedThread, StopOfANeverStartedThreadOnlyLogs) {
 
 TEST(NamedThread, AStopBeforeTheBodyBeganWinsOverTheBody) {
   // Whether the new thread gets to its body before the stop is up to the
-  // scheduler; across many tries the stop comes first in some, and each try
-  // must end stopped and joined either way.
+  // scheduler: each try must end stopped and joined either way, and the
+  // tries go on until a stop came first. A stop that never wins within
+  // the time-out is a body that runs after it.
   ThreadLogCapture log;
   WakeableThread thread("racer");
   int neverRan = 0;
   constexpr int kTries = 200;
-  for (int i = 0; i < kTries; ++i) {
+  constexpr auto kStopFirstTimeout = std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kStopFirstTimeout;
+  int tries = 0;
+  for (; tries < kTries || (neverRan == 0 && std::chrono::steady_clock::now() < deadline); ++tries) {
     const int before = thread.runs;
     thread.start();
     thread.stop();
@@ -110,8 +114,9 @@ TEST(NamedThread, AStopBeforeTheBodyBeganWinsOverTheBody) {
     ASSERT_FALSE(thread.running);
     if (thread.runs == before) ++neverRan;
   }
-  EXPECT_GT(neverRan, 0);
-  EXPECT_EQ(log.count("Stopped thread 'racer' ("), kTries);
+  EXPECT_GT(neverRan, 0) << "no stop came before the body in " << tries << " tries, " << kStopFirstTimeout.count()
+                         << " s";
+  EXPECT_EQ(log.count("Stopped thread 'racer' ("), tries);
 }
 
 TEST(NamedThread, ABodyThatThrowsIsLoggedStoppedAndCanRunAgain) {
