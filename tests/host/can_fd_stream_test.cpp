@@ -142,7 +142,15 @@ TEST_P(CanFdStream, FramesWrittenFasterThanTheBusCarriesThemAreRefusedWithNoSpac
   int refusals = 0;
   const auto begin = std::chrono::steady_clock::now();
   auto due = begin;
-  while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(2)) {
+  // Two seconds, and on until a write met the full buffer: a writer held
+  // off its core after each write never meets it; none within the time-out
+  // is a board that takes every frame.
+  constexpr auto kRefusalTimeout = std::chrono::seconds(10);
+  const auto writing = [&] {
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    return elapsed < std::chrono::seconds(2) || (refusals == 0 && elapsed < kRefusalTimeout);
+  };
+  while (writing()) {
     if (std::chrono::steady_clock::now() >= due) {
       std::vector<BOARD_CAN_FD_FRAME> batch;
       for (uint32_t i = 0; i < 128; ++i) batch.push_back(frameNumber(next_ + i));
@@ -163,7 +171,7 @@ TEST_P(CanFdStream, FramesWrittenFasterThanTheBusCarriesThemAreRefusedWithNoSpac
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_TRUE(failures.empty()) << failures.size() << " reads failed, the first with " << failures.front();
-  EXPECT_GT(refusals, 0) << "every write was taken";
+  EXPECT_GT(refusals, 0) << "every write was taken in " << kRefusalTimeout.count() << " s";
   // The bus carries a frame each 100 µs; the transmit buffer holds 128
   // more.
   EXPECT_LE(next_, static_cast<uint32_t>(10000 * seconds) + 128 + 64) << seconds << " s";

@@ -425,10 +425,14 @@ TEST(ClientDiscovery, ANodeAnnouncingInALoopPostsOneEventPerRound) {
   ASSERT_TRUE(waitFor(s.queue, KORVANetClient::EVENT_DISCOVERED, 10000, &events));
   const auto begin = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-  const double rounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() + 1;
+  // A later round may come as late as the first: it is waited for.
+  constexpr auto kRoundTimeout = std::chrono::seconds(10);
+  while (s.queue.queuedEvents() == 0 && std::chrono::steady_clock::now() - begin < kRoundTimeout)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::size_t queued = s.queue.queuedEvents();
+  const double rounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() + 1;
   // 200 changes a round reach the list; the queue grows by one a round.
-  EXPECT_GE(queued, 1u);
+  EXPECT_GE(queued, 1u) << "no round in " << kRoundTimeout.count() << " s";
   EXPECT_LE(static_cast<double>(queued), rounds + 1);
   while (auto event = nextEvent(s.queue, 0)) {
     if (event->id != KORVANetClient::EVENT_LOCNODE_SCAN_FINISHED) {

@@ -209,10 +209,19 @@ TEST_F(SerialPortTest, AHostThatReadsNoAnswerGetsOneLineOfTheFailureAndItsCount)
   for (int answer = 0; answer < kMore; ++answer) EXPECT_FALSE(port.write("!00; 0\r", 7));
   EXPECT_EQ(log.errors(), std::vector<std::string>{timedOut});
   // The host reads again: the next answer goes through and ends the run.
+  // It is written once the host took some of the queue, so that a host
+  // thread that runs late cannot leave it without room.
   std::atomic<bool> reading{true};
+  std::atomic<bool> drained{false};
   std::thread host([&] {
-    while (reading) peer_->received(1 << 16, std::chrono::milliseconds(20));
+    while (reading)
+      if (!peer_->received(1 << 16, std::chrono::milliseconds(20)).empty()) drained = true;
   });
+  constexpr auto kDrainTimeout = std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kDrainTimeout;
+  while (!drained && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(drained) << "the host read nothing in " << kDrainTimeout.count() << " s";
   EXPECT_TRUE(port.write("!00; 0\r", 7));
   reading = false;
   host.join();

@@ -176,6 +176,9 @@ TEST_F(FilteredBridges, ARestartWaitsForTheRequestInsideTheFilter) {
   knobs.busyStuck = true;
   f->setKnobs(knobs);
   Reply inside{};
+  // Taken before the request is sent: its 0.2 s begin later, however late
+  // this thread sees the command.
+  const auto sent = std::chrono::steady_clock::now();
   std::thread sender([&] {
     std::uint16_t read[2] = {3, 0};
     inside = request(handles[kE110], 3, read, sizeof read);
@@ -184,9 +187,8 @@ TEST_F(FilteredBridges, ARestartWaitsForTheRequestInsideTheFilter) {
   // until its 0.2 s run out, and the restart waits so long.
   std::uint32_t controller = 0;
   while (!(f->readConfig(0x70, controller) && (controller & 1))) std::this_thread::yield();
-  const auto polling = std::chrono::steady_clock::now();
   ASSERT_TRUE(restart(kE110));
-  EXPECT_GE(std::chrono::steady_clock::now() - polling, std::chrono::milliseconds(150));
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
   sender.join();
   EXPECT_EQ(inside.error, plat::ERROR_SEM_TIMEOUT);
   std::uint32_t ids[2] = {};

@@ -234,12 +234,15 @@ TEST(TCPSocket, SendToResetPeerAnswersACodeInsteadOfSigpipe) {
   pair.listener.closeSocket();
   std::vector<std::uint8_t> data(65536, 0x5A);
   int result = 0;
-  // The first send may still be taken by the kernel; the reset follows.
-  for (int i = 0; i < 50 && result >= 0; ++i) {
+  // The first sends may still be taken by the kernel; the reset follows
+  // once the kernel got to it, which a loaded machine may put off.
+  constexpr auto kResetTimeout = std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kResetTimeout;
+  while (result >= 0 && std::chrono::steady_clock::now() < deadline) {
     result = pair.client.send(data.data(), static_cast<int>(data.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (result >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EXPECT_EQ(result, -9);
+  EXPECT_EQ(result, -9) << "no reset in " << kResetTimeout.count() << " s";
 }
 
 TEST(TCPSocket, PollBeforeSendStillDelivers) {
