@@ -78,6 +78,15 @@ TEST(NetIfMonitor, DISABLED_InOwnNamespace) {
   // A receiver destroyed before the change: no call, nothing fails.
   ASSERT_EQ(run("ip addr add 10.9.8.6/24 dev lo"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The changes arrive in order: once a receiver put in meanwhile heard
+  // the removal of an address added after that one, the monitor is past
+  // it, however late its thread ran, and the recorder hears none of them.
+  auto marker = std::make_shared<Recorder>();
+  monitor.setReceiver(marker);
+  ASSERT_EQ(run("ip addr add 10.9.8.5/24 dev lo"), 0);
+  ASSERT_EQ(run("ip addr del 10.9.8.5/24 dev lo"), 0);
+  std::uint32_t markerIndex = 0;
+  ASSERT_TRUE(marker->waitFor(2, markerIndex));
 
   monitor.setReceiver(recorder);
   monitor.start();
