@@ -387,6 +387,9 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
       if (HasFatalFailure()) break;
       acquiring.store(0);
       while (acquiring.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      // A reader that never met the running ring again does not count the
+      // cycle.
+      if (acquiring.load() < 3) break;
     }
     done.store(true);
     reader.join();
