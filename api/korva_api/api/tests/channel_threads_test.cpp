@@ -123,6 +123,8 @@ class ChannelCallsBesideRestarts : public korva_test::PlatRootFixture {
       startedReads.store(0);
       while (startedReads.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+      // A reader that never read again does not count the cycle.
+      if (startedReads.load() < 3) break;
     }
     faults.stop();
     reader.join();

@@ -5,10 +5,13 @@
 // board 1 is read block by block while a second reader polls its scans
 // and position too, and board 0 is configured over and over.
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -384,6 +387,9 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
       if (HasFatalFailure()) break;
       acquiring.store(0);
       while (acquiring.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      // A reader that never met the running ring again does not count the
+      // cycle.
+      if (acquiring.load() < 3) break;
     }
     done.store(true);
     reader.join();
@@ -422,9 +428,22 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingWhileTheBoardIsResetAndArmedAga
 // without waiting for the block, and the waiter is answered as the board
 // is after it, gone or stopped. At 1000 scans/s a block of 5000 scans takes
 // 5 s, which the device's own wait would sleep through: a take-down that
-// ends within half of that did not wait for the block.
+// ends within half of that did not wait for the block. The take-down
+// begins once the waiter was seen asleep in its call: nothing else of this
+// process holds what the call needs, so it sleeps only in its wait.
 class WaitBesideRestarts : public PollsBesideConfiguration {
  protected:
+  // Whether the thread `tid` of this process is asleep (state S), as the
+  // kernel shows it.
+  static bool asleep(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses and may hold any.
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+  }
+
   static constexpr int32_t kScansPerSecond = 1000;
   static constexpr int32_t kLongBlock = 5000;
   static constexpr auto kBlockTime = std::chrono::seconds(kLongBlock / kScansPerSecond);
@@ -444,21 +463,37 @@ class WaitBesideRestarts : public PollsBesideConfiguration {
     Clock::time_point at;
   };
   // The waiter's answer to a wait that overlapped `takeDown`, and how long
-  // the take-down itself took.
+  // the take-down itself took. The waiter waits again and again (a wait
+  // may end before this thread ever saw it asleep in it; a block that came
+  // meanwhile is freed, so that the next one waits), until a wait it began
+  // once the take-down was decided.
   static void waitBeside(const std::function<int()>& takeDown, Waited& waited, Clock::duration& took) {
-    std::atomic<bool> waiting{false};
+    std::atomic<pid_t> waiterId{0};
+    std::atomic<bool> takingDown{false};
     std::thread waiter([&] {
-      waiting.store(true);
-      waited.result = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &waited.scans);
+      waiterId.store(::gettid());
+      for (bool last = false; !last;) {
+        last = takingDown.load();
+        waited.result = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &waited.scans);
+        if (waited.result == ERR_NONE && waited.scans > 0 && !takingDown.load())
+          VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waited.scans);
+      }
       waited.at = Clock::now();
     });
-    while (!waiting.load()) std::this_thread::yield();
-    // Long enough for the wait to be asleep, short of a block.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A generous patience only ends a hang: the waiter may not run for a
+    // long while on a loaded machine.
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
+    bool seenAsleep = false;
+    while (!seenAsleep && Clock::now() < giveUp) {
+      seenAsleep = waiterId.load() != 0 && asleep(waiterId.load());
+      if (!seenAsleep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    takingDown.store(true);
     const Clock::time_point begin = Clock::now();
     const int result = takeDown();
     took = Clock::now() - begin;
     waiter.join();
+    EXPECT_TRUE(seenAsleep) << "the waiter was never seen asleep in its wait";
     EXPECT_LE(result, ERR_NONE);
   }
 };

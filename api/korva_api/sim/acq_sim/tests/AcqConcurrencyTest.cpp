@@ -16,16 +16,22 @@ namespace {
 
 using test::BoardFixture;
 
+// How long the main thread waits for what another thread is to do (move
+// time, stop the board) before it gives up: the other thread may not run
+// for a long while on a loaded machine, and only a hang outlasts this.
+constexpr auto kPatience = std::chrono::seconds(60);
+
 // The host's read loop on the main thread: waits for scans, checks that
 // they continue the count from the ring slot `firstSlot` names (null: no
 // read position, a failure) as `slot` reads the ring of `ringScans` scans,
 // frees them and publishes the count in `freed`. Answers how many scans
-// arrived in order.
+// arrived in order, fewer than `total` when the patience ran out first.
 template <typename FirstSlot, typename Slot>
 std::uint32_t readInOrder(AcqSystemSim& system, std::uint32_t total, std::atomic<std::uint32_t>& freed,
                           FirstSlot firstSlot, Slot slot, std::size_t ringScans = 40) {
   std::uint32_t next = 0;
-  for (int round = 0; round < 2000000 && next < total; ++round) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (next < total && std::chrono::steady_clock::now() < deadline) {
     std::uint32_t scans = 0;
     if (!system.availableScans(0, scans) || scans == 0) {
       std::this_thread::yield();
@@ -105,9 +111,15 @@ TEST_F(BoardFixture, PollingAndFreeingFromSeveralThreads) {
 // The same on the system counter, whose polls between blocks test the
 // processor's counter instead of reading the clock: two threads poll, one
 // reads the time base, the host reads on the main thread. At 20000 scans/s
-// a block of 100 scans takes 5 ms; the ring holds 64 of them.
+// a block of 100 scans takes 5 ms. The counter runs on whether the reader
+// runs or not: the ring holds twice the patience of a reader that is not
+// run for a while (a loaded machine), so only a reader stuck for longer
+// overflows it.
 TEST(SystemCounterBoard, PollingFreeingAndTimeStampsFromSeveralThreads) {
-  constexpr std::uint32_t kTotal = 2000, kRingScans = 100 * 64;
+  constexpr std::uint32_t kScansPerSecond = 20000, kBlockScans = 100;
+  constexpr auto kReaderPatience = std::chrono::seconds(2);
+  constexpr std::uint32_t kBlocks = 2 * kReaderPatience.count() * kScansPerSecond / kBlockScans;
+  constexpr std::uint32_t kTotal = 2000, kRingScans = kBlockScans * kBlocks;
   AcqSystemSim system;
   system.setBoardCount(1);
   acq_common::ScanDescriptor layout;
@@ -115,8 +127,8 @@ TEST(SystemCounterBoard, PollingFreeingAndTimeStampsFromSeveralThreads) {
   layout.addEntry(test::entry(1, 0, 0, 32));
   std::vector<std::uint8_t> memory(8 * kRingScans);
   MeasurementBuffer ring;
-  ASSERT_TRUE(ring.setup(8, 100, 64, memory.data()));
-  ASSERT_TRUE(test::setUpCountingBoard(system, layout, ring, 20000));
+  ASSERT_TRUE(ring.setup(8, kBlockScans, kBlocks, memory.data()));
+  ASSERT_TRUE(test::setUpCountingBoard(system, layout, ring, kScansPerSecond));
   system.prepare(0);
   ASSERT_TRUE(system.start(0));
   AcqBoardSim& board = *system.getBoard(0);
@@ -322,7 +334,8 @@ TEST_F(BoardFixture, FreesWithoutTheLockBesideAStop) {
   });
   std::uint32_t freedScans = 0;
   bool refusedAfterStop = false;
-  for (int round = 0; round < 2000000 && !refusedAfterStop; ++round) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!refusedAfterStop && std::chrono::steady_clock::now() < deadline) {
     elapse(0.5);
     std::uint32_t scans = 0;
     if (!system.availableScans(0, scans) || scans == 0) {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,8 @@
 #include "board_sim/KorvaI2CSim.h"
 #include "board_sim/OneWireMemories.h"
 #include "fake_system.h"
+#include "plat/processor_slots.h"
+#include "plat/system.h"
 #include "sim_chips/IoExpanders.h"
 #include "sim_chips/OneWireLineSwitch.h"
 #include "sim_chips/Pca9546.h"
@@ -21,15 +24,9 @@ namespace {
 
 using sim::KorvaI2CSim;
 
-// The times this thread gave its processor up because it blocked.
-long voluntarySwitches() {
-  rusage usage{};
-  ::getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nvcsw;
-}
-
-// A chip that records every byte it is handed and when; it drives reads
-// of a read transfer addressed to it.
+// A chip that records every byte it is handed and when, and runs
+// `onAccess` at each access; it drives reads of a read transfer addressed
+// to it.
 class ProbeChip : public IfI2CDevice {
  public:
   explicit ProbeChip(std::uint8_t address, std::uint8_t answer = 0) : address_(address), answer_(answer) {}
@@ -42,12 +39,14 @@ class ProbeChip : public IfI2CDevice {
   std::uint32_t writeByte(std::uint8_t data, bool start, bool) override {
     bytes.push_back(data);
     times.push_back(std::chrono::steady_clock::now());
+    if (onAccess) onAccess();
     if (start) reading_ = data == (address_ << 1 | 1);
     if (throwing) throw std::runtime_error("probe fault");
     return ApiSuccess;
   }
   std::uint32_t readByte(std::uint8_t* out, bool, bool) override {
     times.push_back(std::chrono::steady_clock::now());
+    if (onAccess) onAccess();
     if (throwing) throw std::runtime_error("probe fault");
     if (reading_ && out) *out = answer_;
     return ApiSuccess;
@@ -56,6 +55,7 @@ class ProbeChip : public IfI2CDevice {
   std::vector<std::uint8_t> bytes;
   std::vector<std::chrono::steady_clock::time_point> times;
   bool throwing = false;
+  std::function<void()> onAccess;
 
  private:
   std::uint8_t address_;
@@ -90,6 +90,52 @@ class I2CSimTest : public ::testing::Test {
                            std::stoi(device.attribute("Address").value(), nullptr, 16));
     }
     return chips;
+  }
+  // What a paced transfer did: how long it lasted, whether one of its
+  // accesses found the bus more than the debt limit ahead of the clock (the
+  // access then leaves the transfer owing more than the limit), and whether
+  // it slept through the platform's sleep, which gives back the processor
+  // slot the transfer holds as a board of a fan-out does (a spinning wait
+  // keeps it).
+  struct Transfer {
+    std::chrono::nanoseconds lasted{};
+    bool ranAhead = false;
+    bool slept = false;
+  };
+  // A write transfer of `bytes` bytes on the selected bus, whose chips are
+  // `chips`. The bus time is followed from below at each access, as the
+  // bus counts it: an access takes a byte time after the one before it,
+  // and starts no earlier than the chip sees it (the bus time may be
+  // further on still, by the accesses' own durations and earlier debts).
+  Transfer transfer(const std::vector<std::shared_ptr<ProbeChip>>& chips, int bytes) {
+    Transfer t;
+    std::uint64_t busAtLeast = 0;
+    const std::uint64_t byteTimeNs = KorvaI2CSim::kByteTimeUs * 1000;
+    for (const auto& chip : chips)
+      chip->onAccess = [&t, &busAtLeast, byteTimeNs] {
+        const std::uint64_t now = plat::monotonicNanoseconds();
+        if (busAtLeast + byteTimeNs > now + KorvaI2CSim::kDebtLimitNs) t.ranAhead = true;
+        busAtLeast = std::max(busAtLeast + byteTimeNs, now);
+      };
+    plat::ProcessorSlots slots(1);
+    const auto begin = std::chrono::steady_clock::now();
+    {
+      const plat::ProcessorSlots::Held held(slots);
+      for (int i = 0; i < bytes; ++i) i2c.i2cWriteByte(i == 0, i == bytes - 1, 0x20);
+    }
+    t.lasted = std::chrono::steady_clock::now() - begin;
+    t.slept = slots.peakWaits() > 0;
+    for (const auto& chip : chips) chip->onAccess = nullptr;
+    return t;
+  }
+  // Paced transfers of `bytes` bytes until one ran ahead of the bus: a
+  // thread preempted again and again may never get that far ahead (a
+  // generous patience only ends a hang). The first that did.
+  Transfer transferRunningAhead(const std::vector<std::shared_ptr<ProbeChip>>& chips, int bytes) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Transfer t = transfer(chips, bytes);
+    while (!t.ranAhead && std::chrono::steady_clock::now() < giveUp) t = transfer(chips, bytes);
+    return t;
   }
   std::size_t countOf(std::uint32_t key, const std::string& part) {
     std::size_t n = 0;
@@ -194,9 +240,8 @@ TEST_F(I2CSimTest, AddDeviceReplacesSameAddressAndSkipsAddressZero) {
 // Paced, every chip access takes a byte time on the bus: a transfer ends no
 // earlier than a byte time after each access but the first, whatever the
 // chips on the bus, and no chip sees an access more than the debt limit
-// and a byte time before its turn. The time a transfer takes is waited
-// for asleep: the thread blocks within a long transfer (a spinning wait
-// only ever gives its processor up when it is preempted).
+// and a byte time before its turn. The time a transfer owes is waited for
+// asleep: a long transfer that ran ahead of the bus sleeps.
 TEST_F(I2CSimTest, PacedTransfersLastTheirByteTimesAndWaitAsleep) {
   using std::chrono::nanoseconds;
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
@@ -212,51 +257,45 @@ TEST_F(I2CSimTest, PacedTransfersLastTheirByteTimesAndWaitAsleep) {
     }
     i2c.i2cClockSelect(key << 16, 1);
     key <<= 1;
-    const long blocksBefore = voluntarySwitches();
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < bytes; ++i) i2c.i2cWriteByte(i == 0, i == bytes - 1, 0x20);
     const auto end = std::chrono::steady_clock::now();
-    const long blocks = voluntarySwitches() - blocksBefore;
     const int accesses = chips * bytes;
     EXPECT_GE(end - begin, (accesses - 1) * byteTime) << chips << " chips, " << bytes << " bytes";
     for (int i = 0; i < accesses; ++i)
       EXPECT_GE(bus[i % chips]->times[i / chips] - begin, i * byteTime - debtLimit - byteTime) << "access " << i;
     // 210 accesses are 25 ms on the bus, many times the debt limit.
     if (accesses > 200) {
-      EXPECT_GT(blocks, 0) << "the transfer never slept";
+      const Transfer ahead = transferRunningAhead(bus, bytes);
+      ASSERT_TRUE(ahead.ranAhead) << "no transfer got ahead of the bus";
+      EXPECT_TRUE(ahead.slept) << "the transfer never slept";
     }
   }
 }
 
 // The bus keeps the setting between bytes and follows a change from the
 // next byte on, also the return to the defaults when the settings are
-// released. Paced, fifty bytes last their byte times and owe the bus more
-// than the debt limit, so the thread sleeps; unpaced, nothing is owed and
-// nothing sleeps. A run may block for a reason of its own (a page fault),
-// so one run of a few without a sleep tells an unpaced bus.
+// released. Paced, fifty bytes last their byte times, and a run of them
+// that got more than the debt limit ahead of the bus sleeps; unpaced,
+// nothing is owed and nothing sleeps.
 TEST_F(I2CSimTest, PacingFollowsTheSettingFromTheNextByte) {
   initWith(0);
-  auto chip = std::make_shared<ProbeChip>(0x10);
-  i2c.addDevice(0x20, chip);
+  const std::vector<std::shared_ptr<ProbeChip>> chips{std::make_shared<ProbeChip>(0x10)};
+  i2c.addDevice(0x20, chips[0]);
   i2c.i2cClockSelect(0x200000, 1);
+  const auto lasted = [](const Transfer& t) {
+    return t.lasted >= 49 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
+  };
   const auto paced = [&] {
-    const long blocksBefore = voluntarySwitches();
-    const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50; ++i) i2c.i2cWriteByte(i == 0, i == 49, 0x20);
-    const bool lasted =
-        std::chrono::steady_clock::now() - begin >= 49 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
-    return lasted && voluntarySwitches() > blocksBefore;
+    const Transfer t = transferRunningAhead(chips, 50);
+    return lasted(t) && t.ranAhead && t.slept;
   };
-  const auto pacedEveryTime = [&] {
-    for (int run = 0; run < 5; ++run)
-      if (!paced()) return false;
-    return true;
-  };
-  EXPECT_FALSE(pacedEveryTime());
+  const auto sleeps = [&] { return transfer(chips, 50).slept; };
+  EXPECT_FALSE(sleeps());
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
   EXPECT_TRUE(paced());
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "false");
-  EXPECT_FALSE(pacedEveryTime());
+  EXPECT_FALSE(sleeps());
   KorvaConfig::releaseInstance();
   EXPECT_TRUE(paced());
 }
