@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "private_network.h"
@@ -49,6 +52,30 @@ class HeldClient : public VxNodeClient {
  private:
   std::unique_ptr<VxNodeClient> client_;
   WorkerGate*& gate_;
+};
+
+// Posts `close` when the window is first taken (disabled) while it lives.
+class CloseWhenTaken : public QObject {
+ public:
+  CloseWhenTaken(QWidget& window, std::function<void()> close) : window_(window), close_(std::move(close)) {
+    window_.installEventFilter(this);
+  }
+  ~CloseWhenTaken() override { window_.removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!posted_ && watched == &window_ && event->type() == QEvent::EnabledChange && !window_.isEnabled()) {
+      posted_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { close_(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  std::function<void()> close_;
+  bool posted_ = false;
 };
 
 class SettingsOkTest : public NodeRoadTest {
@@ -147,12 +174,16 @@ TEST_F(SettingsOkTest, ACloseDuringTheNewStartClosesAfterIt) {
       questions.push_back(modal->metaObject()->className());
       modal->close();
     }
-    if (closed || window_->isEnabled()) return;
+  });
+  user.start(2);
+  // The close is asked as the start takes the window: posted then, it is
+  // handled by the first turn of the events the start runs beside, before
+  // the start's end is, however quick the start.
+  CloseWhenTaken closer(*window_, [&] {
     closed = true;
     window_->close();
     shownAfterClose = window_->isVisible();
   });
-  user.start(2);
   pressOk([](QWidget& dialog) {
     auto* box = dialog.findChild<QCheckBox*>("m_sim_as_hw");
     ASSERT_NE(box, nullptr);
