@@ -7,8 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "close_when_taken.h"
 #include "private_network.h"
 #include "shell/vx_node_client.h"
 #include "window_node_fixture.h"
@@ -52,30 +51,6 @@ class HeldClient : public VxNodeClient {
  private:
   std::unique_ptr<VxNodeClient> client_;
   WorkerGate*& gate_;
-};
-
-// Posts `close` when the window is first taken (disabled) while it lives.
-class CloseWhenTaken : public QObject {
- public:
-  CloseWhenTaken(QWidget& window, std::function<void()> close) : window_(window), close_(std::move(close)) {
-    window_.installEventFilter(this);
-  }
-  ~CloseWhenTaken() override { window_.removeEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!posted_ && watched == &window_ && event->type() == QEvent::EnabledChange && !window_.isEnabled()) {
-      posted_ = true;
-      QMetaObject::invokeMethod(
-          this, [this] { close_(); }, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  QWidget& window_;
-  std::function<void()> close_;
-  bool posted_ = false;
 };
 
 class SettingsOkTest : public NodeRoadTest {
@@ -176,9 +151,7 @@ TEST_F(SettingsOkTest, ACloseDuringTheNewStartClosesAfterIt) {
     }
   });
   user.start(2);
-  // The close is asked as the start takes the window: posted then, it is
-  // handled by the first turn of the events the start runs beside, before
-  // the start's end is, however quick the start.
+  // The close is asked as the start takes the window.
   CloseWhenTaken closer(*window_, [&] {
     closed = true;
     window_->close();
