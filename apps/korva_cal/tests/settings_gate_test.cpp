@@ -188,17 +188,20 @@ TEST_F(SettingsGateTest, CommandsSettingsAndQuitFromTheirThreads) {
   });
 
   // The worker serves before the first settings come, and they come
-  // spread over its run as a user accepts them.
+  // spread over its run as a user accepts them; past the first kChanges
+  // they go on until one of them met a running command, or the bound.
   while (commands.load() == 0) std::this_thread::yield();
   constexpr int kChanges = 150;
   int afterWait = 0;
-  for (int change = 0; change < kChanges; ++change) {
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  for (int change = 0; change < kChanges || (afterWait == 0 && std::chrono::steady_clock::now() < until); ++change) {
     std::this_thread::sleep_for(200us);
     if (applyWhenFree() == Outcome::AppliedAfterWait) ++afterWait;
     EXPECT_EQ(boards.generation, change + 1);
   }
   // The last settings meet a running command; then the quit.
-  while (tryOpen() == Outcome::Applied) std::this_thread::yield();
+  const auto lastUntil = std::chrono::steady_clock::now() + kBound;
+  while (tryOpen() == Outcome::Applied && std::chrono::steady_clock::now() < lastUntil) std::this_thread::yield();
   stop.store(true);
   gate.giveUp();
   finishWithin(workerEnded, worker, "the worker");

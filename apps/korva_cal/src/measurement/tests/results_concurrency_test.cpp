@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -34,9 +35,16 @@ TEST(ResultsConcurrency, WritingAndFormattingOnTwoThreads) {
   second.index = 1;
   const MeasLog quiet = [](const std::string&) {};
 
+  // The writer goes on until the reader has met a record it wrote (a
+  // record's answer, not "No result"), so the two threads really overlap
+  // however they are scheduled; a reader that never meets one ends the
+  // writer at the deadline and fails below.
+  constexpr auto kPatience = std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::atomic<bool> met{false};
   std::atomic<bool> done{false};
   std::thread measurement([&] {
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 100 || (!met && std::chrono::steady_clock::now() < deadline); ++round) {
       KorvaCalAnalogJob a("AI0", first, 1, 0, details, results, true, quiet);
       KorvaCalAnalogJob b("AI1", second, 1, 0, details, results, true, quiet);
       for (int i = 0; i < 5; ++i) {
@@ -51,19 +59,18 @@ TEST(ResultsConcurrency, WritingAndFormattingOnTwoThreads) {
     }
     done = true;
   });
-  std::size_t answered = 0;
   while (!done) {
     for (const char* keyword : {"ACT", "MIN", "PHASE", "TRIG", "DIFF"}) {
-      if (results->isValid()) answered += results->resultText("AI1", keyword).size();
+      if (results->isValid() && results->resultText("AI1", keyword) != MeasResults::kNoResult) met = true;
     }
-    answered += results->specialSamplesText("AI0").size();
-    answered += results->referenceChannel().size();
+    if (results->specialSamplesText("AI0") != MeasResults::kNoResult) met = true;
+    results->referenceChannel();
     // A worker answers one line at a time; spinning would only starve the
     // writer of the lock.
     std::this_thread::yield();
   }
   measurement.join();
-  EXPECT_GT(answered, 0u);
+  EXPECT_TRUE(met) << "the reader never met a record the writer wrote";
 }
 
 }  // namespace

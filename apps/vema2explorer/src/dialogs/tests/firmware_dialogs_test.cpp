@@ -265,20 +265,31 @@ TEST_F(FirmwareDialogTest, OneBoardRunAndItsTick) {
   auto other = makeBoard("B2", 2, {{0, listingText("1", "2")}});
   makeEnclosure(exq::BRANCH_SYSTEM, {board, other}, root_);
   model_.results = {{"base B1", 5000}};
+  // The first request waits for the tick (a GUI thread that never ticks
+  // holds it to the patience). The tick's second (a coarse timer's, up to
+  // a twentieth early) counts from the busy dialog's start, which comes
+  // after the click: a clock started before the click has run at least
+  // that long when the tick is seen, however late the request began.
+  constexpr qint64 kTickPatienceMs = 10000;
+  QElapsedTimer sinceClick;
   QElapsedTimer waited;
+  qint64 tickSeenAfter = -1;
   int ticked = -1;
   model_.duringRequest = [&] {
     if (ticked >= 0) return;
     waited.start();
-    while (waited.elapsed() < 10000 && (ticked = maintenance_test::progressFace().value) < 1) QThread::msleep(20);
+    while (waited.elapsed() < kTickPatienceMs && (ticked = maintenance_test::progressFace().value) < 1)
+      QThread::msleep(20);
+    tickSeenAfter = sinceClick.elapsed();
   };
   CFWUpdateDialog dialog(nullptr);
   dialog.setTarget(&model_, board);
   ModalWatcher watcher;
   showAndWait(dialog);
+  sinceClick.start();
   click(dialog, "m_Btn_Update");
   EXPECT_GE(ticked, 1);
-  EXPECT_GE(waited.elapsed(), 900) << "a tick is one second";
+  EXPECT_GE(tickSeenAfter, 900) << "a tick is one second";
   EXPECT_EQ(model_.calls(), strings({"base B1 ", "mcu B1 "}));
   ASSERT_EQ(model_.faces().size(), 2u);
   EXPECT_EQ(model_.faces()[0].text, "Updating Board 'Base' (about 42 sec)");

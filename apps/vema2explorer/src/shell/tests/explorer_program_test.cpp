@@ -21,10 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "korva_test/plat_root.h"
@@ -89,8 +92,12 @@ class XServer : public ::testing::Environment {
     // A window may go between the listing and the question about it.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // The answers to the window manager's pings come to the root window
-    // (sent for its structure events).
-    XSelectInput(connection, DefaultRootWindow(connection), StructureNotifyMask);
+    // (sent for its structure events); its children's structure events
+    // tell which windows were shown, also those gone before the test looked.
+    XSelectInput(connection, DefaultRootWindow(connection), StructureNotifyMask | SubstructureNotifyMask);
+    // In force before any program of the tests starts, not at the next
+    // request that is sent.
+    XSync(connection, False);
   }
   void TearDown() override {
     if (connection) XCloseDisplay(connection);
@@ -178,8 +185,9 @@ class PingProbe {
     target_ = target;
     return true;
   }
-  // Reads what came; true when the last question was answered.
-  bool collect() {
+  // Reads what came; true when the last question was answered. Every other
+  // event goes to `other`.
+  bool collect(const std::function<void(const XEvent&)>& other) {
     Display* x = XServer::connection;
     const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
@@ -187,8 +195,10 @@ class PingProbe {
       XEvent event;
       XNextEvent(x, &event);
       if (event.type != ClientMessage || event.xclient.message_type != protocols ||
-          static_cast<Atom>(event.xclient.data.l[0]) != ping || event.xclient.data.l[1] != serial_ || !outstanding_)
+          static_cast<Atom>(event.xclient.data.l[0]) != ping || event.xclient.data.l[1] != serial_ || !outstanding_) {
+        other(event);
         continue;
+      }
       outstanding_ = false;
       return true;
     }
@@ -250,6 +260,28 @@ const QRectLike kSplashSize = {0, 0, 600, 420};
 constexpr auto kReadingTime = 1500ms;
 // Narrower windows are Qt's helpers, not the program's.
 constexpr int kLeastShown = 50;
+
+// Whether a window of the splash's size was shown, as the X server's
+// structure events tell it: queued for the test, they tell it also when
+// the test did not run while the splash stood.
+class SplashMaps {
+ public:
+  void note(const XEvent& event) {
+    if (event.type == CreateNotify) {
+      sizes_[event.xcreatewindow.window] = {event.xcreatewindow.width, event.xcreatewindow.height};
+    } else if (event.type == ConfigureNotify) {
+      sizes_[event.xconfigure.window] = {event.xconfigure.width, event.xconfigure.height};
+    } else if (event.type == MapNotify) {
+      const auto size = sizes_.find(event.xmap.window);
+      if (size != sizes_.end() && size->second == std::pair{kSplashSize.width, kSplashSize.height}) mapped_ = true;
+    }
+  }
+  bool mapped() const { return mapped_; }
+
+ private:
+  std::map<Window, std::pair<int, int>> sizes_;
+  bool mapped_ = false;
+};
 
 struct ProgramEnd {
   int code = -1;
@@ -404,6 +436,7 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
     std::chrono::steady_clock::time_point closed;
     std::vector<Window> asked;
     PingProbe probe;
+    SplashMaps splashMaps;
     StartProgress progress(root() / kLogFile);
     bool askedDuringTheStart = false;
     std::chrono::steady_clock::time_point splashSeen, mainSeen;
@@ -414,17 +447,20 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
         ADD_FAILURE() << "the program did not end";
         break;
       }
-      const Window target = watchWindows(result, splashShown, asked, closed);
+      // An answer to a question asked while the start ran, read before its
+      // end was logged, was given by the GUI thread while it ran. The
+      // events are read before the windows are looked at: a splash that
+      // went unseen is noted before the window that followed it.
+      if (probe.collect([&splashMaps](const XEvent& event) { splashMaps.note(event); }) && askedDuringTheStart &&
+          progress.now() == StartProgress::kRunning)
+        result.startPingsAt.insert(processorTicks(pid));
+      const Window target = watchWindows(result, splashShown, splashMaps.mapped(), asked, closed);
       const auto now = std::chrono::steady_clock::now();
       if (splashShown && splashSeen == std::chrono::steady_clock::time_point()) splashSeen = now;
       if (result.mainGeometry.width != 0 && mainSeen == std::chrono::steady_clock::time_point()) {
         mainSeen = now;
         notePriorities(pid, result);
       }
-      // An answer to a question asked while the start ran, read before its
-      // end was logged, was given by the GUI thread while it ran.
-      if (probe.collect() && askedDuringTheStart && progress.now() == StartProgress::kRunning)
-        result.startPingsAt.insert(processorTicks(pid));
       if (target && closed == std::chrono::steady_clock::time_point() && probe.ask(target))
         askedDuringTheStart = watchStart_ && progress.now() == StartProgress::kRunning;
       std::error_code unknown;
@@ -448,8 +484,12 @@ class ExplorerProgramTest : public korva_test::PlatRootFixture {
   // the main window is closed once it stands alone. The answer is the
   // program's window a window manager would ping now (the splash, else the
   // main window; none while a message box stands).
-  static Window watchWindows(ProgramEnd& result, bool& splashShown, std::vector<Window>& asked,
+  static Window watchWindows(ProgramEnd& result, bool& splashShown, bool splashMapped, std::vector<Window>& asked,
                              std::chrono::steady_clock::time_point& closed) {
+    if (splashMapped && std::find(result.windows.begin(), result.windows.end(), "splash") == result.windows.end()) {
+      result.windows.push_back("splash");
+      splashShown = true;
+    }
     const std::vector<ShownWindow> shown = shownWindows();
     const ShownWindow* main = nullptr;
     Window splashWindow = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "close_when_taken.h"
 #include "exq/korva_cfg_handler.h"
 #include "korva_test/file_checks.h"
 #include "saves_window_fixture.h"
@@ -335,16 +336,16 @@ TEST_F(FailedSavesTest, ACloseDuringTheNewStartAfterADiscardAsksNoMore) {
   answers.then(okWithSimulationToggled);
   answers.then(press("m_Btn_Discard"));
   bool closed = false, shownAfterClose = false;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&] {
-    if (closed || window_->isEnabled() || !answers.allUsed()) return;
-    closed = true;
-    window_->close();
-    shownAfterClose = window_->isVisible();
-  });
-  user.start(2);
+  // The close is asked as the start, after both answers, takes the window.
+  shell_test::CloseWhenTaken closer(
+      *window_,
+      [&] {
+        closed = true;
+        window_->close();
+        shownAfterClose = window_->isVisible();
+      },
+      [&] { return answers.allUsed(); });
   EXPECT_EQ(endInTheEventLoop([this] { ui().action_settings->trigger(); }), 0);
-  user.stop();
   ASSERT_TRUE(closed) << "the start never took the window";
   EXPECT_TRUE(shownAfterClose);
   EXPECT_FALSE(window_->isVisible());

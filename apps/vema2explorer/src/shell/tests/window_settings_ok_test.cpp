@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "close_when_taken.h"
 #include "private_network.h"
 #include "shell/vx_node_client.h"
 #include "window_node_fixture.h"
@@ -147,12 +149,14 @@ TEST_F(SettingsOkTest, ACloseDuringTheNewStartClosesAfterIt) {
       questions.push_back(modal->metaObject()->className());
       modal->close();
     }
-    if (closed || window_->isEnabled()) return;
+  });
+  user.start(2);
+  // The close is asked as the start takes the window.
+  CloseWhenTaken closer(*window_, [&] {
     closed = true;
     window_->close();
     shownAfterClose = window_->isVisible();
   });
-  user.start(2);
   pressOk([](QWidget& dialog) {
     auto* box = dialog.findChild<QCheckBox*>("m_sim_as_hw");
     ASSERT_NE(box, nullptr);
