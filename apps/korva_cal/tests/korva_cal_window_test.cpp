@@ -910,7 +910,8 @@ TEST_F(Window, SavedLogsHoldExactlyTheShownLines) {
 // still open after 10 s is rejected and the test fails.
 void withSettingsDialog(MainWindow& window, const std::function<void(QDialog&)>& act) {
   bool acted = false;
-  QTimer::singleShot(0, [&] {
+  QObject thisCall;  // a dialog that never opened leaves no timer behind
+  QTimer::singleShot(0, &thisCall, [&] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), "DlgSettings");

@@ -158,12 +158,13 @@ TEST_F(DialogSettingsTest, ManualWordsThatAreNoAddressesAreNamedFirst) {
     dialog.setOpenedWithShift(true);
     dialog.setNetworkInterface({0, 0, "127.0.1.1", "255.255.255.0", "Manual Configuration"});
     std::vector<QString> questions;
+    QObject thisCase;  // a question that never came leaves no timer for the next case
     const int result = gui_test::runModal(dialog, [&] {
       QLineEdit* address = edit(dialog, "opNodeAddress");
       address->selectAll();
       QTest::keyClicks(address, c.typed);
       for (const char* answer : c.answers) {
-        QTimer::singleShot(50, [&questions, answer] {
+        QTimer::singleShot(50, &thisCase, [&questions, answer] {
           QWidget* question = QApplication::activeModalWidget();
           ASSERT_NE(question, nullptr);
           ASSERT_EQ(question->objectName(), "DialogDecisionYesNo");

@@ -373,7 +373,8 @@ TEST_F(FirmwareProDialogTest, SelectFromTheLibrarysList) {
   QStringList listed;
   QString current;
   bool openAfterEmptyOk = false;
-  QTimer::singleShot(0, [&] {
+  QObject thisTest;  // a list that never opened leaves no timer behind
+  QTimer::singleShot(0, &thisTest, [&] {
     auto* select = qobject_cast<CFWSelectDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(select);
     EXPECT_EQ(select->windowTitle(), "Firmware Select");
@@ -414,7 +415,8 @@ TEST_F(FirmwareProDialogTest, BrowseStartsAtTheConfigurationFolder) {
   dialog.setTarget(&model_, board_);
   showAndWait(dialog);
   QString title, directory;
-  QTimer::singleShot(0, [&] {
+  QObject thisTest;  // a file dialog that never opened leaves no timer behind
+  QTimer::singleShot(0, &thisTest, [&] {
     auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(files);
     title = files->windowTitle();

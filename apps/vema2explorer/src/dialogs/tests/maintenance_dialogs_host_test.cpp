@@ -355,7 +355,8 @@ TEST_F(MaintenanceHostTest, SingleFileUpdateOfABoard) {
   EXPECT_EQ(field->text().toStdString(), listed);
   EXPECT_TRUE(button(dialog, "m_Btn_Update")->isEnabled());
   QStringList offered;
-  QTimer::singleShot(0, [&] {
+  QObject thisTest;  // a list that never opened leaves no timer behind
+  QTimer::singleShot(0, &thisTest, [&] {
     QWidget* select = QApplication::activeModalWidget();
     ASSERT_TRUE(select);
     auto* list = select->findChild<QListWidget*>("m_Lst_Files");

@@ -48,7 +48,8 @@ TEST(GuiWait, TheWorksExceptionReachesTheCaller) {
 
 TEST(GuiWait, ATimedWaitHandlesEvents) {
   bool fired = false;
-  QTimer::singleShot(10, [&fired] { fired = true; });
+  QObject thisTest;  // a timer that never fired goes with the test
+  QTimer::singleShot(10, &thisTest, [&fired] { fired = true; });
   const auto started = std::chrono::steady_clock::now();
   vema2explorer::waitWithEvents(60);
   EXPECT_TRUE(fired);

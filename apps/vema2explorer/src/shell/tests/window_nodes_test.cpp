@@ -639,8 +639,12 @@ TEST_F(NodeRoadTest, ClosingAsksOnlyAboutUnsavedChanges) {
   // closes as the window's own close does.
   const auto close = [&](const char* button, bool byMenu = false) {
     bool asked = false;
-    QTimer::singleShot(0, [&] {
-      QTimer::singleShot(50, [&] {
+    // The answering timer belongs to this close: when the close asks
+    // nothing, its pending timer goes with this call instead of firing
+    // into the next one with references to this call's locals.
+    QObject thisClose;
+    QTimer::singleShot(0, &thisClose, [&] {
+      QTimer::singleShot(50, &thisClose, [&] {
         auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!question) return;
         asked = true;
@@ -756,7 +760,10 @@ TEST_F(NodeRoadTest, TheNodeMenuNeedsAShownNode) {
     if (!c.check) list()->item(c.currentRow)->setCheckState(Qt::Unchecked);
     QStringList offered;
     QStringList enabled;
-    QTimer::singleShot(100, [&] {
+    // Bound to this case: a case that shows no menu leaves no timer for
+    // the next one.
+    QObject thisCase;
+    QTimer::singleShot(100, &thisCase, [&] {
       if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
         for (QAction* action : menu->actions()) {
           offered << action->text();
