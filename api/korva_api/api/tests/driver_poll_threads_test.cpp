@@ -5,12 +5,10 @@
 // simulated board.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "DocumentCache.h"
 #include "api_configuration.h"
 #include "devhost/DeviceHost.h"
 #include "korva/av_hw_builder.h"
@@ -18,6 +16,7 @@
 #include "korva_test/plat_root.h"
 #include "korva_test/poll_stop_race.h"
 #include "plat/device_host.h"
+#include "poll_stop_board.h"
 #include "vmpxi_api.h"
 #include "vmpxi_api_codes.h"
 
@@ -30,11 +29,6 @@ bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* 
   makers.legacy = korva::leg_hw_builder_new;
   makers.avalon = korva::av_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, KORVA_LISTING_FOLDER, makers);
-}
-
-int setText(const std::string& target, const std::string& item, const std::string& value) {
-  std::string t = target, i = item, v = value;
-  return VeMaSetParamStruct_str(t.data(), i.data(), v.data());
 }
 
 struct Function {
@@ -68,19 +62,7 @@ class PollsBesideStopsOnTheDriver : public korva_test::PlatRootFixture, public :
     ASSERT_TRUE(korva_test::writeApiConfiguration(
         "<vmpxi_api_config><Configuration><Logger><LogLevel>LogOnError</LogLevel></Logger>"
         "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation></Configuration></vmpxi_api_config>\n"));
-    DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
-    ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
-    ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
-    std::int32_t boards = 0;
-    ASSERT_EQ(VeMaDriverInit(&boards), 0);
-    ASSERT_EQ(boards, 1);
-    ASSERT_EQ(VeMaSetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
-    for (int c = 0; c < 2; ++c) ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", "True"), ERR_NONE);
-    ASSERT_EQ(VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 100), ERR_NONE);
-    ASSERT_EQ(VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 16), ERR_NONE);
-    ASSERT_LE(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
-    ASSERT_EQ(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(poll_stop_board::startWithRing(1));
   }
   void TearDown() override {
     VeMaDriverDeInit();
@@ -89,14 +71,8 @@ class PollsBesideStopsOnTheDriver : public korva_test::PlatRootFixture, public :
   }
 };
 
-// The exports the race calls, by the names of the host's table.
-struct InProcessExports {
-  decltype(&VeMaGetParam_i32) GetParam_i32 = &VeMaGetParam_i32;
-  decltype(&VeMaSetParam_i32) SetParam_i32 = &VeMaSetParam_i32;
-};
-
 TEST_P(PollsBesideStopsOnTheDriver, APollBesideAStopAnswersAsOnTheSimulatedBoard) {
-  poll_stop_race::expectPollsAnswerAsOnTheSimulatedBoard(InProcessExports{}, kCycles);
+  poll_stop_race::expectPollsAnswerAsOnTheSimulatedBoard(poll_stop_board::InProcessExports{}, kCycles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, PollsBesideStopsOnTheDriver, ::testing::Values(kLegacy, kAvalon),

@@ -110,6 +110,15 @@ class BoardRings {
   std::uint64_t raiseBufferPosition(int buffer, std::uint64_t value);
   bool countDownSamples(std::int32_t n);
   std::int64_t pendingSamples() const { return pendingSamples_.load(); }
+  // The run of the board's acquisition in which a poll of ring 0 last
+  // found scans, as the ring commands count runs; 0 while none did (lock
+  // free).
+  std::uint64_t scansFoundIn() const { return scansFoundIn_.load(std::memory_order_relaxed); }
+  void noteScansFoundIn(std::uint64_t run) {
+    // Written only when it changes: the polls of one run leave its line
+    // alone.
+    if (scansFoundIn() != run) scansFoundIn_.store(run, std::memory_order_relaxed);
+  }
   // The 64-bit count whose low half is the hardware count and whose high
   // half follows the stored count (one wrap forward when the hardware
   // count is below the stored low half).
@@ -170,6 +179,7 @@ class BoardRings {
   std::shared_ptr<IfScanDescriptor> scanDescriptors_[2];
   std::atomic<std::uint64_t> sampleCounts_[2];
   std::atomic<std::int64_t> pendingSamples_{0};
+  std::atomic<std::uint64_t> scansFoundIn_{0};
   BoardChannelConfig channelConfig_;
   double realSampleRates_[2] = {0.0, 0.0};
   double adcClockRate_ = 0.0;

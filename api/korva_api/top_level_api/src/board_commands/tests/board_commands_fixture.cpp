@@ -32,6 +32,7 @@ int RecordingStartStop::startAcquisition(int board) {
 
 int RecordingStartStop::stopAcquisition(int board) {
   calls_.push_back(fmt::format("stop({})", board));
+  if (duringStop) duringStop();
   return nextResult(stopResults);
 }
 

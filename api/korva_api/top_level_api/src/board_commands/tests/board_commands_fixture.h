@@ -5,6 +5,7 @@
 // wires them, so bundled commands run the real handlers.
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ class RecordingStartStop : public korva::IfStartStopAcq {
   std::deque<int> startResults;
   std::deque<int> stopResults;
   int state = 0;
+  // Run inside each stop, once it is recorded: what a host's other thread
+  // does while the stop is under way.
+  std::function<void()> duringStop;
 
  private:
   CallList& calls_;

@@ -6,9 +6,10 @@
 // No lock of its own: the commands of ring 0's read loop run without the
 // API lock beside configuration calls. They read the record's running flag
 // and the ring state, and change only the board's atomic sample positions
-// and pending-sample counter.
+// and pending-sample counter, and the run in which a poll last found scans.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "AcqStartStop.h"
 #include "ApiLog.h"
@@ -68,6 +69,27 @@ bool metStoppedRing(int board, std::uint64_t changesBefore, std::int32_t status)
   return status == ApiFixmeError && (changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore);
 }
 
+// The run in which a poll of ring 0 last found scans, kept by the board's
+// rings: acqRunChanges (even) plus 1. A host frees what its poll found, so
+// the scans a free names belong to that run. A poll that a start or a stop
+// overlapped notes nothing: its scans belong to no one run.
+void noteScansFound(BoardRings& rings, int board, int bs, std::uint64_t changesBefore, std::uint32_t scans) {
+  if (bs != 0 || scans == 0 || changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore) return;
+  rings.noteScansFoundIn(changesBefore + 1);
+}
+
+// Whether the run whose scans a free names ended before the free (a stop,
+// and maybe the next start, came between the poll that found them and the
+// free) or under it (a start or a stop began before the device answered;
+// `changesBefore` was counted before the running flag was read). The stop
+// took those scans along with the run: a free that the device refused for
+// them has freed them, as a free of a stopped ring does, and changed
+// nothing of a ring set up since.
+bool runEndedUnder(const BoardRings& rings, int board, int bs, std::uint64_t changesBefore) {
+  const std::uint64_t found = bs == 0 ? rings.scansFoundIn() : 0;
+  return changesBefore % 2 == 1 || (found != 0 && found != changesBefore + 1) || acqRunChanges(board) != changesBefore;
+}
+
 // A free or commit the device failed: the request's own fault (more scans
 // than wait, more than the ring holds) while the board still tells its
 // scans waiting, 100010; a board gone when it fails that too, during a run
@@ -102,6 +124,7 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
   const StatusAnswer answer = map.answer(status);
   *pVal = mappedCount(answer, count);
   if (answer.result > 0) return reportedRefusal(trace, board, answer.result);
+  if (answer.result == ERR_NONE) noteScansFound(parts.rings(), board, bs, changes, static_cast<std::uint32_t>(*pVal));
   return answer.result;
 }
 
@@ -150,6 +173,7 @@ int waitOutsideGate(Scope& trace, korva_api::BoardVisit& visit, int board, int b
         if (answer.result > 0) return reportedRefusal(trace, board, answer.result);
         return answer.result;
       }
+      if (count >= block) noteScansFound(parts.rings(), board, bs, changes, count);
     }
     if (count >= block) {
       *pVal = static_cast<int32_t>(count);
@@ -177,6 +201,7 @@ bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
     if (!visit.inside()) return false;
     ring_commands::PollRecord record;
     if (!ring_commands::pollRecord(nBoardNo, record)) return false;
+    const std::uint64_t changes = acqRunChanges(nBoardNo);
     if (!record.ringReady || !record.parts.identity->isAcqRunning()) {
       scans = 0;
       return true;
@@ -186,6 +211,7 @@ bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
     const StatusAnswer answer = ring_commands::kAvailableMap.answer(ApiSuccess);
     if (answer.result != ERR_NONE) return false;
     scans = mappedCount(answer, count);
+    noteScansFound(*record.parts.rings, nBoardNo, 0, changes, static_cast<std::uint32_t>(scans));
     return true;
   } catch (...) {
     return false;
@@ -290,12 +316,15 @@ int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
   if (!ringReady(parts.rings(), bs) || nVal == 0) return hook;
   const std::uint64_t changes = acqRunChanges(nBoardNo);
   if (parts.identity().isAcqRunning()) {
-    // A stop beside the free took the scans along with the run: freed.
     const std::int32_t status =
         DevSetFreeSampleCount(parts.identity().getDeviceHandle(), bs, static_cast<uint32_t>(nVal));
     const int result =
         status == ApiFailed ? failedMoveAnswer(nBoardNo, bs, changes) : ring_commands::kMoveMap.answer(status).result;
-    if (result != ERR_NONE && !metStoppedRing(nBoardNo, changes, status)) return logResult(trace, result);
+    // A refusal of scans whose run a stop ended (before the free or beside
+    // it) is the free of a stopped ring: freed. A board gone stays gone.
+    if (result != ERR_NONE &&
+        (result == ERR_BOARD_NOT_AVAILABLE || !runEndedUnder(parts.rings(), nBoardNo, bs, changes)))
+      return logResult(trace, result);
   }
   // The scans are freed; a failed hook keeps the counter where it is.
   if (hook > 0) return hook;

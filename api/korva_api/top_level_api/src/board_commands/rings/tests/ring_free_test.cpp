@@ -144,6 +144,54 @@ TEST_F(RingFreeTest, AFreeTheDriverRefusesIsNotCounted) {
   EXPECT_EQ(available(), 20);
 }
 
+// A free the driver refuses after a poll found the scans: its own fault
+// while the poll's run goes on, the free of a stopped ring once a stop
+// ended that run, under way beside the free or finished before it (with
+// the next start since). The ring keeps what it holds, and the next run's
+// scans free as they come.
+TEST_F(RingFreeTest, ARefusedFreeOfARunAStopEndedAnswersAsOnAStoppedRing) {
+  enum class Between { Nothing, AStopUnderWay, AStopAndTheNextStart };
+  const struct {
+    const char* name;
+    Between between;
+    int result;
+  } cases[] = {{"nothing", Between::Nothing, ERR_BUFFER_INVALID_FREE_POS},
+               {"a stop under way", Between::AStopUnderWay, ERR_NONE},
+               {"a stop and the next start", Between::AStopAndTheNextStart, ERR_NONE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(model().produceScans(0, 20), ApiSuccess);
+    const int found = available();
+    ASSERT_EQ(found, 20);
+    // One more than the driver holds, which it refuses.
+    int freed = -1;
+    const auto freeFound = [&] { freed = setUnlocked(0x0027, found + 1); };
+    switch (c.between) {
+      case Between::Nothing:
+        freeFound();
+        break;
+      case Between::AStopUnderWay:
+        startStop->duringStop = freeFound;
+        ASSERT_EQ(set(0, 0x0005, 0), ERR_NONE);
+        startStop->duringStop = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startAcquisition());
+        break;
+      case Between::AStopAndTheNextStart:
+        ASSERT_EQ(set(0, 0x0005, 0), ERR_NONE);
+        ASSERT_NO_FATAL_FAILURE(startAcquisition());
+        freeFound();
+        break;
+    }
+    EXPECT_EQ(freed, c.result);
+    const int kept = available();
+    EXPECT_GE(kept, 0);
+    ASSERT_EQ(model().produceScans(0, 30), ApiSuccess);
+    EXPECT_EQ(available(), kept + 30);
+    EXPECT_EQ(setUnlocked(0x0027, kept + 30), ERR_NONE);
+    EXPECT_EQ(available(), 0);
+  }
+}
+
 struct SampleCountCase {
   std::uint32_t oversampling;
   std::uint32_t hardwareCount;
