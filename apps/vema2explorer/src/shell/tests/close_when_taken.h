@@ -16,7 +16,8 @@ namespace shell_test {
 // holds (a disable before that, by another step, is passed over).
 class CloseWhenTaken : public QObject {
  public:
-  CloseWhenTaken(QWidget& window, std::function<void()> close, std::function<bool()> ready = [] { return true; })
+  CloseWhenTaken(
+      QWidget& window, std::function<void()> close, std::function<bool()> ready = [] { return true; })
       : window_(window), close_(std::move(close)), ready_(std::move(ready)) {
     window_.installEventFilter(this);
   }
@@ -24,8 +25,7 @@ class CloseWhenTaken : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!posted_ && watched == &window_ && event->type() == QEvent::EnabledChange && !window_.isEnabled() &&
-        ready_()) {
+    if (!posted_ && watched == &window_ && event->type() == QEvent::EnabledChange && !window_.isEnabled() && ready_()) {
       posted_ = true;
       QMetaObject::invokeMethod(
           this, [this] { close_(); }, Qt::QueuedConnection);
