@@ -61,12 +61,17 @@ int32_t mappedCount(StatusAnswer answer, uint32_t written) {
 
 using ScanQuery = std::int32_t (*)(int, int, std::uint32_t*);
 
+// Whether a start or a stop overlapped a request that counted the board's
+// run changes first: one under way then (odd), or one begun since.
+bool runChangedSince(int board, std::uint64_t changesBefore) {
+  return changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore;
+}
+
 // The driver answers 772 for a ring that does not run. A poll that a start
-// or a stop overlapped (one under way when the poll began, or one begun
-// since: the count of changes moved) met the ring between two runs, and
-// answers as a poll of a stopped board does: no scans, success.
+// or a stop overlapped met the ring between two runs, and answers as a
+// poll of a stopped board does: no scans, success.
 bool metStoppedRing(int board, std::uint64_t changesBefore, std::int32_t status) {
-  return status == ApiFixmeError && (changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore);
+  return status == ApiFixmeError && runChangedSince(board, changesBefore);
 }
 
 // The run in which a poll of ring 0 last found scans, kept by the board's
@@ -74,7 +79,7 @@ bool metStoppedRing(int board, std::uint64_t changesBefore, std::int32_t status)
 // the scans a free names belong to that run. A poll that a start or a stop
 // overlapped notes nothing: its scans belong to no one run.
 void noteScansFound(BoardRings& rings, int board, int bs, std::uint64_t changesBefore, std::uint32_t scans) {
-  if (bs != 0 || scans == 0 || changesBefore % 2 == 1 || acqRunChanges(board) != changesBefore) return;
+  if (bs != 0 || scans == 0 || runChangedSince(board, changesBefore)) return;
   rings.noteScansFoundIn(changesBefore + 1);
 }
 
@@ -87,7 +92,7 @@ void noteScansFound(BoardRings& rings, int board, int bs, std::uint64_t changesB
 // nothing of a ring set up since.
 bool runEndedUnder(const BoardRings& rings, int board, int bs, std::uint64_t changesBefore) {
   const std::uint64_t found = bs == 0 ? rings.scansFoundIn() : 0;
-  return changesBefore % 2 == 1 || (found != 0 && found != changesBefore + 1) || acqRunChanges(board) != changesBefore;
+  return (found != 0 && found != changesBefore + 1) || runChangedSince(board, changesBefore);
 }
 
 // A free or commit the device failed: the request's own fault (more scans
@@ -96,8 +101,7 @@ bool runEndedUnder(const BoardRings& rings, int board, int bs, std::uint64_t cha
 // that no start or stop overlapped (`changes`, counted before the move).
 int failedMoveAnswer(int board, int bs, std::uint64_t changes) {
   std::uint32_t waiting = 0;
-  const bool gone =
-      DevGetAvailSampleCount(board, bs, &waiting) == ApiFailed && changes % 2 == 0 && acqRunChanges(board) == changes;
+  const bool gone = DevGetAvailSampleCount(board, bs, &waiting) == ApiFailed && !runChangedSince(board, changes);
   return gone ? ERR_BOARD_NOT_AVAILABLE : ERR_INTERNAL_ERROR;
 }
 
@@ -269,8 +273,7 @@ int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   // during one that no start or stop overlapped, its board is gone. (A
   // start marks the board running before the device side starts, and a
   // stop stops the board before the mark goes.)
-  if (status == ApiFailed && parts.identity().isAcqRunning() && changes % 2 == 0 &&
-      acqRunChanges(nBoardNo) == changes) {
+  if (status == ApiFailed && parts.identity().isAcqRunning() && !runChangedSince(nBoardNo, changes)) {
     *pVal64 = 0;
     return logResult(ERR_BOARD_NOT_AVAILABLE);
   }
